@@ -1,0 +1,82 @@
+// The platform interface: what a back end (headless or SDL) must provide.
+// The director is the only caller; the game never sees this header.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/types.h"
+
+namespace eng {
+
+class Scene;
+struct Texture;
+struct DecodedImage;
+
+// Output of sound; Audio (engine/audio.h) forwards to it.
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    virtual void preloadMusic(const std::string& full_path) = 0;
+    virtual void playMusic(const std::string& full_path, bool loop) = 0;
+    virtual void stopMusic(bool release) = 0;
+    virtual void setMusicVolume(float v) = 0;
+    virtual void preloadEffect(const std::string& full_path) = 0;
+    virtual unsigned playEffect(const std::string& full_path, bool loop, float pitch, float pan, float gain) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void setEffectsVolume(float v) = 0;
+};
+
+// One input or lifecycle event from the platform.
+struct PlatformEvent {
+    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit } kind;
+    Vec2 point;  // design points, for touches
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Called by the director once at start-up; width x height in pixels of
+    // the display (headless: the design size).
+    virtual bool openDisplay(const std::string& title, int& width_px, int& height_px) = 0;
+
+    // Called at the start of every frame: hands over the platform's pending
+    // events (desktop: window input; headless: none, input arrives through
+    // Director::postEvent).
+    virtual void pollEvents(const std::function<void(const PlatformEvent&)>& sink) = 0;
+
+    // Called at the end of every animating frame with the running scene.
+    virtual void draw(Scene* scene) = 0;
+
+    // Reads `scene` into RGBA pixels (top row first); headless fills a plain
+    // picture of the scene's colour layers and rectangles or leaves it grey.
+    virtual void capture(Scene* scene, int width, int height, std::vector<uint8_t>& rgba) = 0;
+
+    // Called by the texture cache on the main thread once a texture is
+    // decoded (desktop: upload it). Headless keeps no pixels.
+    virtual void textureLoaded(Texture& texture, DecodedImage* image) = 0;
+    virtual void textureReleased(Texture& texture) = 0;
+    // Whether archives must be fully decoded (desktop) or only checked (headless).
+    virtual bool needsPixels() const = 0;
+
+    // Asynchronous loads: true = release completions one per
+    // loadFramesPerArchive() frames in request order (headless).
+    virtual bool pacedLoading() const = 0;
+
+    virtual AudioDevice& audio() = 0;
+
+    // Desktop: sleep to keep 60 frames per second of real time. Headless: nothing.
+    virtual void waitForNextFrame() = 0;
+
+    // Desktop: show the page; headless: nothing (the web view records it).
+    virtual void openWebPage(const std::string& url) = 0;
+    virtual void showAlert(const std::string& message, const std::string& title) = 0;
+};
+
+std::unique_ptr<Backend> createHeadlessBackend();
+// Null when the SDL back end is not built in or no display can be opened.
+std::unique_ptr<Backend> createSdlBackend();
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+// Asset look-up and whole-file reads.
+//
+// The search paths are folders relative to the asset root. A relative name is
+// looked up in each listed folder in order; the list always ends with the
+// asset root itself, so "data/...", "fonts/..." and "sound/..." resolve
+// whatever folders the loaders have set.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    // Set once at start-up by the launcher (the generated asset folder).
+    void setAssetRoot(const std::string& root);
+    const std::string& getAssetRoot() const { return asset_root_; }
+
+    void setSearchPaths(const std::vector<std::string>& paths);
+    // As set by the game, without the implicit root entry.
+    const std::vector<std::string>& getSearchPaths() const { return search_paths_; }
+
+    // Full path of the first match, or empty when the file is nowhere.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+
+    // Whole file; nullopt when missing or unreadable.
+    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& name) const;
+    std::optional<std::string> getStringFromFile(const std::string& name) const;
+
+    // Folder the game may write to (the save folder); created on demand.
+    void setWritablePath(const std::string& dir);
+    const std::string& getWritablePath() const { return writable_path_; }
+
+private:
+    std::string asset_root_;
+    std::vector<std::string> search_paths_;
+    std::string writable_path_;
+};
+
+// The user's data folder for the game, following the XDG rules:
+// $XDG_DATA_HOME/<app>, else $HOME/.local/share/<app>.
+std::string defaultSaveDir(const std::string& app_name);
+
+}  // namespace eng

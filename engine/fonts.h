@@ -1,0 +1,45 @@
+// Bitmap fonts in the text .fnt layout (info / common / page / char lines).
+// Glyph metrics are in pixels of the 4.8 content scale; labels divide by the
+// content scale factor to get points.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct Glyph {
+    int x = 0, y = 0, width = 0, height = 0;  // in the page picture
+    int xoffset = 0, yoffset = 0, xadvance = 0;
+    int page = 0;
+};
+
+struct BitmapFont {
+    std::string file;                 // full path of the .fnt
+    int line_height = 0;
+    int base = 0;
+    std::vector<std::string> pages;   // picture files, relative to the .fnt's folder
+    std::map<int, Glyph> glyphs;      // by code point
+};
+
+// Parses .fnt text; false when malformed.
+bool parseBitmapFont(const std::string& text, BitmapFont& out);
+
+class FontCache {
+public:
+    static FontCache& instance();
+    // Loads through the search paths once; null (logged once) when unreadable.
+    const BitmapFont* getBitmapFont(const std::string& fnt_file);
+    void removeAll();
+
+private:
+    std::map<std::string, std::unique_ptr<BitmapFont>> fonts_;
+    std::map<std::string, bool> failed_;
+};
+
+// Size in pixels of `text` set in `font` (width of the advances; line height).
+void measureBitmapText(const BitmapFont& font, const std::string& text, float& width, float& height);
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+// The engine's log and the native alert.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// printf-style line to standard error (and to the recorded log).
+void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Every line logged since the last clear; tests read it.
+const std::vector<std::string>& recordedLog();
+void clearRecordedLog();
+// Off by default in the game; tests and headless runs keep stderr quiet with it.
+void setLogEcho(bool echo_to_stderr);
+
+// Native alert box (desktop: a message window; headless: recorded).
+void messageBox(const std::string& message, const std::string& title);
+struct AlertRecord {
+    std::string message;
+    std::string title;
+};
+const std::vector<AlertRecord>& recordedAlerts();
+
+}  // namespace eng

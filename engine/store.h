@@ -1,0 +1,74 @@
+// The persistent key-value store: one SQLite database file `store.db` in the
+// save folder, one table kv(key TEXT PRIMARY KEY, value) holding integers,
+// text and booleans (0/1) as SQLite values, so the sqlite3 command can read
+// and edit it. Missing keys read as false, 0 and empty.
+//
+// A batch groups writes into one transaction: either every write of the batch
+// is in the file afterwards or none is, even if the process dies mid-save.
+// Outside a batch every set commits on its own.
+//
+// A file that is not a readable database is logged, renamed aside
+// (store.db.damaged-<time>) and replaced by a new empty store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class KeyValueStore {
+public:
+    static KeyValueStore& instance();
+
+    // Opens (or creates) `dir`/store.db, creating `dir` as needed. Returns
+    // false only when no store can be had at all (then reads give defaults
+    // and writes are dropped, each failure logged once).
+    bool open(const std::string& dir);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+    bool getBool(const std::string& key, bool fallback = false);
+    int64_t getInt(const std::string& key, int64_t fallback = 0);
+    std::string getString(const std::string& key, const std::string& fallback = "");
+
+    void setBool(const std::string& key, bool v);
+    void setInt(const std::string& key, int64_t v);
+    void setString(const std::string& key, const std::string& v);
+
+    // All-or-nothing group of writes.
+    void beginBatch();
+    bool commitBatch();  // false (and rolled back, logged) when the commit failed
+    bool inBatch() const { return batch_depth_ > 0; }
+
+    ~KeyValueStore();
+
+private:
+    bool openFile();
+    void finalizeStatements();
+
+    std::string dir_;
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* set_ = nullptr;
+    int batch_depth_ = 0;
+    bool batch_failed_ = false;
+};
+
+// RAII form of a batch.
+class StoreBatch {
+public:
+    explicit StoreBatch(KeyValueStore& s) : store_(s) { store_.beginBatch(); }
+    ~StoreBatch() { store_.commitBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+private:
+    KeyValueStore& store_;
+};
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+// Small value types shared by the whole engine layer and the game.
+#pragma once
+#include <cstdint>
+
+namespace eng {
+
+struct Vec2 {
+    float x = 0.0f;  // design points, origin bottom left, y up
+    float y = 0.0f;
+};
+
+struct Size {
+    float width = 0.0f;   // design points
+    float height = 0.0f;  // design points
+};
+
+struct Rect {
+    float x = 0.0f;  // left edge
+    float y = 0.0f;  // bottom edge
+    float width = 0.0f;
+    float height = 0.0f;
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+};
+
+struct Color3B {
+    uint8_t r = 255, g = 255, b = 255;
+};
+
+struct Color4B {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+struct Color4F {
+    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;  // 0..1 each
+};
+
+// Blend factors as the game names them (the GL constants).
+constexpr int kBlendZero = 0;
+constexpr int kBlendOne = 1;
+constexpr int kBlendSrcAlpha = 770;
+constexpr int kBlendOneMinusSrcAlpha = 771;
+
+struct BlendFunc {
+    int src = kBlendOne;                 // premultiplied "normal"
+    int dst = kBlendOneMinusSrcAlpha;
+    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+    bool isAdditive() const { return dst == kBlendOne; }
+};
+constexpr BlendFunc kBlendNormal{kBlendOne, kBlendOneMinusSrcAlpha};
+constexpr BlendFunc kBlendAdditive{kBlendSrcAlpha, kBlendOne};
+
+// 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Affine then(const Affine& parent) const;  // this transform followed by parent's
+    Affine inverse() const;
+};
+
+}  // namespace eng
