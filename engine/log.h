@@ -12,7 +12,7 @@ void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Every line logged since the last clear; tests read it.
 const std::vector<std::string>& recordedLog();
 void clearRecordedLog();
-// Off by default in the game; tests and headless runs keep stderr quiet with it.
+// On at program start; the game's --quiet-log and quiet tests switch it off.
 void setLogEcho(bool echo_to_stderr);
 
 // Native alert box (desktop: a message window; headless: recorded).
@@ -22,5 +22,6 @@ struct AlertRecord {
     std::string title;
 };
 const std::vector<AlertRecord>& recordedAlerts();
+void clearRecordedAlerts();
 
 }  // namespace eng

@@ -49,14 +49,38 @@ public:
 private:
     bool openFile();
     void finalizeStatements();
+    // One attempt at opening path_; on failure `damage` says why the file
+    // is unusable as a store (empty: the failure was not the file's fault).
+    bool tryOpen(std::string& damage);
+    // Whether the open file is a healthy store (or a new empty database).
+    // False with `damage` set: the file is broken; with it empty: it could
+    // not be checked right now (locked, unreadable), so it is left alone.
+    bool checkFile(std::string& damage);
+    bool prepareStatements();
+    bool moveAside(const std::string& reason);
+    void closeDb();
+    // Steps a value-less statement (begin, commit, rollback) and resets it.
+    bool stepOnce(sqlite3_stmt* st);
+    // Finds `key` and leaves get_ on its row; false when missing or failed.
+    bool seek(const std::string& key);
+    void write(const std::string& key, int64_t i, const std::string* s);
+    void readFailed(const char* what);
+    void writeFailed(const char* what);
 
     std::string dir_;
     std::string path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     int batch_depth_ = 0;
     bool batch_failed_ = false;
+    // One log line per run of failures, re-armed by the next success.
+    bool read_error_logged_ = false;
+    bool write_error_logged_ = false;
+    bool rollback_logged_ = false;
 };
 
 // RAII form of a batch.

@@ -5,12 +5,37 @@
 // of one texture; registering it makes its frames available to sprites by
 // name.
 //
-// Asynchronous loading: addImageAsync reads and decodes on the loader thread;
-// the completion callback runs on the main thread between frames (step 1).
-// The headless back end releases completions deterministically: one finished
-// archive every `loadFramesPerArchive()` frames (1 by default), in request
-// order. A texture that fails to load is logged and still completes (with a
-// null texture), so nothing waits for ever.
+// Textures are keyed by the canonical full path of their file, so a file
+// reached through a symbolic link and its target are one texture. The back
+// end gets every new texture through Backend::textureLoaded on the main
+// thread; the decoded image it is handed (archives, when the back end
+// needsPixels()) lives only for that call. PNG files are only measured here
+// (IHDR); a back end that wants their pixels decodes the file itself.
+//
+// Asynchronous loading: addImageAsync resolves the name through the search
+// paths at once (callers change the paths right after asking), then reads and
+// decodes on the loader thread; the completion callback runs on the main
+// thread in step 1 of an animating frame. The headless back end releases
+// completions deterministically: in request order, one every
+// `loadFramesPerArchive()` animating frames (1 by default: a request made in
+// frame F completes in frame F + 1), waiting for the loader thread when it is
+// slower, so a seeded run is the same frame by frame. A texture that fails to
+// load (missing, bad magic, wrong key, truncated) is logged with its name and
+// the reason and still completes, with a null texture, so nothing waits for
+// ever. TextureCache::removeAll and Director::reset drop pending requests
+// without calling them back.
+//
+// Frame-list files (.plist), plain text, one record a line; '#' starts a
+// comment, blank lines are skipped, words are separated by blanks:
+//
+//   texture <file name> <width px> <height px>
+//   frame <name> <x> <y> <w> <h> [r]
+//
+// Exactly one texture line, before the frames. x and y are pixels from the
+// top left of the texture, w and h the frame's size in pixels as shown. With
+// "r" the frame is stored turned by 90 degrees, so it takes h x w pixels in
+// the texture. Names hold no blanks and appear once. Every frame lies inside
+// the texture. Anything else makes the list malformed.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +77,10 @@ public:
     static TextureCache& instance();
 
     // Synchronous load through the search paths; null (logged) when it fails.
+    // Called by sprites made from files and by frame-list registration.
     Texture* addImage(const std::string& name);
-    // Asynchronous load; `done` runs on the main thread in a later frame.
+    // Asynchronous load; `done` runs on the main thread in a later frame with
+    // the texture, or null when it failed. Called by the staged loading.
     void addImageAsync(const std::string& name, std::function<void(Texture*)> done);
     Texture* getTextureForKey(const std::string& full_path) const;
     void removeAll();
@@ -75,8 +102,11 @@ public:
     static SpriteFrameCache& instance();
 
     // Reads the frame list and registers its frames for `texture_name`
-    // (loading that texture synchronously if it is not loaded yet). A list
-    // that cannot be read is logged and counts as registered.
+    // (loading that texture synchronously if it is not loaded yet; an empty
+    // name takes the list's own texture line). A list that cannot be read is
+    // logged and counts as registered. Lists are told apart by full path, so
+    // the same list name in two machine folders is two lists; a frame name
+    // registered again is taken over by the newer list.
     void addSpriteFramesWithFile(const std::string& plist, const std::string& texture_name);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
     void removeSpriteFramesFromFile(const std::string& plist);
@@ -90,8 +120,8 @@ private:
     std::map<std::string, SpriteFrame> frames_;
 };
 
-// Parses our frame-list format (see tools/assetgen): returns false on any
-// malformed content. Frame size in points uses `content_scale`.
+// Parses the frame-list format above: returns false on any malformed
+// content. Frame size in points uses `content_scale`.
 bool parseFrameList(const std::string& text, float content_scale, std::vector<SpriteFrame>& out,
                     std::string& texture_file);
 

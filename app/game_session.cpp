@@ -1,0 +1,397 @@
+#include "app/game_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/globals.h"
+#include "app/json_text.h"
+#include "app/loading_scene.h"
+#include "app/slot.h"
+#include "app/title.h"
+#include "app/tree_dump.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/fonts.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/render_target.h"
+#include "engine/store.h"
+#include "engine/textures.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "rules/game_clock.h"
+#include "rules/random.h"
+#include "rules/sound.h"
+#include "rules/user_data.h"
+#include "scene/back.h"
+#include "scene/sprite_helpers.h"
+#include "services/purchase.h"
+#include "ui/charge_menu.h"
+#include "ui/login_bonus.h"
+#include "ui/slot_select.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+constexpr const char* kAppFolder = "kanzashi-slots";
+volatile std::sig_atomic_t g_stop = 0;
+
+void onStopSignal(int) { g_stop = 1; }
+
+bool parseWhole(const char* s, long& v, long lo, long hi) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long r = std::strtoll(s, &end, 10);
+    if (errno != 0 || *end != '\0' || r < lo || r > hi) return false;
+    v = static_cast<long>(r);
+    return true;
+}
+
+}  // namespace
+
+const char* launchUsage() {
+    return "usage: slot [options]\n"
+           "  --headless            run without window or sound device\n"
+           "  --frames N            run N frames, then exit (headless: as fast as possible)\n"
+           "  --save-dir DIR        keep the player record (store.db) in DIR\n"
+           "  --seed S              seed every random draw with S (0..4294967295): reproducible runs\n"
+           "  --date YYYY-MM-DD     the calendar date the game sees\n"
+           "  --script FILE         scripted input: FRAME tap X Y | FRAME press PATH |\n"
+           "                        FRAME background | FRAME foreground | FRAME dump FILE\n"
+           "  --state-json          print the game state as one JSON object at exit\n"
+           "  --dump-tree FILE      write the whole scene tree as JSON at exit\n"
+           "  --screenshot FILE     write a picture of the last frame as PNG at exit\n"
+           "  --load-frames N       headless: frames each texture archive takes to load (default 1)\n"
+           "  --assets DIR          asset pack folder (default: the build's pack)\n"
+           "  --quiet               keep the log off standard error\n"
+           "  --help                this text\n";
+}
+
+bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& error, bool& help) {
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        long n = 0;
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--headless") {
+            opt.headless = true;
+        } else if (a == "--state-json") {
+            opt.state_json = true;
+        } else if (a == "--quiet") {
+            opt.quiet = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!parseWhole(v, n, 0, 1000000000L)) return error = "--frames needs a whole number, got " + std::string(v), false;
+            opt.frames = n;
+        } else if (a == "--load-frames") {
+            if (!value(v)) return false;
+            if (!parseWhole(v, n, 1, 100000)) return error = "--load-frames needs a number from 1, got " + std::string(v), false;
+            opt.load_frames = static_cast<int>(n);
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!parseWhole(v, n, 0, 4294967295L)) return error = "--seed needs a number 0..4294967295, got " + std::string(v), false;
+            opt.has_seed = true;
+            opt.seed = static_cast<uint32_t>(n);
+        } else if (a == "--date") {
+            if (!value(v)) return false;
+            if (!parseIsoDate(v, opt.year, opt.month, opt.day)) return error = "--date needs a real date YYYY-MM-DD, got " + std::string(v), false;
+            opt.has_date = true;
+        } else if (a == "--save-dir") {
+            if (!value(v)) return false;
+            opt.save_dir = v;
+        } else if (a == "--assets") {
+            if (!value(v)) return false;
+            opt.asset_dir = v;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            opt.script_file = v;
+        } else if (a == "--dump-tree") {
+            if (!value(v)) return false;
+            opt.dump_tree = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            opt.screenshot = v;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- the world ------------------------------------------------------------------
+
+void resetWorld() {
+    eng::Director::instance().reset();
+    eng::SpriteFrameCache::instance().removeAll();
+    eng::TextureCache::instance().removeAll();
+    eng::FontCache::instance().removeAll();
+    eng::KeyValueStore::instance().close();
+    eng::Audio::instance().reset();
+    eng::FileUtils::instance().setSearchPaths({});
+    eng::setLoadFramesPerArchive(1);
+    resetGameGlobals();
+    resetUserData();
+    resetSound();
+    resetBack();
+    resetPools();
+    clearFixedDate();
+    useSystemRandom();
+    title = Title();
+    loading = LoadingScene();
+    slotselect = SlotSelect();
+    loginbonus = LoginBonus();
+    chargemenu = ChargeMenu();
+    uilayer = UILayer();
+    kanzashislot = KanzashiSlot();
+    nangokuslot = NangokuSlot();
+    sengokuslot = SengokuSlot();
+    PurchaseService::instance().reset();
+    AdService::instance().reset();
+}
+
+// --- the session ---------------------------------------------------------------------
+
+GameSession::~GameSession() { finish(); }
+
+bool GameSession::start(const LaunchOptions& opt, std::string& error) {
+    eng::setLogEcho(!opt.quiet);
+    if (opt.has_seed) setRandomSeed(opt.seed);
+    if (opt.has_date) setFixedDate(opt.year, opt.month, opt.day);
+
+    auto& files = eng::FileUtils::instance();
+    std::string assets = opt.asset_dir;
+    if (assets.empty()) {
+        const char* env = std::getenv("SLOT_ASSET_DIR");
+        assets = env && *env ? env : SLOT_DEFAULT_ASSET_DIR;
+    }
+    files.setAssetRoot(assets);
+    if (!files.isFileExist("ld/tex_base.plist")) {
+        error = "no asset pack in " + assets + " (build the 'assets' target, or pass --assets DIR)";
+        return false;
+    }
+    const std::string save_dir = opt.save_dir.empty() ? eng::defaultSaveDir(kAppFolder) : opt.save_dir;
+    files.setWritablePath(save_dir);
+    if (!eng::KeyValueStore::instance().open(save_dir)) {
+        eng::log("store: no usable save folder %s; this run keeps the record in memory only", save_dir.c_str());
+    }
+
+    // Launch, in the order the platform expects: services, render view, frame
+    // timing, design resolution, content scale, search path, scene.
+    PurchaseService::instance().init();
+    AdService::instance().init();
+    auto& director = eng::Director::instance();
+    std::unique_ptr<eng::Backend> backend;
+    if (!opt.headless) {
+        backend = eng::createSdlBackend();
+        if (!backend) eng::log("no desktop display available; running headless");
+    }
+    if (!backend) backend = eng::createHeadlessBackend();
+    director.setBackend(std::move(backend));
+    if (!director.openDisplay(SLOT_APP_TITLE)) {
+        error = "cannot open the display";
+        return false;
+    }
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60.0);
+    director.setDesignResolution(kDesignWidth, kDesignHeight);
+    director.setContentScaleFactor(kContentScale);
+    eng::setLoadFramesPerArchive(opt.load_frames);
+    files.setSearchPaths({"ld"});
+    director.runWithScene(Slot::createScene());
+    if (!Slot::instance()) {
+        error = "the master layer could not be built";
+        return false;
+    }
+    frame_ = 0;
+    running_ = true;
+    return true;
+}
+
+void GameSession::tap(float x, float y) {
+    auto& d = eng::Director::instance();
+    d.postEvent({eng::PlatformEvent::TouchBegan, {x, y}});
+    d.postEvent({eng::PlatformEvent::TouchEnded, {x, y}});
+}
+
+bool GameSession::press(const std::string& path) {
+    eng::Node* node = findChildPath(Slot::getSlotScene(), path);
+    if (!node || !node->isVisibleInTree()) return false;
+    const eng::Vec2 p = nodeCentreOnScreen(node);
+    tap(p.x, p.y);
+    return true;
+}
+
+void GameSession::background() { eng::Director::instance().postEvent({eng::PlatformEvent::Background, {}}); }
+void GameSession::foreground() { eng::Director::instance().postEvent({eng::PlatformEvent::Foreground, {}}); }
+
+void GameSession::step() {
+    eng::Director::instance().tick();
+    ++frame_;
+}
+
+int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& script) {
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    size_t next = 0;
+    auto& director = eng::Director::instance();
+    while (!g_stop && !director.quitRequested() && (opt.frames < 0 || frame_ < opt.frames)) {
+        const long f = frame_ + 1;
+        std::vector<const ScriptEvent*> dumps;
+        for (; next < script.size() && script[next].frame == f; ++next) {
+            const ScriptEvent& e = script[next];
+            switch (e.kind) {
+                case ScriptEvent::Tap: tap(e.x, e.y); break;
+                case ScriptEvent::Press:
+                    if (!press(e.text)) {
+                        eng::log("script line %d: no shown node %s at frame %ld", e.line, e.text.c_str(), f);
+                    }
+                    break;
+                case ScriptEvent::Background: background(); break;
+                case ScriptEvent::Foreground: foreground(); break;
+                case ScriptEvent::Dump: dumps.push_back(&e); break;
+            }
+        }
+        step();
+        for (const ScriptEvent* e : dumps) writeSceneTree(e->text, director.getRunningScene(), frame_);
+        if (director.getBackend()) director.getBackend()->waitForNextFrame();
+    }
+    if (!opt.dump_tree.empty()) writeSceneTree(opt.dump_tree, director.getRunningScene(), frame_);
+    if (!opt.screenshot.empty() && !writeScreenshot(opt.screenshot)) return 1;
+    return 0;
+}
+
+bool GameSession::writeScreenshot(const std::string& path) const {
+    auto& director = eng::Director::instance();
+    if (!director.getBackend() || !director.getRunningScene()) return false;
+    const eng::Size px = director.getDisplayPixels();
+    const int w = static_cast<int>(px.width);
+    const int h = static_cast<int>(px.height);
+    std::vector<uint8_t> rgba;
+    director.getBackend()->capture(director.getRunningScene(), w, h, rgba);
+    if (rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4 || !eng::writePng(path, w, h, rgba.data())) {
+        eng::log("screenshot: cannot write %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string GameSession::stateJson() const {
+    const Slot* s = Slot::instance();
+    std::string out = "{";
+    auto field = [&](const char* k, double v) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        out += k;
+        out += "\":";
+        appendJsonNumber(out, v);
+    };
+    field("frame", static_cast<double>(frame_));
+    field("mode_no", s ? s->mode_no : 0);
+    field("slot_type_id", slot_type_id);
+    field("bet_coin_id", bet_coin_id);
+    field("coins", static_cast<double>(userdata.coins));
+    field("jackpot", static_cast<double>(userdata.jackpot));
+    field("experience", static_cast<double>(userdata.experience));
+    field("level", userdata.level);
+    field("spin_counter", userdata.spin_counter);
+    field("login_day", userdata.login_day);
+    field("free_game_count", userdata.free_game_count);
+    field("bonus_game_count", userdata.bonus_game_count);
+    field("high_game_count", userdata.high_game_count);
+    field("long_pic_count", userdata.long_pic_count);
+    field("charge_money", userdata.charge_money);
+    out += ",\"sound_enable\":";
+    out += userdata.sound_enable ? "true" : "false";
+    field("load_count_common", s ? s->load_count_common : 0);
+    field("load_count_slot1", s ? s->load_count_slot1 : 0);
+    field("load_count_slot2", s ? s->load_count_slot2 : 0);
+    field("load_count_slot3", s ? s->load_count_slot3 : 0);
+    if (Slot::getSlotLayer()) {
+        const MachineScreen* m = slot_type_id == 1   ? static_cast<const MachineScreen*>(&kanzashislot)
+                                 : slot_type_id == 2 ? static_cast<const MachineScreen*>(&nangokuslot)
+                                                     : static_cast<const MachineScreen*>(&sengokuslot);
+        field("machine_mode", m->machine_mode);
+        field("spin_state", m->spin_state);
+    }
+    out += ",\"nodes\":[";
+    if (eng::Node* master = Slot::getSlotScene()) {
+        bool first = true;
+        for (const eng::Node* c : master->getChildren()) {
+            if (!first) out += ',';
+            first = false;
+            appendJsonString(out, c->getName());
+        }
+    }
+    out += "]}";
+    return out;
+}
+
+void GameSession::finish() {
+    if (!running_) return;
+    running_ = false;
+    // Dropping the scene destroys the master layer, which saves the record.
+    eng::Director::instance().reset();
+    eng::KeyValueStore::instance().close();
+}
+
+// --- the program -------------------------------------------------------------------------
+
+int runGameMain(int argc, char** argv) {
+    LaunchOptions opt;
+    std::string error;
+    bool help = false;
+    if (!parseLaunchOptions(argc, argv, opt, error, help)) {
+        std::fprintf(stderr, "slot: %s\n%s", error.c_str(), launchUsage());
+        return 2;
+    }
+    if (help) {
+        std::fputs(launchUsage(), stdout);
+        return 0;
+    }
+    std::vector<ScriptEvent> script;
+    if (!opt.script_file.empty()) {
+        std::ifstream in(opt.script_file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "slot: cannot read script %s\n", opt.script_file.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!parseInputScript(text.str(), script, error)) {
+            std::fprintf(stderr, "slot: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    GameSession session;
+    if (!session.start(opt, error)) {
+        std::fprintf(stderr, "slot: %s\n", error.c_str());
+        return 1;
+    }
+    const int rc = session.run(opt, script);
+    std::string state;
+    if (opt.state_json) state = session.stateJson();
+    session.finish();
+    if (opt.state_json) std::printf("%s\n", state.c_str());
+    return rc;
+}

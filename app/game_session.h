@@ -1,0 +1,77 @@
+// Launching and running the game: the launch configuration of the engine,
+// the frame loop with scripted input, and the state report at exit. The
+// program `slot` is a thin wrapper; scenario tests drive a session directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/input_script.h"
+
+struct LaunchOptions {
+    bool headless = false;      // no window, no sound device
+    long frames = -1;           // frames to run, -1 = until quit
+    std::string save_dir;       // empty = the user's data folder
+    std::string asset_dir;      // empty = the build's asset pack
+    std::string script_file;    // scripted input
+    std::string dump_tree;      // scene dump written at exit
+    std::string screenshot;     // desktop picture written at exit
+    bool state_json = false;    // print the state report at exit
+    bool has_seed = false;
+    uint32_t seed = 0;
+    bool has_date = false;
+    int year = 0, month = 0, day = 0;
+    int load_frames = 1;        // headless: frames each texture archive takes
+    bool quiet = false;         // keep the log off standard error
+};
+
+// Parses the command line. Returns false with `error` set on bad usage;
+// `help` is set when --help was asked for.
+bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& error, bool& help);
+const char* launchUsage();
+
+class GameSession {
+public:
+    // Configures the engine, the store and the random source and runs the
+    // scene, as at app launch. False (with a message) when it cannot start.
+    bool start(const LaunchOptions& opt, std::string& error);
+
+    // Queues input for the next frame.
+    void tap(float x, float y);
+    // A tap at the centre of the node at `path` below the master layer; false
+    // when there is no such node now.
+    bool press(const std::string& path);
+    void background();
+    void foreground();
+
+    // Runs one frame (delivering the queued input first).
+    void step();
+    long frame() const { return frame_; }
+
+    // Runs the frames of `opt` with the events of `script` (dumps included).
+    // Returns the process exit code.
+    int run(const LaunchOptions& opt, const std::vector<ScriptEvent>& script);
+
+    // A picture of the running scene as the display shows it; false when it
+    // cannot be taken or written.
+    bool writeScreenshot(const std::string& path) const;
+
+    // The state report (one JSON object).
+    std::string stateJson() const;
+
+    // Destroys the scene (the master layer saves the record) and closes the store.
+    void finish();
+
+    ~GameSession();
+
+private:
+    long frame_ = 0;
+    bool running_ = false;
+};
+
+// Puts every global of the game and the engine back to program start (tests).
+void resetWorld();
+
+// Whole-program entry used by main().
+int runGameMain(int argc, char** argv);

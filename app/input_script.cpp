@@ -1,0 +1,79 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool parseLong(const std::string& s, long& v) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long r = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    v = r;
+    return true;
+}
+
+bool parseFloat(const std::string& s, float& v) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const float r = std::strtof(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(r)) return false;
+    v = r;
+    return true;
+}
+
+}  // namespace
+
+bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    int line_no = 0;
+    while (std::getline(in, line)) {
+        ++line_no;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t hash = line.find('#');
+        const std::string body = hash == std::string::npos ? line : line.substr(0, hash);
+        std::istringstream words(body);
+        std::vector<std::string> w;
+        for (std::string t; words >> t;) w.push_back(t);
+        if (w.empty()) continue;
+
+        auto fail = [&](const std::string& why) {
+            error = "script line " + std::to_string(line_no) + ": " + why + ": \"" + line + "\"";
+            return false;
+        };
+        ScriptEvent e;
+        e.line = line_no;
+        if (!parseLong(w[0], e.frame) || e.frame < 1) return fail("frame must be a whole number from 1");
+        if (w.size() < 2) return fail("missing event");
+        const std::string& verb = w[1];
+        if (verb == "tap") {
+            if (w.size() != 4 || !parseFloat(w[2], e.x) || !parseFloat(w[3], e.y)) return fail("tap needs X Y");
+            e.kind = ScriptEvent::Tap;
+        } else if (verb == "press") {
+            if (w.size() != 3) return fail("press needs one node path");
+            e.kind = ScriptEvent::Press;
+            e.text = w[2];
+        } else if (verb == "background" || verb == "foreground") {
+            if (w.size() != 2) return fail(verb + " takes no arguments");
+            e.kind = verb == "background" ? ScriptEvent::Background : ScriptEvent::Foreground;
+        } else if (verb == "dump") {
+            if (w.size() != 3) return fail("dump needs one file name");
+            e.kind = ScriptEvent::Dump;
+            e.text = w[2];
+        } else {
+            return fail("unknown event \"" + verb + "\"");
+        }
+        out.push_back(std::move(e));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return true;
+}

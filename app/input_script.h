@@ -1,0 +1,24 @@
+// Scripted input for headless runs and replays: one event a line,
+//   FRAME tap X Y          a touch at design point (X, Y), origin bottom left
+//   FRAME press PATH       a tap at the centre of the node PATH below the master layer
+//   FRAME background       the app goes to the background
+//   FRAME foreground       and comes back
+//   FRAME dump FILE        write the scene tree to FILE after that frame
+// Frames count from 1; an input at frame F is delivered before the update of
+// frame F. Blank lines and '#' comments are allowed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScriptEvent {
+    enum Kind { Tap, Press, Background, Foreground, Dump } kind = Tap;
+    long frame = 0;       // 1-based
+    float x = 0, y = 0;   // Tap
+    std::string text;     // Press: node path; Dump: file
+    int line = 0;         // source line, for messages
+};
+
+// Parses the whole script; on the first malformed line returns false with
+// `error` naming the line. Events come out sorted by frame, stable.
+bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);

@@ -1,0 +1,474 @@
+#include "app/slot.h"
+
+#include <string>
+
+#include "app/globals.h"
+#include "app/loading_scene.h"
+#include "app/title.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/label.h"
+#include "engine/special_nodes.h"
+#include "engine/textures.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "rules/game_clock.h"
+#include "rules/sound.h"
+#include "rules/user_data.h"
+#include "ui/charge_menu.h"
+#include "ui/login_bonus.h"
+#include "ui/slot_select.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+constexpr const char* kMasterLayerName = "id_ui_slot_scene";
+
+// Effect script of the black screen fade, and its parameters.
+constexpr unsigned kScriptScreenFade = 18;
+constexpr int kFadeFrames = 60;
+constexpr int kFadeZ = 15;
+constexpr float kFadeOpacity = 255.0f;
+
+// Object scripts of the lobby's gate, by machine.
+constexpr unsigned kGateScript[4] = {0, 4, 25, 27};
+constexpr int kGateFrames = 60;
+constexpr unsigned kGateOpenStep = 30;
+
+// Texture groups.
+constexpr int kGroupCommon = 0;
+constexpr const char* kGroupFolder[4] = {"ld/android/kanzashi", "ld/android/kanzashi", "ld/android/nangoku",
+                                         "ld/android/sengoku"};
+
+Slot* g_master = nullptr;
+
+}  // namespace
+
+Slot::Slot() : eng::Layer() {}
+
+Slot::~Slot() {
+    userdata.saveUserData();
+    if (g_master == this) g_master = nullptr;
+}
+
+Slot* Slot::instance() { return g_master; }
+
+std::unique_ptr<eng::Scene> Slot::createScene() {
+    auto scene = eng::Scene::create();
+    const eng::Size vis = eng::Director::instance().getVisibleSize();
+    scene->addChild(eng::LayerColor::create({166, 166, 166, 255}, vis.width, vis.height), 0);
+    std::unique_ptr<Slot> layer(new Slot());
+    layer->setName(kMasterLayerName);
+    g_master = layer.get();
+    Slot* raw = scene->addChild(std::move(layer), 0);
+    if (!raw->init()) {
+        // The base layer does not fail in practice; an unusable master layer is dropped.
+        raw->removeFromParent();
+        g_master = nullptr;
+    }
+    return scene;
+}
+
+bool Slot::init() {
+    if (!eng::Layer::init()) return false;
+    slot_type_id = 0;
+    bet_coin_id = 0;
+
+    auto& director = eng::Director::instance();
+    const eng::Size vis = director.getVisibleSize();
+    const eng::Vec2 origin = director.getVisibleOrigin();
+    const float factor = director.getContentScaleFactor();
+    display_size_w = vis.width;
+    display_size_h = vis.height;
+    center_pos_x = origin.x + vis.width * 0.5f;
+    center_pos_y = origin.y + vis.height * 0.5f;
+    view_ajust_w = view_ajust_h = 2.0f / factor;
+    pic_ajust_w = 332.0f / factor;
+    pic_ajust_h = 256.0f / factor;
+
+    eng::setArchiveKey(eng::ArchiveKey{{SLOT_KEY0, SLOT_KEY1, SLOT_KEY2, SLOT_KEY3}});
+    loadImageOrder();
+    initModeStatus();
+    userdata.loadUserData();
+    initDebugMessage("debug_message", view_ajust_w * 96.0f, center_pos_y);
+    sound.loadSE();
+    sound.loadBGM();
+    sound.onBGM(0, true);
+    chargemenu.initIAP();
+
+    auto target = eng::RenderTarget::create(static_cast<int>(display_size_w), static_cast<int>(display_size_h));
+    target->setPosition(center_pos_x, center_pos_y);
+    target->setVisible(false);  // only ever drawn into, never shown
+    screenshot_target_ = addChild(std::move(target), 0, "id_screenshot_target");
+
+    scheduleUpdate();
+    return true;
+}
+
+void Slot::initModeStatus() {
+    mode_no = kModeTitleAtlas;
+    mode_count = 0;
+    long_pic_flag = false;
+}
+
+void Slot::initDebugMessage(const char* name, float x, float y) {
+    auto label = eng::Label::createWithTTF("", "fonts/arial.ttf", 8.0f);
+    label->setPosition(x, y);
+    addChild(std::move(label), 20, name);
+}
+
+// --- node getters -------------------------------------------------------------
+
+eng::Node* Slot::getSlotScene() {
+    eng::Node* scene = eng::Director::instance().getRunningScene();
+    return scene ? scene->getChildByName(kMasterLayerName) : nullptr;
+}
+
+namespace {
+eng::Node* masterChild(const char* name) {
+    eng::Node* master = Slot::getSlotScene();
+    return master ? master->getChildByName(name) : nullptr;
+}
+}  // namespace
+
+eng::Node* Slot::getSlotLayer() { return masterChild("id_ui_slot"); }
+eng::Node* Slot::getUILayer() { return masterChild("id_ui_layer"); }
+eng::Node* Slot::getTitleLayer() { return masterChild("id_title_scene"); }
+eng::Node* Slot::getSelectLayer() { return masterChild("id_select_scene"); }
+eng::Node* Slot::getLoginBonusLayer() { return masterChild("id_login_bonus"); }
+eng::Node* Slot::getCoinChargeLayer() { return masterChild("id_coin_charge"); }
+
+// --- pools -------------------------------------------------------------------
+
+void Slot::controlObject() { runObjectPool(); }
+void Slot::controlEffect() { runEffectPool(); }
+
+// --- staged texture loading ------------------------------------------------------
+
+namespace {
+void requestArchive(int group, int count, void (Slot::*done)(eng::Texture*)) {
+    if (count < 0 || count >= kArchivesPerGroup) return;
+    eng::FileUtils::instance().setSearchPaths({kGroupFolder[group]});
+    const std::string name =
+        std::string(group == kGroupCommon ? "tex_common" : "tex_slot") + std::to_string(count + 1) + ".pvr.ccz";
+    eng::TextureCache::instance().addImageAsync(name, [done](eng::Texture* t) {
+        // The master layer may be gone when a load finishes at exit.
+        if (Slot* s = Slot::instance()) (s->*done)(t);
+    });
+}
+}  // namespace
+
+void Slot::loadImageOrder() {
+    if (load_count_common < kArchivesPerGroup) {
+        loadCommonImageOrder();
+        return;
+    }
+    const int wanted = loading.requested_group;
+    const int counts[4] = {load_count_common, load_count_slot1, load_count_slot2, load_count_slot3};
+    if (wanted >= 1 && wanted <= 3 && counts[wanted] < kArchivesPerGroup) {
+        if (wanted == 1) loadKanzashiImageOrder();
+        if (wanted == 2) loadNangokuImageOrder();
+        if (wanted == 3) loadSengokuImageOrder();
+        return;
+    }
+    if (load_count_slot1 < kArchivesPerGroup) {
+        loadKanzashiImageOrder();
+    } else if (load_count_slot2 < kArchivesPerGroup) {
+        loadNangokuImageOrder();
+    } else if (load_count_slot3 < kArchivesPerGroup) {
+        loadSengokuImageOrder();
+    }
+}
+
+void Slot::loadCommonImageOrder() { requestArchive(0, load_count_common, &Slot::loadCommonImage); }
+void Slot::loadKanzashiImageOrder() { requestArchive(1, load_count_slot1, &Slot::loadKanzashiImage); }
+void Slot::loadNangokuImageOrder() { requestArchive(2, load_count_slot2, &Slot::loadNangokuImage); }
+void Slot::loadSengokuImageOrder() { requestArchive(3, load_count_slot3, &Slot::loadSengokuImage); }
+
+void Slot::loadCommonImage(eng::Texture*) {
+    ++load_count_common;
+    loadImageOrder();
+    loading.setLoadCount(0, load_count_common);
+}
+void Slot::loadKanzashiImage(eng::Texture*) {
+    ++load_count_slot1;
+    loadImageOrder();
+    loading.setLoadCount(1, load_count_slot1);
+}
+void Slot::loadNangokuImage(eng::Texture*) {
+    ++load_count_slot2;
+    loadImageOrder();
+    loading.setLoadCount(2, load_count_slot2);
+}
+void Slot::loadSengokuImage(eng::Texture*) {
+    ++load_count_slot3;
+    loadImageOrder();
+    loading.setLoadCount(3, load_count_slot3);
+}
+
+void Slot::initLoadSpriteCacher() {
+    eng::FileUtils::instance().setSearchPaths({"ld/android"});
+    auto& cache = eng::SpriteFrameCache::instance();
+    for (int i = 1; i <= kArchivesPerGroup; ++i) {
+        const std::string base = "tex_common" + std::to_string(i);
+        if (!cache.isSpriteFramesWithFileLoaded(base + ".plist")) {
+            cache.addSpriteFramesWithFile(base + ".plist", base + ".pvr.ccz");
+        }
+    }
+}
+
+// --- transitions -------------------------------------------------------------------
+
+void Slot::startScreenFade() {
+    const int n = getEffectNo();
+    Effect& e = effect[n];
+    e.active_flag = true;
+    e.reserved_flag = false;
+    e.effect_no = n;
+    e.script_no = kScriptScreenFade;
+    e.step_no = 0;
+    e.owner = this;
+    e.time_frames = kFadeFrames;
+    e.z_order = kFadeZ;
+    e.pos_x = center_pos_x;
+    e.pos_y = center_pos_y;
+    e.param_no = 0;
+    e.param_a = display_size_w;
+    e.param_b = display_size_h;
+    e.param_c = kFadeOpacity;
+    e.param_d = 0.0f;
+}
+
+void Slot::startGateObject() {
+    const int n = getObjectNo();
+    gate_object_no = n;
+    if (slot_type_id >= 1 && slot_type_id <= 3) {
+        ObjectItem& o = obj[n];
+        o.active_flag = true;
+        o.script_no = kGateScript[slot_type_id];
+        o.owner = this;
+        o.frame_count = 0;
+        o.time_frames = kGateFrames;
+        o.step_no = 0;
+        o.param_no = 0;
+        o.value = 0;
+        o.param_a = o.param_b = o.param_c = o.param_d = 0.0f;
+    }
+    uilayer.disp_update_flag = true;
+}
+
+bool Slot::stepCloseSequence() {
+    ++mode_count;
+    if (mode_count == kCloseFadeStart) startScreenFade();
+    return mode_count == kCloseSwitch;
+}
+
+void Slot::enterLoadingGate(int gate_mode, int group) {
+    return_mode_no = gate_mode;
+    mode_no = kModeLoadingAtlas;
+    loading_total = kArchivesPerGroup;
+    loading.requested_group = group;
+    if (group == 1) loading.load_count = load_count_slot1;
+    if (group == 2) loading.load_count = load_count_slot2;
+    if (group == 3) loading.load_count = load_count_slot3;
+}
+
+void Slot::lobbyGate() {
+    if (load_count_common < kArchivesPerGroup) {
+        enterLoadingGate(kModeLobbyGate, kGroupCommon);
+        return;
+    }
+    initLoadSpriteCacher();
+    const int today = todayDayOfYear();
+    if (today == userdata.login_day) {
+        mode_no = kModeLobbyInit;
+    } else {
+        userdata.login_day = today;
+        mode_no = kModeLoginStart;
+    }
+}
+
+void Slot::machineGate(int gate_mode, int group, int load_count, int next_mode) {
+    if (load_count < kArchivesPerGroup) {
+        enterLoadingGate(gate_mode, group);
+        return;
+    }
+    if (group == 1) kanzashislot.initLoadSpriteCacher();
+    if (group == 2) nangokuslot.initLoadSpriteCacher();
+    if (group == 3) sengokuslot.initLoadSpriteCacher();
+    uilayer.initUILayer();
+    uilayer.eableAllbutton();
+    obj[gate_object_no].step_no = kGateOpenStep;
+    mode_no = next_mode;
+}
+
+void Slot::coinShopInterrupts() {
+    if (uilayer.coin_btn_flag) {
+        return_mode_no = mode_no;
+        mode_no = kModeShopButton;
+        uilayer.coin_btn_flag = false;
+    }
+    if (coin_charge_flag) {
+        chargemenu.sale_flag = true;
+        return_mode_no = mode_no;
+        mode_no = kModeShopSale;
+    }
+}
+
+void Slot::machinePlay(int machine) {
+    if (machine == 1) kanzashislot.updateKanzashiSlot();
+    if (machine == 2) nangokuslot.updateNangokuSlot();
+    if (machine == 3) sengokuslot.updateSengokuSlot();
+    if (slot_close_flag && stepCloseSequence()) {
+        mode_no = kModeLobbyGate;
+        if (machine == 1) kanzashislot.closeKanzashiSlot();
+        if (machine == 2) nangokuslot.closeNangokuSlot();
+        if (machine == 3) sengokuslot.closeSengokuSlot();
+    }
+    coinShopInterrupts();
+}
+
+// --- the per-frame step ---------------------------------------------------------------
+
+void Slot::update(float) {
+    switch (mode_no) {
+        case kModeTitleAtlas:
+            title.initLoadSpriteCacher();
+            mode_no = kModeTitleInit;
+            break;
+        case kModeTitleInit:
+            title.initTitle();
+            uilayer.closeUILayer();
+            mode_count = 0;
+            mode_no = kModeTitle;
+            break;
+        case kModeTitle:
+            title.updateTitle();
+            if (title.start_flag && stepCloseSequence()) {
+                mode_no = kModeLobbyGate;
+                title.closeTitle();
+            }
+            break;
+        case kModeLobbyGate:
+            lobbyGate();
+            break;
+        case kModeLobbyInit:
+            slotselect.initSlotSelect();
+            sound.onBGM(0, true);
+            uilayer.initUILayer();
+            uilayer.disableAllbutton();
+            mode_count = 0;
+            mode_no = kModeLobby;
+            break;
+        case kModeLobby:
+            slotselect.updateSlotSelect();
+            if (slotselect.close_flag) {
+                ++mode_count;
+                if (mode_count == kCloseFadeStart) {
+                    startScreenFade();
+                    startGateObject();
+                }
+                if (mode_count == kCloseSwitch) {
+                    if (slot_type_id == 1) mode_no = kModeMachine1Gate;
+                    if (slot_type_id == 2) mode_no = kModeMachine2Gate;
+                    if (slot_type_id == 3) mode_no = kModeMachine3Gate;
+                    slotselect.closeSlotSelect();
+                }
+            }
+            break;
+        case kModeMachine1Gate:
+            machineGate(kModeMachine1Gate, 1, load_count_slot1, kModeMachine1Init);
+            break;
+        case kModeMachine2Gate:
+            machineGate(kModeMachine2Gate, 2, load_count_slot2, kModeMachine2Init);
+            break;
+        case kModeMachine3Gate:
+            machineGate(kModeMachine3Gate, 3, load_count_slot3, kModeMachine3Init);
+            break;
+        case kModeMachine1Init:
+            kanzashislot.initKanzashiSlot();
+            mode_count = 0;
+            mode_no = kModeMachine1;
+            break;
+        case kModeMachine2Init:
+            nangokuslot.initNangokuSlot();
+            mode_count = 0;
+            mode_no = kModeMachine2;
+            break;
+        case kModeMachine3Init:
+            sengokuslot.initSengokuSlot();
+            mode_count = 0;
+            mode_no = kModeMachine3;
+            break;
+        case kModeMachine1:
+            machinePlay(1);
+            break;
+        case kModeMachine2:
+            machinePlay(2);
+            break;
+        case kModeMachine3:
+            machinePlay(3);
+            break;
+        case kModeLoadingAtlas:
+            loading.initLoadSpriteCacher();
+            mode_no = kModeLoadingInit;
+            break;
+        case kModeLoadingInit:
+            loading.initLoading(loading_total);
+            mode_no = kModeLoading;
+            break;
+        case kModeLoading:
+            loading.updateLoading();
+            if (loading.done_flag) {
+                loading.closeLoading();
+                mode_no = return_mode_no;
+            }
+            break;
+        case kModeShopSale:
+        case kModeShopButton:
+            chargemenu.initChargeMenu();
+            mode_count = 0;
+            mode_no = kModeShop;
+            break;
+        case kModeShop:
+            chargemenu.updateChargeMenu();
+            if (chargemenu.close_flag) {
+                chargemenu.closeChargeMenu();
+                uilayer.disp_update_flag = true;
+                mode_count = 0;
+                coin_charge_flag = false;
+                mode_no = return_mode_no;
+            }
+            break;
+        case kModeLoginStart:
+            mode_no = kModeLoginInit;
+            uilayer.closeUILayer();
+            break;
+        case kModeLoginInit:
+            loginbonus.initLoginBonus();
+            mode_count = 0;
+            mode_no = kModeLogin;
+            break;
+        case kModeLogin:
+            loginbonus.updateLoginBonus();
+            if (loginbonus.getCloseFlag() && stepCloseSequence()) {
+                mode_no = kModeLobbyGate;
+                loginbonus.closeLoginBonus();
+            }
+            break;
+        default:
+            break;
+    }
+    controlObject();
+    controlEffect();
+    uilayer.controlDisplay();
+}
+
+eng::Vec2 nodeCentreOnScreen(const eng::Node* node) {
+    if (!node) return {};
+    const eng::Size s = node->getContentSize();
+    return node->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+}

@@ -1,0 +1,121 @@
+// The master layer: the one layer that lives for the whole run. It owns the
+// master mode state machine that decides, every frame, which screen is
+// active, plays the black screen fade between screens, and drives the
+// staged background loading of the sixteen texture archives.
+//
+// Driven by the director: init() once when the scene is built, update() once
+// per frame (scheduled), the texture callbacks between frames.
+#pragma once
+
+#include <memory>
+
+#include "engine/node.h"
+#include "engine/render_target.h"
+
+namespace eng {
+class Scene;
+struct Texture;
+}  // namespace eng
+
+// Master modes; the numbers are the documented ones.
+enum MasterMode : int {
+    kModeTitleAtlas = 10,    // register the base atlas
+    kModeTitleInit = 11,     // build the title
+    kModeTitle = 12,         // title runs until start is pressed
+    kModeLobbyGate = 20,     // common atlases loaded? new day?
+    kModeLobbyInit = 21,     // build the lobby
+    kModeLobby = 22,         // lobby runs until a machine is chosen
+    kModeMachine1Gate = 30,
+    kModeMachine1Init = 31,
+    kModeMachine1 = 32,
+    kModeMachine2Gate = 40,
+    kModeMachine2Init = 41,
+    kModeMachine2 = 42,
+    kModeMachine3Gate = 50,
+    kModeMachine3Init = 51,
+    kModeMachine3 = 52,
+    kModeLoadingAtlas = 90,  // register the base atlas for the loading screen
+    kModeLoadingInit = 91,
+    kModeLoading = 92,
+    kModeShopSale = 100,     // coin shop opened because coins ran short
+    kModeShopButton = 101,   // coin shop opened from the HUD's button
+    kModeShop = 102,
+    kModeLoginStart = 110,
+    kModeLoginInit = 111,
+    kModeLogin = 112,
+};
+
+// Frames of a screen transition: the fade starts at 1, the switch is at 30.
+constexpr int kCloseFadeStart = 1;
+constexpr int kCloseSwitch = 30;
+// Archives per texture group.
+constexpr int kArchivesPerGroup = 4;
+
+class Slot : public eng::Layer {
+public:
+    static std::unique_ptr<eng::Scene> createScene();
+    // The master layer of the running scene, or null before createScene.
+    static Slot* instance();
+
+    ~Slot() override;
+
+    bool init() override;
+    void update(float dt) override;
+
+    void initModeStatus();
+    void controlObject();
+    void controlEffect();
+
+    // Staged texture loading.
+    void loadImageOrder();
+    void loadCommonImageOrder();
+    void loadKanzashiImageOrder();
+    void loadNangokuImageOrder();
+    void loadSengokuImageOrder();
+    void loadCommonImage(eng::Texture* texture);
+    void loadKanzashiImage(eng::Texture* texture);
+    void loadNangokuImage(eng::Texture* texture);
+    void loadSengokuImage(eng::Texture* texture);
+    void initLoadSpriteCacher();
+
+    void initDebugMessage(const char* name, float x, float y);
+
+    // Node getters: each looks its node up by name on every call; null when
+    // that screen is not open.
+    static eng::Node* getSlotScene();
+    static eng::Node* getSlotLayer();
+    static eng::Node* getUILayer();
+    static eng::Node* getTitleLayer();
+    static eng::Node* getSelectLayer();
+    static eng::Node* getLoginBonusLayer();
+    static eng::Node* getCoinChargeLayer();
+
+    eng::RenderTarget* screenshotTarget() const { return screenshot_target_; }
+
+    eng::RenderTarget* screenshot_target_ = nullptr;  // display-sized capture target
+    int load_count_common = 0;  // common archives loaded, 0..4
+    int load_count_slot1 = 0;   // machine-1 archives loaded, 0..4
+    int load_count_slot2 = 0;   // machine-2 archives loaded, 0..4
+    int load_count_slot3 = 0;   // machine-3 archives loaded, 0..4
+    int loading_total = 0;      // handed to the loading screen; always 4
+    int gate_object_no = 0;     // object-pool entry of the lobby's gate
+    int mode_no = 0;            // current master mode
+    int return_mode_no = 0;     // mode resumed after the loading screen or the shop
+    int mode_count = 0;         // frame counter of the current transition
+
+private:
+    Slot();
+
+    void startScreenFade();
+    void startGateObject();
+    // Runs one frame of a close sequence; true in the frame of the switch.
+    bool stepCloseSequence();
+    void enterLoadingGate(int gate_mode, int group);
+    void machineGate(int gate_mode, int group, int load_count, int next_mode);
+    void machinePlay(int close_next);
+    void coinShopInterrupts();
+    void lobbyGate();
+};
+
+// Design-point centre of a node on screen (the script runner's "press").
+eng::Vec2 nodeCentreOnScreen(const eng::Node* node);

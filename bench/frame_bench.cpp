@@ -1,0 +1,97 @@
+// Cost of one headless frame on the screens that idle the most, and the heap
+// allocations such a frame makes while nothing on screen is created or removed.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/game_session.h"
+#include "app/slot.h"
+#include "engine/director.h"
+
+namespace {
+std::atomic<long long> g_allocs{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Run {
+    GameSession session;
+    std::string dir;
+    explicit Run(int frames_before) {
+        resetWorld();
+        dir = (std::filesystem::temp_directory_path() / ("slot-bench-" + std::to_string(::getpid()))).string();
+        LaunchOptions o;
+        o.headless = true;
+        o.quiet = true;
+        o.asset_dir = SLOT_BENCH_ASSET_DIR;
+        o.save_dir = dir;
+        o.has_seed = true;
+        o.seed = 1;
+        o.has_date = true;
+        o.year = 2026;
+        o.month = 1;
+        o.day = 1;
+        std::string error;
+        if (!session.start(o, error)) std::abort();
+        for (int i = 0; i < frames_before; ++i) session.step();
+    }
+    ~Run() {
+        session.finish();
+        resetWorld();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+// The title after every archive has loaded: the background sways, the start
+// picture blinks, the pools run empty.
+void BM_TitleFrame(benchmark::State& state) {
+    Run run(100);
+    long long allocs = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const long long before = g_allocs.load(std::memory_order_relaxed);
+        run.session.step();
+        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_TitleFrame);
+
+// The lobby gate: common atlases registered already, same day as the record,
+// so the frame decides for the lobby.
+void BM_LobbyGateFrame(benchmark::State& state) {
+    Run run(20);
+    Slot* s = Slot::instance();
+    s->mode_no = kModeLobbyGate;
+    run.session.step();  // first pass registers the common atlases and stores the day
+    long long allocs = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        s->mode_no = kModeLobbyGate;
+        const long long before = g_allocs.load(std::memory_order_relaxed);
+        run.session.step();
+        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_LobbyGateFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

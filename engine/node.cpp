@@ -1,0 +1,254 @@
+// Node tree, transforms and the removal rules (detach now, destroy at frame end).
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/engine_internal.h"
+#include "engine/touch.h"
+
+namespace eng {
+namespace {
+
+uint64_t g_next_arrival = 1;
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+}  // namespace
+
+const char* nodeKindName(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Node: return "node";
+        case NodeKind::Scene: return "scene";
+        case NodeKind::Layer: return "layer";
+        case NodeKind::Sprite: return "sprite";
+        case NodeKind::Label: return "label";
+        case NodeKind::Menu: return "menu";
+        case NodeKind::MenuItem: return "menu item";
+        case NodeKind::Clipping: return "clipping node";
+        case NodeKind::Draw: return "draw node";
+        case NodeKind::ColorLayer: return "color layer";
+        case NodeKind::RenderTarget: return "render target";
+        case NodeKind::WebView: return "web view";
+        case NodeKind::MessageBox: return "message box";
+    }
+    return "unknown";
+}
+
+std::unique_ptr<Node> Node::create() { return std::unique_ptr<Node>(new Node(NodeKind::Node)); }
+
+Node::Node(NodeKind kind) : kind_(kind) {}
+
+Node::~Node() {
+    // The derived part is gone already, so actions are dropped without their
+    // stop() (which may call back into a sprite).
+    detail::dropActionsOf(this);
+    removeTouchListeners(this);
+    if (update_scheduled_) Director::instance().unscheduleUpdate(this);
+    // Children go with their parent; they must not look back at it.
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+// --- tree ---------------------------------------------------------------------
+
+void Node::adopt(std::unique_ptr<Node> child, int z) {
+    if (!child) return;
+    child->parent_ = this;
+    child->z_ = z;
+    child->arrival_ = g_next_arrival++;
+    children_.push_back(std::move(child));
+    order_dirty_ = true;
+}
+
+void Node::sortChildren() const {
+    ordered_.clear();
+    for (const auto& c : children_) ordered_.push_back(c.get());
+    // Arrival numbers are unique, so a plain sort keeps insertion order among equal z.
+    std::sort(ordered_.begin(), ordered_.end(), [](const Node* l, const Node* r) {
+        if (l->z_ != r->z_) return l->z_ < r->z_;
+        return l->arrival_ < r->arrival_;
+    });
+    order_dirty_ = false;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    if (order_dirty_) sortChildren();
+    return ordered_;
+}
+
+Node* Node::getChildByName(std::string_view name) const {
+    for (Node* c : getChildren()) {
+        if (c->name_ == name) return c;
+    }
+    return nullptr;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == z_) return;
+    z_ = z;
+    // A re-ordered node goes behind the others of its new z, as if added again.
+    arrival_ = g_next_arrival++;
+    if (parent_) parent_->order_dirty_ = true;
+}
+
+void Node::cleanupSubtree() {
+    for (auto& c : children_) c->cleanupSubtree();
+    detail::stopActionsOf(this);
+    removeTouchListeners(this);
+    unscheduleUpdate();
+}
+
+void Node::removeChild(Node* child) {
+    if (!child) return;
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
+    if (it == children_.end()) return;
+    std::unique_ptr<Node> owned = std::move(*it);
+    children_.erase(it);
+    order_dirty_ = true;
+    owned->parent_ = nullptr;
+    owned->cleanupSubtree();
+    Director::instance().destroyLater(std::move(owned));
+}
+
+void Node::removeFromParent() {
+    if (parent_) parent_->removeChild(this);
+}
+
+void Node::removeChildByName(std::string_view name) {
+    if (Node* c = getChildByName(name)) removeChild(c);
+}
+
+void Node::removeAllChildren() {
+    // Taken out first, so clean-up code that looks at this node sees no children.
+    std::vector<std::unique_ptr<Node>> gone;
+    gone.swap(children_);
+    ordered_.clear();
+    order_dirty_ = false;
+    for (auto& c : gone) {
+        c->parent_ = nullptr;
+        c->cleanupSubtree();
+    }
+    for (auto& c : gone) Director::instance().destroyLater(std::move(c));
+}
+
+// --- state ----------------------------------------------------------------------
+
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_) {
+        if (!n->visible_) return false;
+    }
+    return true;
+}
+
+bool Node::isPausedInTree() const {
+    for (const Node* n = this; n; n = n->parent_) {
+        if (n->paused_) return true;
+    }
+    return false;
+}
+
+bool Node::isRunning() const {
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    const Node* scene = Director::instance().getRunningScene();
+    return scene != nullptr && root == scene;
+}
+
+// --- transforms -------------------------------------------------------------------
+
+Affine Node::nodeToParentTransform() const {
+    // translate(position) * rotate(-rotation) * scale * translate(-anchor in points);
+    // the rotation is clockwise on a y-up screen.
+    const float rad = rotation_ * kDegToRad;
+    const float cs = std::cos(rad);
+    const float sn = std::sin(rad);
+    Affine m;
+    m.a = cs * scale_x_;
+    m.b = -sn * scale_x_;
+    m.c = sn * scale_y_;
+    m.d = cs * scale_y_;
+    const float ax = anchor_.x * content_size_.width;
+    const float ay = anchor_.y * content_size_.height;
+    m.tx = position_.x - (m.a * ax + m.c * ay);
+    m.ty = position_.y - (m.b * ax + m.d * ay);
+    return m;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine m = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) m = m.then(p->nodeToParentTransform());
+    return m;
+}
+
+Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+
+Vec2 Node::convertToNodeSpace(Vec2 world) const { return nodeToWorldTransform().inverse().apply(world); }
+
+Rect Node::getBoundingBox() const {
+    const Affine m = nodeToParentTransform();
+    const Vec2 corners[4] = {m.apply({0, 0}), m.apply({content_size_.width, 0}),
+                             m.apply({0, content_size_.height}),
+                             m.apply({content_size_.width, content_size_.height})};
+    float minx = corners[0].x, maxx = corners[0].x, miny = corners[0].y, maxy = corners[0].y;
+    for (const Vec2& c : corners) {
+        minx = std::min(minx, c.x);
+        maxx = std::max(maxx, c.x);
+        miny = std::min(miny, c.y);
+        maxy = std::max(maxy, c.y);
+    }
+    return Rect{minx, miny, maxx - minx, maxy - miny};
+}
+
+// --- actions and updates ------------------------------------------------------------
+
+Action* Node::runAction(std::unique_ptr<Action> action) { return detail::addAction(this, std::move(action)); }
+
+void Node::stopAllActions() { detail::stopActionsOf(this); }
+
+size_t Node::getNumberOfRunningActions() const { return detail::countActionsOf(this); }
+
+void Node::scheduleUpdate() {
+    if (update_scheduled_) return;
+    update_scheduled_ = true;
+    Director::instance().scheduleUpdate(this);
+}
+
+void Node::unscheduleUpdate() {
+    if (!update_scheduled_) return;
+    update_scheduled_ = false;
+    Director::instance().unscheduleUpdate(this);
+}
+
+// --- Scene and Layer ------------------------------------------------------------------
+
+std::unique_ptr<Scene> Scene::create() { return std::unique_ptr<Scene>(new Scene()); }
+
+Scene::Scene() : Node(NodeKind::Scene) { setContentSize(Director::instance().getVisibleSize()); }
+
+std::unique_ptr<Layer> Layer::create() {
+    std::unique_ptr<Layer> layer(new Layer());
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+Layer::Layer() : Layer(NodeKind::Layer) {}
+
+Layer::Layer(NodeKind kind) : Node(kind) { setContentSize(Director::instance().getVisibleSize()); }
+
+bool Layer::init() { return true; }
+
+namespace detail {
+
+void cleanupTree(Node* n) {
+    if (!n) return;
+    for (Node* c : n->getChildren()) cleanupTree(c);
+    n->stopAllActions();
+    removeTouchListeners(n);
+    n->unscheduleUpdate();
+}
+
+}  // namespace detail
+}  // namespace eng

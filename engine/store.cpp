@@ -1,0 +1,549 @@
+// The player's store on SQLite.
+//
+// Durability: the database runs in WAL mode with synchronous=NORMAL. A commit
+// is a single append to the -wal file, which SQLite only trusts up to the last
+// complete commit frame, so a process killed at any instant (mid-write or
+// mid-checkpoint) reopens with the last committed batch whole. Only a power
+// cut can drop the newest commits, and even then never half of one. When the
+// file system cannot do WAL (no shared memory), the store falls back to a
+// rollback journal with synchronous=FULL, which gives the same guarantee.
+//
+// Contents:
+//   value conversion   - reading a value of another type than asked for
+//   open / close       - opening, checking and moving a damaged file aside
+//   reads and writes
+//   batches
+#include "engine/store.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// value conversion
+
+// A hand-edited value may carry spaces around the number.
+std::string_view trimmed(std::string_view s) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+int64_t clampToInt(double d) {
+    // 2^63 is exactly representable; everything at or above it saturates.
+    constexpr double limit = 9223372036854775808.0;
+    if (d >= limit) return INT64_MAX;
+    if (d < -limit) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+bool parseInt(std::string_view text, int64_t& out) {
+    const std::string_view s = trimmed(text);
+    if (s.empty()) return false;
+    const char* first = s.data();
+    if (*first == '+') ++first;
+    const char* last = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(first, last, out);
+    if (ec == std::errc() && ptr == last) return true;
+    // "12.0", "1e3" or an integer too large for 64 bits.
+    double d = 0.0;
+    const auto [dptr, dec] = std::from_chars(first, last, d);
+    if (dec != std::errc() || dptr != last || !std::isfinite(d)) return false;
+    out = clampToInt(d);
+    return true;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool parseBool(std::string_view text, bool& out) {
+    const std::string_view s = trimmed(text);
+    for (const char* yes : {"true", "yes", "on"}) {
+        if (equalsNoCase(s, yes)) return out = true, true;
+    }
+    for (const char* no : {"false", "no", "off"}) {
+        if (equalsNoCase(s, no)) return out = false, true;
+    }
+    int64_t n = 0;
+    if (!parseInt(s, n)) return false;
+    out = n != 0;
+    return true;
+}
+
+std::string columnText(sqlite3_stmt* st, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+std::string realToText(double d) {
+    char buf[64];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    return ec == std::errc() ? std::string(buf, ptr) : std::string();
+}
+
+// ---------------------------------------------------------------------------
+// open / close helpers
+
+bool existsNoFollow(const std::string& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// An empty file is a new database; anything else must start with SQLite's
+// 16-byte magic and hold at least the 100-byte header.
+bool hasDatabaseHeader(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return true;  // unreadable: let SQLite report why
+    char head[100];
+    in.read(head, sizeof head);
+    const std::streamsize got = in.gcount();
+    if (got == 0) return true;
+    return got == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+// SQLite's word for a file that is not a usable database.
+bool isDamageCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+KeyValueStore& KeyValueStore::instance() {
+    static KeyValueStore store;
+    return store;
+}
+
+KeyValueStore::~KeyValueStore() {
+    // Static destruction: the log may already be gone, so stay quiet. An
+    // unfinished batch is dropped by SQLite when the connection closes.
+    finalizeStatements();
+    closeDb();
+}
+
+bool KeyValueStore::open(const std::string& dir) {
+    close();
+    read_error_logged_ = false;
+    write_error_logged_ = false;
+    rollback_logged_ = false;
+    dir_ = dir;
+    path_ = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/") + "store.db";
+    if (dir.empty()) {
+        log("store: no save folder given; nothing will be saved");
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        log("store: cannot create the folder %s (%s); nothing will be saved", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        log("store: the folder %s is not writable; nothing will be saved", dir.c_str());
+        return false;
+    }
+    return openFile();
+}
+
+bool KeyValueStore::openFile() {
+    std::string damage;
+    if (tryOpen(damage)) return true;
+    if (damage.empty() || !moveAside(damage)) return false;
+    damage.clear();
+    if (tryOpen(damage)) return true;
+    log("store: cannot start a new store at %s (%s); nothing will be saved", path_.c_str(),
+        damage.empty() ? "see above" : damage.c_str());
+    return false;
+}
+
+bool KeyValueStore::tryOpen(std::string& damage) {
+    if (existsNoFollow(path_)) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::status(path_, ec))) {
+            damage = "not a regular file";
+            return false;
+        }
+        // Judged before SQLite sees it: on closing a file it cannot read,
+        // SQLite deletes the -wal beside it, and that is evidence to keep.
+        if (!hasDatabaseHeader(path_)) {
+            damage = "not an SQLite database";
+            return false;
+        }
+    }
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        closeDb();
+        if (isDamageCode(rc)) {
+            damage = why;
+        } else {
+            log("store: cannot open %s (%s); nothing will be saved", path_.c_str(), why.c_str());
+        }
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // A person may have the file open in the sqlite3 shell for a moment.
+    sqlite3_busy_timeout(db_, 1000);
+
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        log("store: %s is read-only; nothing will be saved", path_.c_str());
+        closeDb();
+        return false;
+    }
+    if (!checkFile(damage)) {
+        closeDb();
+        return false;
+    }
+
+    // Modes first (switching to WAL needs no open transaction), then the table.
+    std::string mode;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            mode = columnText(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    const char* setup = equalsNoCase(mode, "wal")
+                            ? "PRAGMA synchronous=NORMAL;"
+                              "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value);"
+                            : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                              "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value);";
+    char* err = nullptr;
+    const int setup_rc = sqlite3_exec(db_, setup, nullptr, nullptr, &err);
+    if (setup_rc != SQLITE_OK) {
+        const std::string why = err ? err : sqlite3_errstr(setup_rc);
+        sqlite3_free(err);
+        closeDb();
+        if (isDamageCode(setup_rc)) {
+            damage = why;
+        } else {
+            log("store: cannot set up %s (%s); nothing will be saved", path_.c_str(), why.c_str());
+        }
+        return false;
+    }
+    if (!prepareStatements()) {
+        log("store: cannot prepare the statements for %s (%s); nothing will be saved", path_.c_str(),
+            sqlite3_errmsg(db_));
+        finalizeStatements();
+        closeDb();
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::checkFile(std::string& damage) {
+    damage.clear();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const std::string verdict = columnText(st, 0);
+            if (verdict != "ok") damage = "integrity check: " + verdict;
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db_);
+        if (isDamageCode(rc)) {
+            damage = why;
+        } else {
+            log("store: cannot check %s (%s); nothing will be saved", path_.c_str(), why.c_str());
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK || !damage.empty()) return false;
+
+    // The kv table must be the one we create; a database without any tables
+    // is a new store (an empty file is one too).
+    int objects = 0;
+    int columns = 0;
+    bool layout_ok = true;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        objects = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db_, "PRAGMA table_info(kv)", -1, &st, nullptr) == SQLITE_OK) {
+        // Rows: cid, name, type, notnull, default, pk.
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string name = columnText(st, 1);
+            const std::string type = columnText(st, 2);
+            const int pk = sqlite3_column_int(st, 5);
+            if (columns == 0) {
+                layout_ok = layout_ok && name == "key" && equalsNoCase(type, "text") && pk == 1;
+            } else if (columns == 1) {
+                layout_ok = layout_ok && name == "value" && pk == 0;
+            }
+            ++columns;
+        }
+    }
+    sqlite3_finalize(st);
+    if (columns == 0 && objects > 0) {
+        damage = "it has no kv table";
+    } else if (columns != 0 && (columns != 2 || !layout_ok)) {
+        damage = "its kv table is not (key TEXT PRIMARY KEY, value)";
+    }
+    return damage.empty();
+}
+
+bool KeyValueStore::prepareStatements() {
+    const auto prep = [this](const char* sql, sqlite3_stmt** st) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK;
+    };
+    return prep("SELECT value FROM kv WHERE key = ?1", &get_) &&
+           prep("INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                &set_) &&
+           prep("BEGIN IMMEDIATE", &begin_) && prep("COMMIT", &commit_) && prep("ROLLBACK", &rollback_);
+}
+
+bool KeyValueStore::moveAside(const std::string& reason) {
+    std::string target = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    // Two damaged files in one second must not overwrite each other.
+    for (int i = 2; existsNoFollow(target); ++i) {
+        target = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
+                 std::to_string(i);
+    }
+    std::error_code ec;
+    fs::rename(path_, target, ec);
+    if (ec) {
+        log("store: %s is damaged (%s) and cannot be moved aside (%s); nothing will be saved", path_.c_str(),
+            reason.c_str(), ec.message().c_str());
+        return false;
+    }
+    // The journal files belong to the old file; left behind, SQLite would
+    // replay them into the new one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = path_ + suffix;
+        if (!existsNoFollow(side)) continue;
+        fs::rename(side, target + suffix, ec);
+        if (ec) {
+            log("store: cannot move %s aside (%s); nothing will be saved", side.c_str(), ec.message().c_str());
+            return false;
+        }
+    }
+    log("store: %s is damaged (%s); moved aside to %s, starting a new record", path_.c_str(), reason.c_str(),
+        target.c_str());
+    return true;
+}
+
+void KeyValueStore::close() {
+    if (db_ && batch_depth_ > 0) {
+        log("store: closed inside an unfinished batch; its writes are dropped");
+        if (!sqlite3_get_autocommit(db_)) stepOnce(rollback_);
+    }
+    batch_depth_ = 0;
+    batch_failed_ = false;
+    finalizeStatements();
+    closeDb();
+}
+
+void KeyValueStore::finalizeStatements() {
+    for (sqlite3_stmt** st : {&get_, &set_, &begin_, &commit_, &rollback_}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+}
+
+void KeyValueStore::closeDb() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool KeyValueStore::stepOnce(sqlite3_stmt* st) {
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+// ---------------------------------------------------------------------------
+// reads and writes
+
+void KeyValueStore::readFailed(const char* what) {
+    if (read_error_logged_) return;
+    read_error_logged_ = true;
+    log("store: cannot read %s from %s (%s)", what, path_.c_str(), sqlite3_errmsg(db_));
+}
+
+void KeyValueStore::writeFailed(const char* what) {
+    if (write_error_logged_) return;
+    write_error_logged_ = true;
+    if (db_) {
+        log("store: cannot write %s to %s (%s)", what, path_.c_str(), sqlite3_errmsg(db_));
+    } else {
+        log("store: no store is open; writes are dropped (first: %s)", what);
+    }
+}
+
+bool KeyValueStore::seek(const std::string& key) {
+    if (!db_) return false;
+    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(get_);
+    if (rc == SQLITE_ROW) {
+        read_error_logged_ = false;
+        return true;
+    }
+    if (rc != SQLITE_DONE) readFailed(key.c_str());
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return false;
+}
+
+bool KeyValueStore::getBool(const std::string& key, bool fallback) {
+    if (!seek(key)) return fallback;
+    bool out = fallback;
+    switch (sqlite3_column_type(get_, 0)) {
+    case SQLITE_INTEGER: out = sqlite3_column_int64(get_, 0) != 0; break;
+    case SQLITE_FLOAT: out = sqlite3_column_double(get_, 0) != 0.0; break;
+    case SQLITE_TEXT:
+        if (!parseBool(columnText(get_, 0), out)) out = fallback;
+        break;
+    default: break;  // NULL or a blob: nothing to go by
+    }
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return out;
+}
+
+int64_t KeyValueStore::getInt(const std::string& key, int64_t fallback) {
+    if (!seek(key)) return fallback;
+    int64_t out = fallback;
+    switch (sqlite3_column_type(get_, 0)) {
+    case SQLITE_INTEGER: out = sqlite3_column_int64(get_, 0); break;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(get_, 0);
+        if (std::isfinite(d)) out = clampToInt(d);
+        break;
+    }
+    case SQLITE_TEXT:
+        if (!parseInt(columnText(get_, 0), out)) out = fallback;
+        break;
+    default: break;
+    }
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return out;
+}
+
+std::string KeyValueStore::getString(const std::string& key, const std::string& fallback) {
+    if (!seek(key)) return fallback;
+    std::string out = fallback;
+    switch (sqlite3_column_type(get_, 0)) {
+    case SQLITE_INTEGER: out = std::to_string(sqlite3_column_int64(get_, 0)); break;
+    case SQLITE_FLOAT: out = realToText(sqlite3_column_double(get_, 0)); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: out = columnText(get_, 0); break;
+    default: break;
+    }
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return out;
+}
+
+void KeyValueStore::write(const std::string& key, int64_t i, const std::string* s) {
+    if (!db_) {
+        writeFailed(key.c_str());
+        return;
+    }
+    // Part of the batch already failed: it rolls back as a whole at commit,
+    // and SQLite may have ended the transaction, so writing on would commit
+    // these keys alone.
+    if (batch_depth_ > 0 && batch_failed_) return;
+
+    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (s) {
+        sqlite3_bind_text(set_, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    } else {
+        sqlite3_bind_int64(set_, 2, i);
+    }
+    const int rc = sqlite3_step(set_);
+    if (rc == SQLITE_DONE) {
+        write_error_logged_ = false;
+    } else {
+        writeFailed(key.c_str());
+        if (batch_depth_ > 0) batch_failed_ = true;
+    }
+    sqlite3_reset(set_);
+    sqlite3_clear_bindings(set_);
+}
+
+void KeyValueStore::setBool(const std::string& key, bool v) {
+    write(key, v ? 1 : 0, nullptr);
+}
+
+void KeyValueStore::setInt(const std::string& key, int64_t v) {
+    write(key, v, nullptr);
+}
+
+void KeyValueStore::setString(const std::string& key, const std::string& v) {
+    write(key, 0, &v);
+}
+
+// ---------------------------------------------------------------------------
+// batches
+
+void KeyValueStore::beginBatch() {
+    if (batch_depth_++ > 0) return;
+    batch_failed_ = false;
+    if (!db_) return;  // the writes are dropped (and logged) one by one
+    if (!stepOnce(begin_)) {
+        writeFailed("the start of a batch");
+        batch_failed_ = true;
+    }
+}
+
+bool KeyValueStore::commitBatch() {
+    if (batch_depth_ == 0) {
+        log("store: commitBatch without beginBatch");
+        return false;
+    }
+    if (--batch_depth_ > 0) return !batch_failed_;
+    bool ok = db_ && !batch_failed_;
+    batch_failed_ = false;
+    if (!db_) return false;
+
+    if (ok && !stepOnce(commit_)) {
+        writeFailed("a batch");
+        ok = false;
+    }
+    if (!ok) {
+        if (!sqlite3_get_autocommit(db_)) stepOnce(rollback_);
+        if (!rollback_logged_) {
+            log("store: a batch was rolled back; %s keeps its previous values", path_.c_str());
+            rollback_logged_ = true;
+        }
+    } else {
+        rollback_logged_ = false;
+    }
+    return ok;
+}
+
+}  // namespace eng

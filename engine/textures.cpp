@@ -1,0 +1,507 @@
+// Texture cache, frame lists and the loader thread.
+//
+// Sections: picture files (PNG header, archives) / texture cache / loader
+// thread and paced completions / frame lists.
+#include "engine/textures.h"
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "engine/archive.h"
+#include "engine/backend.h"
+#include "engine/director.h"
+#include "engine/engine_internal.h"
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace eng {
+namespace {
+
+ArchiveKey g_key;
+int g_frames_per_archive = 1;
+
+// --- picture files -------------------------------------------------------------
+
+struct LoadResult {
+    bool ok = false;
+    std::string reason;  // why it failed
+    int width = 0;
+    int height = 0;
+    bool has_pixels = false;
+    DecodedImage image;
+};
+
+bool endsWith(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Reads and checks one picture file. Touches no shared state, so the loader
+// thread runs it as well as the main thread.
+LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want_pixels) {
+    LoadResult r;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        r.reason = "cannot open the file";
+        return r;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        r.reason = "read error";
+        return r;
+    }
+    const bool png_magic = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
+    const bool archive_magic = bytes.size() >= 4 && std::memcmp(bytes.data(), "SLTA", 4) == 0;
+    if (archive_magic || endsWith(path, ".pvr.ccz") || endsWith(path, ".ccz")) {
+        ArchiveStatus st;
+        if (want_pixels) {
+            st = decodeArchive(bytes, key, r.image);
+            r.width = r.image.width;
+            r.height = r.image.height;
+            r.has_pixels = st == ArchiveStatus::Ok;
+        } else {
+            st = peekArchive(bytes, key, r.width, r.height);
+        }
+        if (st != ArchiveStatus::Ok) {
+            r.reason = archiveStatusText(st);
+            return r;
+        }
+    } else if (png_magic) {
+        // Size from the IHDR chunk; the desktop back end decodes the pixels itself.
+        if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+            r.reason = "truncated PNG header";
+            return r;
+        }
+        r.width = static_cast<int>(be32(bytes.data() + 16));
+        r.height = static_cast<int>(be32(bytes.data() + 20));
+    } else {
+        r.reason = bytes.empty() ? "empty file" : "bad magic: not a PNG or texture archive";
+        return r;
+    }
+    if (r.width <= 0 || r.height <= 0) {
+        r.reason = "picture has no size";
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+std::string canonicalKey(const std::string& full) {
+    std::error_code ec;
+    auto p = std::filesystem::canonical(full, ec);
+    return ec ? full : p.string();
+}
+
+bool backendWantsPixels() {
+    Backend* b = Director::instance().getBackend();
+    return b && b->needsPixels();
+}
+
+// --- loader thread -----------------------------------------------------------------
+
+struct Request {
+    std::string name;      // as asked for (for messages)
+    std::string full;      // resolved path; empty when no search path holds it
+    std::string key_path;  // cache key
+    ArchiveKey key;
+    bool want_pixels = false;
+    uint64_t request_frame = 0;
+    std::function<void(Texture*)> done;
+    bool needs_load = true;
+    // Written by the loader thread under the loader's mutex.
+    bool finished = false;
+    bool cancelled = false;
+    LoadResult result;
+};
+
+struct Loader {
+    std::mutex mutex;
+    std::condition_variable work_ready;
+    std::condition_variable work_done;
+    std::deque<std::shared_ptr<Request>> work;  // for the thread
+    bool thread_started = false;
+
+    std::deque<std::shared_ptr<Request>> pending;  // main thread only, request order
+    uint64_t last_release_frame = 0;
+
+    void ensureThread() {
+        if (thread_started) return;
+        thread_started = true;
+        // Detached: the loader lives as long as the program and only ever
+        // blocks on its own queue, which is never destroyed.
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            work_ready.wait(lock, [this] { return !work.empty(); });
+            std::shared_ptr<Request> req = std::move(work.front());
+            work.pop_front();
+            if (req->cancelled) continue;
+            const std::string path = req->full;
+            const ArchiveKey key = req->key;
+            const bool pixels = req->want_pixels;
+            lock.unlock();
+            LoadResult result = loadPicture(path, key, pixels);
+            lock.lock();
+            req->result = std::move(result);
+            req->finished = true;
+            work_done.notify_all();
+        }
+    }
+
+    void waitFor(const std::shared_ptr<Request>& req) {
+        std::unique_lock<std::mutex> lock(mutex);
+        work_done.wait(lock, [&] { return req->finished; });
+    }
+
+    bool isFinished(const std::shared_ptr<Request>& req) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return req->finished;
+    }
+
+    void cancelAll() {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& r : pending) r->cancelled = true;
+        pending.clear();
+        last_release_frame = 0;
+    }
+};
+
+Loader& loader() {
+    static auto* l = new Loader;
+    return *l;
+}
+
+}  // namespace
+
+// Registers a loaded picture in the cache (main thread).
+class LoaderAccess {
+public:
+    static Texture* insert(TextureCache& cache, const std::string& key_path, LoadResult& r) {
+        auto tex = std::make_unique<Texture>();
+        tex->path = key_path;
+        tex->width = r.width;
+        tex->height = r.height;
+        Texture* raw = tex.get();
+        cache.textures_[key_path] = std::move(tex);
+        // The decoded image is the back end's to upload; it is not kept.
+        if (Backend* b = Director::instance().getBackend()) b->textureLoaded(*raw, r.has_pixels ? &r.image : nullptr);
+        return raw;
+    }
+
+    static void complete(TextureCache& cache, Request& req) {
+        Texture* tex = nullptr;
+        if (!req.key_path.empty()) tex = cache.getTextureForKey(req.key_path);
+        if (!tex) {
+            if (req.full.empty()) {
+                log("cannot load texture %s: file not found", req.name.c_str());
+            } else {
+                if (!req.needs_load) {
+                    // It was cached when asked for and dropped since: load it now.
+                    req.result = loadPicture(req.full, req.key, req.want_pixels);
+                }
+                if (req.result.ok) {
+                    tex = insert(cache, req.key_path, req.result);
+                } else {
+                    log("cannot load texture %s: %s", req.name.c_str(), req.result.reason.c_str());
+                }
+            }
+        }
+        // The callback may ask for the next texture; the request is already off the queue.
+        std::function<void(Texture*)> done = std::move(req.done);
+        if (done) done(tex);
+    }
+};
+
+// --- archive key and pacing ------------------------------------------------------------
+
+void setArchiveKey(const ArchiveKey& key) { g_key = key; }
+const ArchiveKey& getArchiveKey() { return g_key; }
+
+void setLoadFramesPerArchive(int frames) { g_frames_per_archive = std::max(1, frames); }
+int loadFramesPerArchive() { return g_frames_per_archive; }
+
+// --- texture cache -------------------------------------------------------------------------
+
+TextureCache& TextureCache::instance() {
+    static auto* c = new TextureCache;
+    return *c;
+}
+
+Texture* TextureCache::addImage(const std::string& name) {
+    const std::string full = FileUtils::instance().fullPathForFilename(name);
+    if (full.empty()) {
+        log("cannot load texture %s: file not found", name.c_str());
+        return nullptr;
+    }
+    const std::string key_path = canonicalKey(full);
+    if (Texture* t = getTextureForKey(key_path)) return t;
+    LoadResult r = loadPicture(full, g_key, backendWantsPixels());
+    if (!r.ok) {
+        log("cannot load texture %s: %s", name.c_str(), r.reason.c_str());
+        return nullptr;
+    }
+    return LoaderAccess::insert(*this, key_path, r);
+}
+
+void TextureCache::addImageAsync(const std::string& name, std::function<void(Texture*)> done) {
+    Loader& l = loader();
+    auto req = std::make_shared<Request>();
+    req->name = name;
+    // Resolved now: the caller may change the search paths right after asking.
+    req->full = FileUtils::instance().fullPathForFilename(name);
+    req->key = g_key;
+    req->want_pixels = backendWantsPixels();
+    req->request_frame = Director::instance().getAnimatedFrames();
+    req->done = std::move(done);
+    if (req->full.empty()) {
+        req->needs_load = false;
+        req->finished = true;
+    } else {
+        req->key_path = canonicalKey(req->full);
+        if (getTextureForKey(req->key_path)) {
+            req->needs_load = false;
+            req->finished = true;
+        }
+    }
+    l.pending.push_back(req);
+    if (req->needs_load) {
+        l.ensureThread();
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.work.push_back(req);
+        l.work_ready.notify_one();
+    }
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& full_path) const {
+    auto it = textures_.find(full_path);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAll() {
+    loader().cancelAll();
+    Backend* b = Director::instance().getBackend();
+    for (auto& [path, tex] : textures_) {
+        if (b) b->textureReleased(*tex);
+    }
+    textures_.clear();
+}
+
+size_t TextureCache::pendingCount() const { return loader().pending.size(); }
+
+namespace detail {
+
+void deliverTextureCompletions() {
+    Loader& l = loader();
+    if (l.pending.empty()) return;
+    TextureCache& cache = TextureCache::instance();
+    Backend* b = Director::instance().getBackend();
+    if (b && b->pacedLoading()) {
+        // One completion per loadFramesPerArchive() frames, in request order,
+        // whatever the loader thread's speed: a seeded run repeats exactly.
+        const uint64_t now = Director::instance().getAnimatedFrames();
+        std::shared_ptr<Request> head = l.pending.front();
+        const uint64_t due =
+            std::max(head->request_frame, l.last_release_frame) + static_cast<uint64_t>(g_frames_per_archive);
+        if (now < due) return;
+        l.waitFor(head);
+        l.pending.pop_front();
+        l.last_release_frame = now;
+        LoaderAccess::complete(cache, *head);
+        return;
+    }
+    while (!l.pending.empty() && l.isFinished(l.pending.front())) {
+        std::shared_ptr<Request> head = l.pending.front();
+        l.pending.pop_front();
+        LoaderAccess::complete(cache, *head);
+    }
+}
+
+void cancelTextureLoads() { loader().cancelAll(); }
+
+}  // namespace detail
+
+// --- frame lists ----------------------------------------------------------------------------
+
+namespace {
+
+using FrameMap = std::map<std::string, SpriteFrame>;
+
+// Frames that were replaced or removed. Sprites may still point at them, so
+// their map nodes are kept (they are small).
+std::vector<FrameMap::node_type>& retiredFrames() {
+    static auto* v = new std::vector<FrameMap::node_type>;
+    return *v;
+}
+
+// Which list registered each frame name (a later list may take a name over).
+std::map<std::string, std::string>& frameOwners() {
+    static auto* m = new std::map<std::string, std::string>;
+    return *m;
+}
+
+void retire(FrameMap& frames, FrameMap::iterator it) { retiredFrames().push_back(frames.extract(it)); }
+
+bool parseInt(const std::string& s, int& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e;
+}
+
+// The parser behind parseFrameList; `error` says what was wrong and where.
+bool parseFrameListText(const std::string& text, float content_scale, std::vector<SpriteFrame>& out,
+                        std::string& texture_file, std::string& error) {
+    out.clear();
+    texture_file.clear();
+    int tex_w = 0, tex_h = 0;
+    bool have_texture = false;
+    std::istringstream lines(text);
+    std::string line;
+    int line_no = 0;
+    const float scale = content_scale > 0.0f ? content_scale : 1.0f;
+    auto fail = [&](const char* what) {
+        error = "line " + std::to_string(line_no) + ": " + what;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++line_no;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string t; words >> t;) w.push_back(t);
+        if (w.empty()) continue;
+        if (w[0] == "texture") {
+            if (have_texture) return fail("second texture line");
+            if (w.size() != 4) return fail("texture line needs a file, a width and a height");
+            if (!parseInt(w[2], tex_w) || !parseInt(w[3], tex_h) || tex_w <= 0 || tex_h <= 0)
+                return fail("bad texture size");
+            texture_file = w[1];
+            have_texture = true;
+        } else if (w[0] == "frame") {
+            if (!have_texture) return fail("frame before the texture line");
+            if (w.size() != 6 && w.size() != 7) return fail("frame line needs a name, x, y, w, h and maybe r");
+            int x, y, fw, fh;
+            if (!parseInt(w[2], x) || !parseInt(w[3], y) || !parseInt(w[4], fw) || !parseInt(w[5], fh))
+                return fail("frame numbers are not integers");
+            const bool rotated = w.size() == 7;
+            if (rotated && w[6] != "r") return fail("unknown frame flag");
+            if (x < 0 || y < 0 || fw <= 0 || fh <= 0) return fail("frame has a negative place or no size");
+            // A rotated frame lies turned by 90 degrees in the texture.
+            const int used_w = rotated ? fh : fw;
+            const int used_h = rotated ? fw : fh;
+            if (x + used_w > tex_w || y + used_h > tex_h) return fail("frame lies outside the texture");
+            for (const SpriteFrame& f : out) {
+                if (f.name == w[1]) return fail("frame name used twice");
+            }
+            SpriteFrame f;
+            f.name = w[1];
+            f.rect = Rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(fw), static_cast<float>(fh)};
+            f.rotated = rotated;
+            f.size_points = Size{static_cast<float>(fw) / scale, static_cast<float>(fh) / scale};
+            out.push_back(std::move(f));
+        } else {
+            return fail("unknown record");
+        }
+    }
+    if (!have_texture) {
+        line_no = 0;
+        return fail("no texture line");
+    }
+    return true;
+}
+
+// Lists are known by full path: the machines share list names in different folders.
+std::string listKey(const std::string& plist) {
+    const std::string full = FileUtils::instance().fullPathForFilename(plist);
+    return full.empty() ? plist : canonicalKey(full);
+}
+
+}  // namespace
+
+bool parseFrameList(const std::string& text, float content_scale, std::vector<SpriteFrame>& out,
+                    std::string& texture_file) {
+    std::string error;
+    return parseFrameListText(text, content_scale, out, texture_file, error);
+}
+
+SpriteFrameCache& SpriteFrameCache::instance() {
+    static auto* c = new SpriteFrameCache;
+    return *c;
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& texture_name) {
+    const std::string key = listKey(plist);
+    if (lists_.count(key)) return;
+    std::vector<std::string>& names = lists_[key];
+
+    const std::optional<std::string> text = FileUtils::instance().getStringFromFile(plist);
+    if (!text) {
+        log("cannot read frame list %s: file not found or unreadable", plist.c_str());
+        return;
+    }
+    std::vector<SpriteFrame> frames;
+    std::string texture_file, error;
+    if (!parseFrameListText(*text, Director::instance().getContentScaleFactor(), frames, texture_file, error)) {
+        log("bad frame list %s: %s", plist.c_str(), error.c_str());
+        return;
+    }
+    const std::string& tex_name = texture_name.empty() ? texture_file : texture_name;
+    Texture* tex = TextureCache::instance().addImage(tex_name);
+    // Frames are registered even without their texture, so layout still works; the load was logged.
+    const std::string tex_path = tex ? tex->path : std::string();
+
+    for (SpriteFrame& f : frames) {
+        f.texture_path = tex_path;
+        if (auto it = frames_.find(f.name); it != frames_.end()) retire(frames_, it);
+        frameOwners()[f.name] = key;
+        names.push_back(f.name);
+        frames_.emplace(f.name, std::move(f));
+    }
+}
+
+bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
+    return lists_.count(listKey(plist)) > 0;
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    auto list = lists_.find(listKey(plist));
+    if (list == lists_.end()) return;
+    auto& owners = frameOwners();
+    for (const std::string& name : list->second) {
+        auto owner = owners.find(name);
+        if (owner == owners.end() || owner->second != list->first) continue;  // taken over by a later list
+        owners.erase(owner);
+        if (auto it = frames_.find(name); it != frames_.end()) retire(frames_, it);
+    }
+    lists_.erase(list);
+}
+
+void SpriteFrameCache::removeAll() {
+    while (!frames_.empty()) retire(frames_, frames_.begin());
+    lists_.clear();
+    frameOwners().clear();
+}
+
+const SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : &it->second;
+}
+
+}  // namespace eng

@@ -1,0 +1,42 @@
+// The game's fixed rule tables: the 100-row level table with its rank titles,
+// the bet table (coins per win line) and the experience bands of a spin.
+// Pure functions, no state; safe to call from anywhere on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One level: experience from exp_min (inclusive) to exp_max (exclusive).
+struct LevelRange {
+    int64_t exp_min;    // first experience value of this level
+    int64_t exp_max;    // first experience value of the next level
+    int level;          // level shown to the player (row + 1)
+    const char* title;  // rank title shown with the level
+};
+
+constexpr int kLevelRows = 100;
+extern const LevelRange level_range_tbl[kLevelRows];
+
+constexpr int kBetMachines = 4;  // row 0 = no machine, 1..3 = the machines
+constexpr int kBetSteps = 5;     // bet steps 0..4
+constexpr int kWinLines = 50;    // a spin always plays every line
+
+// Coins per line for machine (slot_type_id) and bet step (bet_coin_id);
+// 0 outside the table.
+unsigned getBetRate(unsigned machine, unsigned bet_step);
+// lines x getBetRate(machine, bet_step); a spin's bet is getBetCoin(m, s, 50).
+unsigned getBetCoin(unsigned machine, unsigned bet_step, unsigned lines);
+// Experience for one spin from the integer ratio win / bet. A spin without a
+// win earns 0. A bet of 0 never happens in play; it earns 0 too.
+unsigned getExValue(unsigned bet, unsigned win);
+
+// Row accessors, row 0..99 (level n is row n - 1). Rows outside the table
+// are clamped to the nearest row so a bad row never reads past the table.
+int64_t getLevelExp1(int row);  // the row's minimum experience
+int64_t getLevelExp2(int row);  // the row's maximum experience
+int getLevel(int row);          // the row's level number
+std::string getLevelRankTitle(int row);
+
+// First row whose range holds exp (full 64-bit comparison); current_row
+// when none does (experience beyond the top level keeps the level).
+int levelRowForExperience(int64_t exp, int current_row);

@@ -1,0 +1,55 @@
+#include "rules/random.h"
+
+#include <random>
+
+namespace {
+
+struct RandomSource {
+    bool seeded = false;
+    std::mt19937 seeded_gen;
+};
+
+RandomSource& source() {
+    static RandomSource s;
+    return s;
+}
+
+std::random_device& systemDevice() {
+    static std::random_device device;
+    return device;
+}
+
+}  // namespace
+
+uint32_t randomSourceWord() {
+    RandomSource& s = source();
+    if (s.seeded) return static_cast<uint32_t>(s.seeded_gen());
+    return static_cast<uint32_t>(systemDevice()());
+}
+
+uint8_t randomByte() { return static_cast<uint8_t>(randomSourceWord() & 0xFFu); }
+
+void setRandomSeed(uint32_t seed) {
+    RandomSource& s = source();
+    s.seeded = true;
+    s.seeded_gen.seed(seed);
+}
+
+void useSystemRandom() { source().seeded = false; }
+
+bool isRandomSeeded() { return source().seeded; }
+
+uint32_t getRamdam(uint32_t min, uint32_t max) {
+    // A fresh generator per call: draws are independent of each other and
+    // only the source decides whether a run can be replayed.
+    std::mt19937 gen(randomSourceWord());
+    const uint32_t range = max - min + 1u;
+    if (range == 0) return static_cast<uint32_t>(gen());  // the whole 32-bit range
+    const uint32_t scale = 0xFFFFFFFFu / range;
+    const uint32_t limit = range * scale;
+    uint32_t draw;
+    do {
+        draw = static_cast<uint32_t>(gen());
+    } while (draw >= limit);
+    return min + draw / scale;
+}

@@ -1,0 +1,113 @@
+#include "rules/user_data.h"
+
+#include <climits>
+
+#include "engine/log.h"
+#include "engine/store.h"
+#include "rules/game_tables.h"
+
+UserData userdata;
+
+namespace {
+
+constexpr int64_t kSplit = 1000000000;  // 64-bit values: high = v / 10^9, low = v % 10^9
+
+// An int key. A value outside int (only a hand-edited or damaged store has
+// one) is clamped so the game never runs on a wrapped number.
+int readInt(eng::KeyValueStore& store, const char* key) {
+    const int64_t v = store.getInt(key);
+    if (v < INT_MIN || v > INT_MAX) {
+        eng::log("userdata: key \"%s\" holds %lld, out of range; clamped", key, static_cast<long long>(v));
+        return v < 0 ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(v);
+}
+
+// A 64-bit amount from its two keys, saturating instead of overflowing.
+int64_t read64(eng::KeyValueStore& store, const char* key_high, const char* key_low) {
+    const int64_t high = store.getInt(key_high);
+    const int64_t low = store.getInt(key_low);
+    int64_t scaled = 0;
+    int64_t sum = 0;
+    if (__builtin_mul_overflow(high, kSplit, &scaled) || __builtin_add_overflow(scaled, low, &sum)) {
+        eng::log("userdata: keys \"%s\"/\"%s\" hold %lld/%lld, too large; clamped", key_high, key_low,
+                 static_cast<long long>(high), static_cast<long long>(low));
+        return (high < 0 || (high == 0 && low < 0)) ? INT64_MIN : INT64_MAX;
+    }
+    return sum;
+}
+
+void write64(eng::KeyValueStore& store, const char* key_high, const char* key_low, int64_t v) {
+    store.setInt(key_high, v / kSplit);
+    store.setInt(key_low, v % kSplit);
+}
+
+}  // namespace
+
+UserData::UserData() {
+    newUserData();
+    level = 0;
+}
+
+void UserData::newUserData() {
+    login_day = kNewLoginDay;
+    jackpot = kNewJackpot;
+    user_name = kNewUserName;
+    experience = 0;
+    spin_counter = 0;
+    coins = kNewCoins;
+    free_game_count = 0;
+    bonus_game_count = 0;
+    high_game_count = 0;
+    long_pic_count = 0;
+    charge_money = 0;
+    sound_enable = true;
+}
+
+void UserData::saveUserData() {
+    eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    // One batch: a save cut short must leave the previous record whole, never
+    // "Coin1" of one record beside "Coin2" of another.
+    store.beginBatch();
+    store.setBool("entry", true);
+    store.setInt("Login_Day", login_day);
+    write64(store, "Jackpot1", "Jackpot2", jackpot);
+    store.setString("UserName", user_name);
+    write64(store, "Experience1", "Experience2", experience);
+    store.setInt("SpinCounter", spin_counter);
+    write64(store, "Coin1", "Coin2", coins);
+    store.setInt("FreeGame", free_game_count);
+    store.setInt("BonusGame", bonus_game_count);
+    store.setInt("HightGame", high_game_count);
+    store.setInt("LongPic", long_pic_count);
+    store.setInt("ChargeMoney", charge_money);
+    store.setBool("SoundEnable", sound_enable);
+    if (!store.commitBatch()) eng::log("userdata: save failed; the store keeps the previous record");
+}
+
+void UserData::loadUserData() {
+    eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    if (store.getBool("entry")) {
+        // Keys missing from a partial record read as 0 / empty / false.
+        login_day = readInt(store, "Login_Day");
+        jackpot = read64(store, "Jackpot1", "Jackpot2");
+        user_name = store.getString("UserName");
+        experience = read64(store, "Experience1", "Experience2");
+        spin_counter = readInt(store, "SpinCounter");
+        coins = read64(store, "Coin1", "Coin2");
+        free_game_count = readInt(store, "FreeGame");
+        bonus_game_count = readInt(store, "BonusGame");
+        high_game_count = readInt(store, "HightGame");
+        long_pic_count = readInt(store, "LongPic");
+        charge_money = readInt(store, "ChargeMoney");
+        sound_enable = store.getBool("SoundEnable");
+    } else {
+        newUserData();
+        saveUserData();
+    }
+    updateExpToLevel();
+}
+
+void UserData::updateExpToLevel() { level = levelRowForExperience(experience, level); }
+
+void resetUserData() { userdata = UserData(); }

@@ -1,0 +1,54 @@
+// The player's record: everything kept between launches.
+//
+// Loaded once by the master layer's init, changed in memory by the screens
+// and machines, written back at fixed points (spins, login bonus, social
+// reward, master layer destruction). Lives in eng::KeyValueStore::instance(),
+// which the launcher opens before the master layer starts.
+//
+// 64-bit amounts are kept as two integer keys: value / 10^9 and value % 10^9.
+// A save is one store batch, so a save cut short leaves the previous record
+// whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class UserData {
+public:
+    UserData();
+
+    int login_day;          // day of the year (0..365) of the last new-day check; -1 = never
+    int64_t jackpot;        // progressive jackpot in coins
+    std::string user_name;  // player's name (stored and loaded only)
+    int64_t experience;     // total experience
+    int spin_counter;       // normal spins played
+    int64_t coins;          // the player's coins
+    int free_game_count;    // times free games were won
+    int bonus_game_count;   // times a bonus game was won
+    int high_game_count;    // times the high chance zone was won
+    int long_pic_count;     // times a long symbol picture was won
+    int charge_money;       // total price of the coin packs bought, shop price units
+    bool sound_enable;      // music and sound effects on
+    int level;              // row 0..99 of level_range_tbl (not persisted)
+
+    // Every persisted member to its new-record default (level untouched).
+    void newUserData();
+    // Writes "entry" and every key, in one batch.
+    void saveUserData();
+    // Reads the record, or creates and saves a new one when the store has
+    // none; then recomputes the level.
+    void loadUserData();
+    // Level row for the current experience; unchanged when beyond the table.
+    void updateExpToLevel();
+};
+
+extern UserData userdata;
+
+// Program-start state of userdata (tests).
+void resetUserData();
+
+// New-record defaults, shared with the tests and the HUD.
+constexpr int kNewLoginDay = -1;
+constexpr int64_t kNewJackpot = 5088825;
+constexpr int64_t kNewCoins = 2500000;
+constexpr const char* kNewUserName = "Kanzashi";

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "app/input_script.h"
+
+TEST(InputScript, ReadsEveryEventKindSortedByFrame) {
+    std::vector<ScriptEvent> ev;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("# start\n20 press id_ui_layer/id_spin_btn\n\n5 tap 12.5 40 # corner\n"
+                                 "30 background\n31 foreground\n31 dump out.json\r\n",
+                                 ev, error))
+        << error;
+    ASSERT_EQ(ev.size(), 5u);
+    EXPECT_EQ(ev[0].kind, ScriptEvent::Tap);
+    EXPECT_EQ(ev[0].frame, 5);
+    EXPECT_FLOAT_EQ(ev[0].x, 12.5f);
+    EXPECT_FLOAT_EQ(ev[0].y, 40.0f);
+    EXPECT_EQ(ev[0].line, 4);
+    EXPECT_EQ(ev[1].kind, ScriptEvent::Press);
+    EXPECT_EQ(ev[1].text, "id_ui_layer/id_spin_btn");
+    EXPECT_EQ(ev[2].kind, ScriptEvent::Background);
+    EXPECT_EQ(ev[3].kind, ScriptEvent::Foreground);
+    EXPECT_EQ(ev[4].kind, ScriptEvent::Dump);
+    EXPECT_EQ(ev[4].text, "out.json");
+}
+
+TEST(InputScript, MalformedLinesAreNamed) {
+    const struct {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"x tap 1 2\n", "line 1"},         {"0 tap 1 2\n", "line 1"},     {"5 tap 1\n", "line 1"},
+        {"5 tap 1 y\n", "line 1"},         {"\n\n7 fly\n", "line 3"},     {"5 press\n", "line 1"},
+        {"5 background now\n", "line 1"},  {"5\n", "line 1"},             {"1 tap 1 2\n2 dump\n", "line 2"},
+        {"5 tap nan 2\n", "line 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptEvent> ev;
+        std::string error;
+        EXPECT_FALSE(parseInputScript(c.text, ev, error)) << c.text;
+        EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+    }
+}

@@ -1,0 +1,227 @@
+// Scenario tests of the master loop: whole runs of the game in-process,
+// headless, checking the master mode and the screens' nodes frame by frame.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "app/loading_scene.h"
+#include "app/slot.h"
+#include "app/title.h"
+#include "fx/effect.h"
+#include "rules/game_clock.h"
+#include "rules/user_data.h"
+#include "scene/sprite_helpers.h"
+#include "support/game_fixture.h"
+#include "ui/charge_menu.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+LaunchOptions onDate(int y, int m, int d, int load_frames = 1) {
+    LaunchOptions o;
+    o.has_date = true;
+    o.year = y;
+    o.month = m;
+    o.day = d;
+    o.has_seed = true;
+    o.seed = 7;
+    o.load_frames = load_frames;
+    return o;
+}
+
+bool hasMasterChild(const char* name) { return Slot::getSlotScene() && Slot::getSlotScene()->getChildByName(name); }
+
+int activeFades() {
+    int n = 0;
+    for (const Effect& e : effect) n += (e.active_flag && e.script_no == 18) ? 1 : 0;
+    return n;
+}
+
+class MasterLoop : public GameFixture {
+protected:
+    // Taps the title at frame 100 and runs until the lobby is up.
+    void tapTitleAndReachLobby() {
+        steps(99);
+        ASSERT_EQ(mode(), kModeTitle);
+        session.tap(10, 10);
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+    }
+    void openMachine(int machine) {
+        const std::string path = "id_select_scene/id_slot_btn" + std::to_string(machine);
+        ASSERT_TRUE(session.press(path)) << path;
+        const int play = machine == 1 ? kModeMachine1 : machine == 2 ? kModeMachine2 : kModeMachine3;
+        ASSERT_TRUE(stepUntilMode(play, 2000)) << "stuck in mode " << mode();
+    }
+};
+
+TEST_F(MasterLoop, FirstLaunchShowsTheLoginBonusAndSavesTheDay) {
+    launch(onDate(2026, 12, 22));
+    tapTitleAndReachLobby();
+    EXPECT_TRUE(sawMode(kModeLoginStart));
+    EXPECT_TRUE(sawMode(kModeLogin));
+    EXPECT_EQ(userdata.login_day, dayOfYear(2026, 12, 22));
+    EXPECT_TRUE(hasMasterChild("id_select_scene"));
+    EXPECT_FALSE(hasMasterChild("id_title_scene"));
+}
+
+TEST_F(MasterLoop, SecondLaunchOnTheSameDayGoesStraightToTheLobby) {
+    launch(onDate(2026, 12, 22));
+    tapTitleAndReachLobby();
+    relaunch(onDate(2026, 12, 22));
+    EXPECT_EQ(userdata.login_day, dayOfYear(2026, 12, 22)) << "the day was not saved at exit";
+    tapTitleAndReachLobby();
+    EXPECT_FALSE(sawMode(kModeLoginStart));
+}
+
+TEST_F(MasterLoop, SameDayOfAnotherYearCountsAsTheSameDay) {
+    launch(onDate(2026, 3, 1));
+    tapTitleAndReachLobby();
+    relaunch(onDate(2027, 3, 1));
+    tapTitleAndReachLobby();
+    EXPECT_FALSE(sawMode(kModeLoginStart));
+    relaunch(onDate(2027, 3, 2));
+    tapTitleAndReachLobby();
+    EXPECT_TRUE(sawMode(kModeLoginStart));
+}
+
+TEST_F(MasterLoop, TitleTapSwitchesBehindTheFadeAfter29Frames) {
+    launch(onDate(2026, 12, 22));
+    steps(99);
+    session.tap(200, 100);
+    step();  // frame 100: the fade starts
+    EXPECT_TRUE(title.start_flag);
+    EXPECT_EQ(activeFades(), 1);
+    steps(28);  // frame 128
+    EXPECT_EQ(mode(), kModeTitle);
+    EXPECT_TRUE(hasMasterChild("id_title_scene"));
+    step();  // frame 129: mode_count reaches 30
+    EXPECT_EQ(mode(), kModeLobbyGate);
+    EXPECT_FALSE(hasMasterChild("id_title_scene"));
+}
+
+TEST_F(MasterLoop, TitleEndingBeforeTheCommonAtlasesShowsTheLoadingScreen) {
+    launch(onDate(2026, 12, 22, /*load_frames=*/40));
+    steps(4);
+    session.tap(10, 10);
+    ASSERT_TRUE(stepUntilMode(kModeLoading, 100));
+    Slot* s = Slot::instance();
+    EXPECT_LT(s->load_count_common, 4);
+    EXPECT_EQ(s->return_mode_no, kModeLobbyGate);
+    EXPECT_EQ(loading.requested_group, 0);
+    eng::Node* text = findChildPath(Slot::getSlotScene(), "id_loading_scene/id_loading_text");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(stepUntil([] { return !hasMasterChild("id_loading_scene"); }, 400));
+    EXPECT_EQ(s->load_count_common, 4);
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+    EXPECT_TRUE(sawMode(kModeLoginStart)) << "a fresh install still gets the login bonus after loading";
+}
+
+TEST_F(MasterLoop, MachineWaitsBehindTheLoadingScreenThenOpens) {
+    launch(onDate(2026, 12, 22, /*load_frames=*/20));
+    tapTitleAndReachLobby();
+    Slot* s = Slot::instance();
+    ASSERT_LT(s->load_count_slot3, 4) << "machine 3 should still be loading";
+    ASSERT_TRUE(session.press("id_select_scene/id_slot_btn3"));
+    ASSERT_TRUE(stepUntilMode(kModeLoading, 100));
+    EXPECT_EQ(s->return_mode_no, kModeMachine3Gate);
+    EXPECT_EQ(loading.requested_group, 3);
+    EXPECT_EQ(loading.load_count, s->load_count_slot3) << "shown count seeded from the machine's count";
+    // The machine the player waits for jumps the queue: machine 3 finishes
+    // before machine 2 gets another archive.
+    const int slot2_before = s->load_count_slot2;
+    ASSERT_TRUE(stepUntil([&] { return s->load_count_slot3 == 4; }, 400));
+    EXPECT_LE(s->load_count_slot2, slot2_before + 1) << "only the archive in flight may finish first";
+    ASSERT_TRUE(stepUntilMode(kModeMachine3, 100));
+    EXPECT_EQ(slot_type_id, 3);
+    EXPECT_NE(Slot::getSlotLayer(), nullptr);
+    EXPECT_NE(Slot::getUILayer(), nullptr);
+}
+
+TEST_F(MasterLoop, LobbyButtonClosesTheMachineBehindTheFade) {
+    launch(onDate(2026, 12, 22));
+    tapTitleAndReachLobby();
+    openMachine(1);
+    steps(5);
+    ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
+    const int fades_before = activeFades();
+    step();  // the press arrives and the fade starts in this frame
+    EXPECT_EQ(activeFades(), fades_before + 1);
+    steps(28);
+    EXPECT_EQ(mode(), kModeMachine1);
+    EXPECT_NE(Slot::getSlotLayer(), nullptr);
+    step();  // 29 frames after the fade began
+    EXPECT_EQ(mode(), kModeLobbyGate);
+    EXPECT_EQ(Slot::getSlotLayer(), nullptr);
+    step();
+    EXPECT_EQ(mode(), kModeLobbyInit);
+    step();
+    EXPECT_EQ(mode(), kModeLobby);
+    EXPECT_NE(Slot::getSelectLayer(), nullptr);
+}
+
+TEST_F(MasterLoop, CoinShopInterruptsAndReturnsToTheMachine) {
+    launch(onDate(2026, 12, 22));
+    tapTitleAndReachLobby();
+    openMachine(2);
+    ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
+    step();
+    EXPECT_EQ(mode(), kModeShopButton);
+    EXPECT_FALSE(uilayer.coin_btn_flag);
+    step();
+    EXPECT_EQ(mode(), kModeShop);
+    ASSERT_NE(Slot::getCoinChargeLayer(), nullptr);
+    ASSERT_TRUE(session.press("id_coin_charge/id_close_btn"));
+    step();
+    EXPECT_EQ(mode(), kModeMachine2);
+    EXPECT_EQ(Slot::getCoinChargeLayer(), nullptr);
+
+    coin_charge_flag = true;  // a spin found too few coins
+    step();
+    EXPECT_EQ(mode(), kModeShopSale);
+    EXPECT_TRUE(chargemenu.sale_flag);
+    step();
+    ASSERT_TRUE(session.press("id_coin_charge/id_close_btn"));
+    step();
+    EXPECT_EQ(mode(), kModeMachine2);
+    EXPECT_FALSE(coin_charge_flag);
+}
+
+TEST_F(MasterLoop, BackgroundFreezesEverythingUntilForeground) {
+    launch(onDate(2026, 12, 22));
+    steps(30);
+    session.background();
+    step();
+    const int blink = title.blink_count;
+    const eng::Vec2 back_pos = getSpritePosXY(Slot::getTitleLayer(), "id_back_image");
+    steps(200);
+    EXPECT_EQ(title.blink_count, blink);
+    EXPECT_EQ(getSpritePosXY(Slot::getTitleLayer(), "id_back_image").x, back_pos.x);
+    session.tap(10, 10);  // a tap while in the background reaches nobody
+    step();
+    EXPECT_FALSE(title.start_flag);
+    session.foreground();
+    step();
+    EXPECT_EQ(title.blink_count, blink + 1);
+}
+
+TEST_F(MasterLoop, TitleStartPictureBlinksEvery61Frames) {
+    launch(onDate(2026, 12, 22));
+    step();  // frame 1 registers the atlas, frame 2 builds the title
+    step();
+    eng::Node* btn = findChildPath(Slot::getSlotScene(), "id_title_scene/start_btn_id");
+    ASSERT_NE(btn, nullptr);
+    std::vector<int> toggles;
+    bool shown = btn->isVisible();
+    for (int f = 3; f <= 3 + 200; ++f) {
+        step();
+        if (btn->isVisible() != shown) {
+            toggles.push_back(f - 2);  // frames of the title's own update
+            shown = btn->isVisible();
+        }
+    }
+    ASSERT_GE(toggles.size(), 3u);
+    EXPECT_EQ(toggles[0], 62);
+    EXPECT_EQ(toggles[1] - toggles[0], 61);
+    EXPECT_EQ(toggles[2] - toggles[1], 61);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The program as a user or a script runs it: options, the state report, the
+// save folder, scripted input and the scene dump.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/game_fixture.h"
+#include "support/json_peek.h"
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override { dir = makeTempDir("prog"); }
+    void TearDown() override { removeTree(dir); }
+
+    std::string writeScript(const std::string& name, const std::string& text) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--quiet"});
+        return runGameProgram(args, out, err);
+    }
+
+    std::string dir;
+    std::string out, err;
+};
+
+TEST_F(Program, FreshRunReportsTheNewRecordAndSavesIt) {
+    const std::string save = dir + "/save";
+    ASSERT_EQ(run({"--frames", "300", "--save-dir", save, "--state-json"}), 0) << err;
+    EXPECT_EQ(jsonNumber(out, "frame"), 300);
+    EXPECT_EQ(jsonNumber(out, "mode_no"), 12);
+    EXPECT_EQ(jsonNumber(out, "coins"), 2500000);
+    EXPECT_EQ(jsonNumber(out, "jackpot"), 5088825);
+    EXPECT_EQ(jsonNumber(out, "login_day"), -1);
+    EXPECT_EQ(jsonNumber(out, "level"), 0);
+    EXPECT_EQ(jsonBool(out, "sound_enable"), true);
+    EXPECT_NE(out.find("\"nodes\":["), std::string::npos);
+    EXPECT_NE(out.find("\"id_title_scene\""), std::string::npos);
+
+    bool found = false;
+    EXPECT_EQ(readStoreInt(save + "/store.db", "Login_Day", found), -1);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(readStoreInt(save + "/store.db", "Coin2", found), 2500000);
+    EXPECT_EQ(readStoreInt(save + "/store.db", "Jackpot2", found), 5088825);
+}
+
+TEST_F(Program, TitleTapReachesTheLoginBonusOnlyOnTheFirstLaunchOfTheDay) {
+    const std::string save = dir + "/save";
+    const std::string script = writeScript("s.txt", "# tap the title\n100 tap 240 160\n");
+    ASSERT_EQ(run({"--frames", "130", "--save-dir", save, "--date", "2026-02-03", "--script", script,
+                   "--state-json"}),
+              0)
+        << err;
+    EXPECT_EQ(jsonNumber(out, "mode_no"), 110) << out;
+    ASSERT_EQ(run({"--frames", "400", "--save-dir", save, "--date", "2026-02-03", "--script", script,
+                   "--state-json"}),
+              0)
+        << err;
+    EXPECT_EQ(jsonNumber(out, "mode_no"), 22) << out;
+    EXPECT_EQ(jsonNumber(out, "login_day"), 33);
+    EXPECT_NE(out.find("\"id_select_scene\""), std::string::npos);
+}
+
+TEST_F(Program, BadInputStopsWithCode2AndSaysWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string bad_script = writeScript("bad.txt", "10 tap 1 2\n\n20 jump 3 4\n");
+    const std::string bad_frame = writeScript("bad2.txt", "0 tap 1 2\n");
+    const std::vector<Case> cases = {
+        {{"--script", bad_script}, "line 3"},
+        {{"--script", bad_frame}, "line 1"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--date", "2026-02-30"}, "--date"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--bogus"}, "unknown option"},
+        {{"--script", dir + "/missing.txt"}, "cannot read script"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--frames", "5", "--save-dir", dir + "/s"});
+        EXPECT_EQ(run(args), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+TEST_F(Program, HelpListsEveryOption) {
+    ASSERT_EQ(runGameProgram({"--help"}, out, err), 0);
+    for (const char* opt : {"--headless", "--frames", "--save-dir", "--seed", "--date", "--script", "--state-json",
+                            "--dump-tree", "--load-frames"}) {
+        EXPECT_NE(out.find(opt), std::string::npos) << opt;
+    }
+}
+
+TEST_F(Program, TitleDumpShowsItsPicturesAndTheBlinkingStart) {
+    const std::string script = writeScript("d.txt", "300 dump " + dir + "/a.json\n361 dump " + dir + "/b.json\n");
+    ASSERT_EQ(run({"--frames", "361", "--save-dir", dir + "/s", "--seed", "3", "--script", script}), 0) << err;
+    const std::string a = readWholeFile(dir + "/a.json");
+    const std::string b = readWholeFile(dir + "/b.json");
+    EXPECT_EQ(jsonNumber(a, "frame"), 300);
+
+    const auto title = dumpNode(a, "id_title_scene", std::string("id_ui_slot_scene"));
+    ASSERT_TRUE(title) << a;
+    const auto back = dumpNode(a, "id_back_image", std::string("id_ui_slot_scene/id_title_scene"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(jsonString(*back, "frame"), "title_back.png");
+    EXPECT_EQ(jsonBool(*back, "has_picture"), true);
+    for (const char* pic : {"title_kanzashi.png", "title_logo1.png", "title_logo_kanzashi.png"}) {
+        EXPECT_NE(a.find(std::string("\"frame\":\"") + pic + "\""), std::string::npos) << pic;
+    }
+    const auto start_a = dumpNode(a, "start_btn_id");
+    const auto start_b = dumpNode(b, "start_btn_id");
+    ASSERT_TRUE(start_a && start_b);
+    EXPECT_EQ(jsonString(*start_a, "frame"), "title_start_btn.png");
+    EXPECT_NE(jsonBool(*start_a, "visible"), jsonBool(*start_b, "visible"));
+
+    // 61 frames apart, only the start picture and the swaying background differ.
+    const auto la = dumpNodeLines(a);
+    const auto lb = dumpNodeLines(b);
+    ASSERT_EQ(la.size(), lb.size());
+    for (size_t i = 0; i < la.size(); ++i) {
+        if (la[i] == lb[i]) continue;
+        const auto name = jsonString(la[i], "name");
+        EXPECT_TRUE(name == "start_btn_id" || name == "id_back_image") << "unexpected change: " << la[i];
+    }
+    EXPECT_NE(*back, *dumpNode(b, "id_back_image"));
+}
+
+TEST_F(Program, LoadingScreenDumpShowsTheCountOutOfFour) {
+    const std::string script = writeScript("l.txt", "5 tap 100 100\n60 dump " + dir + "/l.json\n");
+    ASSERT_EQ(run({"--frames", "60", "--save-dir", dir + "/s", "--load-frames", "30", "--script", script,
+                   "--state-json"}),
+              0)
+        << err;
+    EXPECT_EQ(jsonNumber(out, "mode_no"), 92) << out;
+    const std::string d = readWholeFile(dir + "/l.json");
+    const auto text = dumpNode(d, "id_loading_text", std::string("id_ui_slot_scene/id_loading_scene"));
+    ASSERT_TRUE(text) << d;
+    const auto shown = jsonString(*text, "text");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size(), 5u);
+    EXPECT_EQ(shown->substr(1), " / 4");
+    EXPECT_EQ(std::to_string(static_cast<int>(*jsonNumber(out, "load_count_common"))), shown->substr(0, 1));
+    EXPECT_EQ(jsonString(*text, "font"), "fonts/slot_font_gyo_white.fnt");
+    EXPECT_TRUE(dumpNode(d, "id_load_tex"));
+}
+
+TEST_F(Program, SameSeedScriptAndDateGiveIdenticalDumps) {
+    const std::string script =
+        writeScript("r.txt", "50 tap 240 160\n140 dump " + dir + "/mid.json\n200 press id_select_scene/id_slot_btn1\n");
+    for (const char* name : {"one", "two"}) {
+        ASSERT_EQ(run({"--frames", "300", "--save-dir", dir + "/" + name, "--seed", "42", "--date", "2026-05-05",
+                       "--script", script, "--dump-tree", dir + "/" + name + ".json"}),
+                  0)
+            << err;
+        std::rename((dir + "/mid.json").c_str(), (dir + "/" + name + "-mid.json").c_str());
+    }
+    const std::string one = readWholeFile(dir + "/one.json");
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, readWholeFile(dir + "/two.json"));
+    EXPECT_EQ(readWholeFile(dir + "/one-mid.json"), readWholeFile(dir + "/two-mid.json"));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The frame loop: step order, stopping and starting, tasks, resolution, log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/backends/headless/headless_backend.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/special_nodes.h"
+
+using namespace eng;
+
+namespace {
+
+class DirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLogEcho(false);
+        Director::instance().reset();
+        Director::instance().setBackend(createHeadlessBackend());
+        clearRecordedLog();
+        Director::instance().runWithScene(Scene::create());
+        scene = Director::instance().getRunningScene();
+    }
+    void TearDown() override { Director::instance().reset(); }
+    HeadlessBackend& backend() { return static_cast<HeadlessBackend&>(*Director::instance().getBackend()); }
+    Scene* scene = nullptr;
+};
+
+// Writes its name into a shared journal on every update.
+class Journal : public Node {
+public:
+    Journal(std::string tag, std::vector<std::string>* out) : Node(NodeKind::Node), tag_(std::move(tag)), out_(out) {}
+    void update(float dt) override {
+        EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
+        out_->push_back(tag_);
+    }
+
+private:
+    std::string tag_;
+    std::vector<std::string>* out_;
+};
+
+TEST_F(DirectorTest, FrameRunsInputTasksActionsUpdatesInOrder) {
+    std::vector<std::string> journal;
+    Node* mover = scene->addChild(Node::create());
+    mover->runAction(moveBy(1.0f, {60, 0}));
+    Journal* b = scene->addChild(std::make_unique<Journal>("b", &journal), 1);
+    Journal* a = scene->addChild(std::make_unique<Journal>("a", &journal), 0);
+    b->scheduleUpdate();  // scheduling order, not tree order
+    a->scheduleUpdate();
+    Director::instance().post([&] {
+        journal.push_back("task at x=" + std::to_string(static_cast<int>(mover->getPositionX())));
+    });
+    Director::instance().tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"task at x=0", "b", "a"}));
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 1.0f) << "actions step before updates, after tasks";
+    EXPECT_EQ(backend().framesDrawn(), 1u);
+
+    journal.clear();
+    a->unscheduleUpdate();
+    Director::instance().tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"b"}));
+}
+
+TEST_F(DirectorTest, UpdateMayRemoveAnotherScheduledNode) {
+    std::vector<std::string> journal;
+    struct Killer : public Node {
+        Killer() : Node(NodeKind::Node) {}
+        void update(float) override {
+            if (Node* v = getParent()->getChildByName("victim")) v->removeFromParent();
+        }
+    };
+    scene->addChild(std::make_unique<Killer>(), 0, "killer")->scheduleUpdate();
+    scene->addChild(std::make_unique<Journal>("victim", &journal), 0, "victim")->scheduleUpdate();
+    scene->addChild(std::make_unique<Journal>("after", &journal), 0, "after")->scheduleUpdate();
+    Director::instance().tick();
+    Director::instance().tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"after", "after"}));
+}
+
+TEST_F(DirectorTest, StoppedLoopFreezesEverythingButPlatformEvents) {
+    std::vector<std::string> journal;
+    Node* mover = scene->addChild(Node::create());
+    mover->runAction(moveBy(1.0f, {60, 0}));
+    scene->addChild(std::make_unique<Journal>("update", &journal))->scheduleUpdate();
+    Director::instance().postEvent({PlatformEvent::Background, {}});
+    Director::instance().tick();
+    EXPECT_FALSE(Director::instance().isAnimating());
+    EXPECT_EQ(Director::instance().getAnimatedFrames(), 0u);
+
+    int tasks = 0;
+    Director::instance().post([&] { ++tasks; });
+    for (int i = 0; i < 5; ++i) Director::instance().tick();
+    EXPECT_EQ(tasks, 0) << "posted tasks wait while stopped";
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 0.0f);
+    EXPECT_EQ(backend().framesDrawn(), 0u);
+    EXPECT_EQ(Director::instance().getTotalFrames(), 6u);
+
+    // Foreground arrives through the platform, runs the frame it came in.
+    backend().queuePlatformEvent({PlatformEvent::Foreground, {}});
+    Director::instance().tick();
+    EXPECT_TRUE(Director::instance().isAnimating());
+    EXPECT_EQ(tasks, 1);
+    EXPECT_EQ(journal.size(), 1u);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 1.0f);
+    EXPECT_EQ(Director::instance().getAnimatedFrames(), 1u);
+}
+
+TEST_F(DirectorTest, LifecycleHandlersReplaceTheDefaults) {
+    std::vector<std::string> seen;
+    Director::instance().on_background = [&] { seen.push_back("bg"); };
+    Director::instance().on_foreground = [&] { seen.push_back("fg"); };
+    Director::instance().postEvent({PlatformEvent::Background, {}});
+    Director::instance().postEvent({PlatformEvent::Foreground, {}});
+    Director::instance().postEvent({PlatformEvent::Quit, {}});
+    Director::instance().tick();
+    EXPECT_EQ(seen, (std::vector<std::string>{"bg", "fg"}));
+    EXPECT_TRUE(Director::instance().isAnimating());
+    EXPECT_TRUE(Director::instance().quitRequested());
+}
+
+TEST_F(DirectorTest, FixedHeightFollowsDisplayAspect) {
+    struct Case {
+        int px_w, px_h;
+        float visible_w;
+    };
+    const Case cases[] = {{480, 320, 480}, {2048, 1536, 320.0f * 2048 / 1536}, {2340, 1080, 320.0f * 2340 / 1080}};
+    for (const Case& c : cases) {
+        Director::instance().reset();
+        auto hb = std::make_unique<HeadlessBackend>();
+        hb->setDisplaySize(c.px_w, c.px_h);
+        Director::instance().setBackend(std::move(hb));
+        ASSERT_TRUE(Director::instance().openDisplay("t"));
+        Director::instance().setDesignResolution(480, 320);
+        EXPECT_FLOAT_EQ(Director::instance().getVisibleSize().height, 320.0f) << c.px_w << "x" << c.px_h;
+        EXPECT_NEAR(Director::instance().getVisibleSize().width, c.visible_w, 1e-3) << c.px_w << "x" << c.px_h;
+    }
+}
+
+TEST_F(DirectorTest, ResetDropsSceneQueuesAndCounters) {
+    int tasks = 0;
+    scene->addChild(Node::create())->runAction(delayTime(1.0f));
+    Director::instance().post([&] { ++tasks; });
+    Director::instance().postEvent({PlatformEvent::Background, {}});
+    Director::instance().setContentScaleFactor(4.8f);
+    Director::instance().tick();
+    Director::instance().reset();
+    EXPECT_EQ(Director::instance().getRunningScene(), nullptr);
+    EXPECT_TRUE(Director::instance().isAnimating());
+    EXPECT_EQ(Director::instance().getTotalFrames(), 0u);
+    EXPECT_FLOAT_EQ(Director::instance().getContentScaleFactor(), 1.0f);
+    Director::instance().tick();
+    EXPECT_EQ(tasks, 0);
+}
+
+TEST_F(DirectorTest, LogRecordsFormattedLinesAndAlertsReachTheBackend) {
+    log("xml:fail:%d", 3);
+    log("%s", std::string(700, 'x').c_str());  // longer than the stack buffer
+    ASSERT_EQ(recordedLog().size(), 2u);
+    EXPECT_EQ(recordedLog()[0], "xml:fail:3");
+    EXPECT_EQ(recordedLog()[1].size(), 700u);
+    clearRecordedLog();
+    EXPECT_TRUE(recordedLog().empty());
+
+    messageBox("Done", "Share");
+    ASSERT_EQ(recordedAlerts().size(), 1u);
+    EXPECT_EQ(recordedAlerts()[0].message, "Done");
+    ASSERT_EQ(backend().alerts().size(), 1u);
+    EXPECT_EQ(backend().alerts()[0].title, "Share");
+}
+
+TEST_F(DirectorTest, WebViewAsksTheBackendToOpenItsAddress) {
+    WebView* w = scene->addChild(WebView::create());
+    w->loadURL("https://example.com/more");
+    EXPECT_EQ(w->getURL(), "https://example.com/more");
+    EXPECT_EQ(backend().webPages(), (std::vector<std::string>{"https://example.com/more"}));
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Node tree: drawing order, look-up, removal rules and transforms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/backends/headless/headless_backend.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/node.h"
+#include "engine/sprite.h"
+#include "engine/touch.h"
+
+using namespace eng;
+
+namespace {
+
+class NodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLogEcho(false);
+        Director::instance().reset();
+        Director::instance().setBackend(createHeadlessBackend());
+        clearRecordedLog();
+        Director::instance().runWithScene(Scene::create());
+        scene = Director::instance().getRunningScene();
+    }
+    void TearDown() override { Director::instance().reset(); }
+
+    static std::vector<std::string> names(const Node* n) {
+        std::vector<std::string> out;
+        for (const Node* c : n->getChildren()) out.push_back(c->getName());
+        return out;
+    }
+
+    Scene* scene = nullptr;
+};
+
+// Counts update() calls and notes its own destruction.
+class Probe : public Node {
+public:
+    static std::unique_ptr<Probe> make(int* destroyed, int* updates = nullptr) {
+        std::unique_ptr<Probe> p(new Probe());
+        p->destroyed_ = destroyed;
+        p->updates_ = updates;
+        return p;
+    }
+    ~Probe() override {
+        if (destroyed_) ++*destroyed_;
+    }
+    void update(float) override {
+        if (updates_) ++*updates_;
+    }
+
+private:
+    Probe() : Node(NodeKind::Node) {}
+    int* destroyed_ = nullptr;
+    int* updates_ = nullptr;
+};
+
+TEST_F(NodeTest, ChildrenDrawByZThenInsertionOrder) {
+    scene->addChild(Node::create(), 2, "c");
+    scene->addChild(Node::create(), 0, "a");
+    scene->addChild(Node::create(), 2, "d");
+    scene->addChild(Node::create(), -1, "below");
+    scene->addChild(Node::create(), 0, "b");
+    EXPECT_EQ(names(scene), (std::vector<std::string>{"below", "a", "b", "c", "d"}));
+
+    // A re-ordered node goes behind the others of its new z.
+    scene->getChildByName("a")->setLocalZOrder(2);
+    EXPECT_EQ(names(scene), (std::vector<std::string>{"below", "b", "c", "d", "a"}));
+    scene->getChildByName("d")->setLocalZOrder(-5);
+    EXPECT_EQ(names(scene), (std::vector<std::string>{"d", "below", "b", "c", "a"}));
+}
+
+TEST_F(NodeTest, LookUpFindsFirstDirectChildInDrawingOrder) {
+    Node* late = scene->addChild(Node::create(), 5, "twin");
+    Node* early = scene->addChild(Node::create(), 1, "twin");
+    Node* group = scene->addChild(Node::create(), 0, "group");
+    group->addChild(Node::create(), 0, "deep");
+
+    EXPECT_EQ(scene->getChildByName("twin"), early);
+    EXPECT_EQ(scene->getChildByName("deep"), nullptr) << "look-up must not descend";
+    EXPECT_EQ(scene->getChildByName("nothing"), nullptr);
+
+    scene->removeChildByName("twin");  // first match only
+    EXPECT_EQ(scene->getChildByName("twin"), late);
+    EXPECT_EQ(scene->getChildrenCount(), 2u);
+}
+
+TEST_F(NodeTest, RemovedNodeStopsAtOnceAndIsDestroyedAtFrameEnd) {
+    int destroyed = 0, updates = 0, presses = 0;
+    Probe* p = scene->addChild(Probe::make(&destroyed, &updates), 0, "probe");
+    p->scheduleUpdate();
+    Node* child = p->addChild(Node::create(), 0, "child");
+    child->runAction(moveBy(1.0f, {100, 0}));
+    p->runAction(delayTime(1.0f));
+    addTouchListener(child, TouchHandlers{[&](Vec2) {
+                                              ++presses;
+                                              return true;
+                                          },
+                                          nullptr, nullptr});
+    Director::instance().tick();
+    ASSERT_EQ(updates, 1);
+    const float x_before = child->getPositionX();
+
+    // Remove from inside a frame (a posted task runs in step 1).
+    Director::instance().post([&] {
+        p->removeFromParent();
+        EXPECT_EQ(scene->getChildByName("probe"), nullptr);
+        EXPECT_EQ(p->getParent(), nullptr);
+        EXPECT_EQ(child->getNumberOfRunningActions(), 0u) << "actions of the subtree stop";
+        EXPECT_EQ(p->getNumberOfRunningActions(), 0u);
+        EXPECT_FALSE(p->isUpdateScheduled());
+        EXPECT_EQ(child->getName(), "child") << "pointer stays valid within the frame";
+        EXPECT_EQ(destroyed, 0);
+    });
+    Director::instance().tick();
+    EXPECT_EQ(destroyed, 1) << "destroyed at the end of the frame";
+    EXPECT_EQ(updates, 1) << "no update after removal";
+    Director::instance().postEvent({PlatformEvent::TouchBegan, {10, 10}});
+    Director::instance().tick();
+    EXPECT_EQ(presses, 0) << "the touch listener of a removed child is gone";
+    EXPECT_FLOAT_EQ(x_before, 100.0f / 60.0f);
+}
+
+TEST_F(NodeTest, DestroyingNodeDestroysChildrenAndUnregistersActions) {
+    int destroyed = 0;
+    {
+        std::unique_ptr<Node> holder = Node::create();
+        Probe* kid = holder->addChild(Probe::make(&destroyed));
+        kid->addChild(Probe::make(&destroyed));
+        kid->runAction(moveBy(1.0f, {10, 10}));
+        kid->scheduleUpdate();
+    }
+    EXPECT_EQ(destroyed, 2);
+    // A dangling action or update would touch freed memory here (ASan).
+    for (int i = 0; i < 3; ++i) Director::instance().tick();
+}
+
+TEST_F(NodeTest, RemoveAllChildrenCleansEveryChild) {
+    int destroyed = 0;
+    Node* a = scene->addChild(Probe::make(&destroyed), 0, "a");
+    Node* b = scene->addChild(Probe::make(&destroyed), 1, "b");
+    a->runAction(delayTime(1.0f));
+    b->runAction(delayTime(1.0f));
+    scene->removeAllChildren();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(a->getNumberOfRunningActions() + b->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(destroyed, 0);
+    Director::instance().tick();
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(NodeTest, VisibilityAndPauseFollowAncestors) {
+    Node* group = scene->addChild(Node::create());
+    Node* leaf = group->addChild(Node::create());
+    EXPECT_TRUE(leaf->isVisibleInTree());
+    EXPECT_TRUE(leaf->isRunning());
+    group->setVisible(false);
+    EXPECT_TRUE(leaf->isVisible());
+    EXPECT_FALSE(leaf->isVisibleInTree());
+    group->pause();
+    EXPECT_FALSE(leaf->isPaused());
+    EXPECT_TRUE(leaf->isPausedInTree());
+    std::unique_ptr<Node> loose = Node::create();
+    EXPECT_FALSE(loose->isRunning());
+}
+
+TEST_F(NodeTest, TransformAppliesAnchorScaleRotationThenPosition) {
+    // 40 x 20 box, centre anchor, scaled 2 x 1, turned 90 degrees clockwise, at (100, 50).
+    std::unique_ptr<Node> n = Node::create();
+    n->setContentSize({40, 20});
+    n->setAnchorPoint({0.5f, 0.5f});
+    n->setScale(2.0f, 1.0f);
+    n->setRotation(90.0f);
+    n->setPosition(100, 50);
+
+    struct Case {
+        Vec2 local;
+        Vec2 parent;
+    };
+    const Case cases[] = {
+        {{20, 10}, {100, 50}},  // the anchor lands on the position
+        {{40, 10}, {100, 10}},  // right edge midpoint: +40 in x after scale, turned clockwise to -y
+        {{20, 20}, {110, 50}},  // top edge midpoint: +10 in y, turned clockwise to +x
+        {{0, 0}, {90, 90}},
+    };
+    const Affine m = n->nodeToParentTransform();
+    for (const Case& c : cases) {
+        const Vec2 p = m.apply(c.local);
+        EXPECT_NEAR(p.x, c.parent.x, 1e-3) << "local (" << c.local.x << ", " << c.local.y << ")";
+        EXPECT_NEAR(p.y, c.parent.y, 1e-3) << "local (" << c.local.x << ", " << c.local.y << ")";
+        const Vec2 back = m.inverse().apply(p);
+        EXPECT_NEAR(back.x, c.local.x, 1e-3);
+        EXPECT_NEAR(back.y, c.local.y, 1e-3);
+    }
+    const Rect box = n->getBoundingBox();
+    EXPECT_NEAR(box.x, 90, 1e-3);
+    EXPECT_NEAR(box.y, 10, 1e-3);
+    EXPECT_NEAR(box.width, 20, 1e-3);
+    EXPECT_NEAR(box.height, 80, 1e-3);
+}
+
+TEST_F(NodeTest, WorldSpaceComposesParents) {
+    Node* parent = scene->addChild(Node::create());
+    parent->setPosition(200, 100);
+    parent->setScale(2.0f);
+    Node* child = parent->addChild(Node::create());
+    child->setPosition(10, 5);
+    const Vec2 w = child->convertToWorldSpace({1, 1});
+    EXPECT_NEAR(w.x, 200 + 2 * 11, 1e-4);
+    EXPECT_NEAR(w.y, 100 + 2 * 6, 1e-4);
+    const Vec2 l = child->convertToNodeSpace(w);
+    EXPECT_NEAR(l.x, 1, 1e-4);
+    EXPECT_NEAR(l.y, 1, 1e-4);
+}
+
+TEST_F(NodeTest, DefaultAnchorsAndSizesByKind) {
+    Director::instance().setDesignResolution(480, 320);
+    EXPECT_EQ(Sprite::createRect(4, 4)->getAnchorPoint().x, 0.5f);
+    EXPECT_EQ(Label::createWithSystemFont("x", "Arial", 10)->getAnchorPoint().y, 0.5f);
+    EXPECT_EQ(MenuItem::createArea(4, 4, nullptr)->getAnchorPoint().x, 0.5f);
+    std::unique_ptr<Layer> layer = Layer::create();
+    EXPECT_EQ(layer->getAnchorPoint().x, 0.0f);
+    EXPECT_EQ(layer->getContentSize().width, 480.0f);
+    EXPECT_EQ(layer->getContentSize().height, 320.0f);
+    EXPECT_STREQ(nodeKindName(NodeKind::MenuItem), "menu item");
+    EXPECT_STREQ(nodeKindName(layer->kind()), "layer");
+}
+
+TEST_F(NodeTest, HeadlessDrawListFollowsDrawingOrderAndSkipsHidden) {
+    auto& hb = static_cast<HeadlessBackend&>(*Director::instance().getBackend());
+    hb.setRecordDraws(true);
+    Node* group = scene->addChild(Node::create(), 1, "group");
+    group->setPosition(100, 100);
+    Sprite* top = group->addChild(Sprite::createRect(10, 10), 5, "top");
+    top->setPosition(5, 5);
+    top->setOpacity(128);
+    group->addChild(Sprite::createRect(10, 10), -1, "under");
+    Node* hidden = scene->addChild(Node::create(), 2);
+    hidden->setVisible(false);
+    hidden->addChild(Sprite::createRect(10, 10), 0, "hidden");
+    scene->addChild(Label::createWithSystemFont("hi", "Arial", 10), 0, "label");
+    scene->addChild(Sprite::createWithSpriteFrameName("no_such.png"), 0, "missing");
+
+    Director::instance().tick();
+    std::vector<std::string> drawn;
+    for (const DrawRecord& r : hb.draws()) drawn.push_back(r.name);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"label", "under", "top"}));
+    ASSERT_EQ(hb.draws().size(), 3u);
+    EXPECT_FLOAT_EQ(hb.draws()[2].world.x, 105.0f);
+    EXPECT_FLOAT_EQ(hb.draws()[2].world.y, 105.0f);
+    EXPECT_EQ(hb.draws()[2].opacity, 128);
+    EXPECT_EQ(hb.framesDrawn(), 1u);
+}
+
+}  // namespace

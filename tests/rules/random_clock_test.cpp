@@ -1,0 +1,156 @@
+// The random source behind every lottery, and the settable calendar clock.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "rules/game_clock.h"
+#include "rules/random.h"
+
+namespace {
+
+class RandomTest : public ::testing::Test {
+protected:
+    void TearDown() override { useSystemRandom(); }
+};
+
+TEST_F(RandomTest, SingleValueRange) {
+    setRandomSeed(7);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(getRamdam(5, 5), 5u);
+    useSystemRandom();
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(getRamdam(5, 5), 5u);
+}
+
+TEST_F(RandomTest, SmallRangesAreUniform) {
+    setRandomSeed(20240101);
+    struct Case {
+        uint32_t min, max;
+        int draws;
+        int tolerance;  // allowed distance of each count from draws / range (> 5 sigma)
+    };
+    const Case cases[] = {{0, 1, 20000, 400}, {10, 19, 20000, 250}, {1, 6, 12000, 220}};
+    for (const Case& c : cases) {
+        std::vector<int> counts(c.max - c.min + 1, 0);
+        for (int i = 0; i < c.draws; ++i) {
+            const uint32_t v = getRamdam(c.min, c.max);
+            ASSERT_GE(v, c.min);
+            ASSERT_LE(v, c.max);
+            ++counts[v - c.min];
+        }
+        const int expected = c.draws / static_cast<int>(counts.size());
+        for (size_t k = 0; k < counts.size(); ++k) {
+            EXPECT_NEAR(counts[k], expected, c.tolerance) << "value " << c.min + k << " of " << c.min << ".." << c.max;
+        }
+    }
+}
+
+TEST_F(RandomTest, FullRangeIsTheFirstOutputOfAFreshGenerator) {
+    // Range 0 (0 .. 2^32 - 1): the fresh generator's first word, unscaled.
+    const uint32_t seed = 99;
+    std::mt19937 source_model(seed);
+    setRandomSeed(seed);
+    bool high = false, low = false;
+    for (int i = 0; i < 200; ++i) {
+        const uint32_t source_word = static_cast<uint32_t>(source_model());
+        const uint32_t expected = static_cast<uint32_t>(std::mt19937(source_word)());
+        const uint32_t v = getRamdam(0, 4294967295u);
+        ASSERT_EQ(v, expected) << "draw " << i;
+        (v >= 0x80000000u ? high : low) = true;
+    }
+    EXPECT_TRUE(high && low);
+}
+
+TEST_F(RandomTest, SeededSourceIsReproducible) {
+    auto run = [] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 40; ++i) {
+            out.push_back(getRamdam(0, 65536));
+            out.push_back(randomByte());
+            out.push_back(randomSourceWord());
+        }
+        return out;
+    };
+    setRandomSeed(12345);
+    EXPECT_TRUE(isRandomSeeded());
+    const std::vector<uint32_t> first = run();
+    setRandomSeed(12345);
+    EXPECT_EQ(run(), first);
+    setRandomSeed(12346);
+    EXPECT_NE(run(), first);
+
+    // Seeded once, not per word: consecutive words differ.
+    setRandomSeed(1);
+    const uint32_t a = randomSourceWord();
+    EXPECT_NE(randomSourceWord(), a);
+
+    useSystemRandom();
+    EXPECT_FALSE(isRandomSeeded());
+    std::vector<uint32_t> sys1, sys2;
+    for (int i = 0; i < 8; ++i) sys1.push_back(getRamdam(0, 4294967295u));
+    for (int i = 0; i < 8; ++i) sys2.push_back(getRamdam(0, 4294967295u));
+    EXPECT_NE(sys1, sys2);
+}
+
+class ClockTest : public ::testing::Test {
+protected:
+    void TearDown() override { clearFixedDate(); }
+};
+
+TEST_F(ClockTest, ParsesOnlyRealIsoDates) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int y = 0, m = 0, d = 0;
+    };
+    const Case cases[] = {
+        {"2024-02-29", true, 2024, 2, 29}, {"2000-02-29", true, 2000, 2, 29}, {"0001-01-01", true, 1, 1, 1},
+        {"9999-12-31", true, 9999, 12, 31}, {"2023-02-29", false}, {"1900-02-29", false},
+        {"2024-04-31", false},            {"2024-13-01", false},            {"2024-00-10", false},
+        {"2024-01-00", false},            {"0000-01-01", false},            {"2024-4-01", false},
+        {"2024-04-011", false},           {"2024/04/01", false},            {"20x4-04-01", false},
+        {" 2024-04-01", false},           {"", false},                      {"2024-+4-01", false},
+    };
+    for (const Case& c : cases) {
+        int y = -7, m = -7, d = -7;
+        EXPECT_EQ(parseIsoDate(c.text, y, m, d), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(y, c.y);
+            EXPECT_EQ(m, c.m);
+            EXPECT_EQ(d, c.d);
+        } else {
+            EXPECT_EQ(y, -7) << "untouched on failure: " << c.text;
+            EXPECT_EQ(m, -7);
+            EXPECT_EQ(d, -7);
+        }
+    }
+}
+
+TEST_F(ClockTest, FixedDateGivesItsDayOfYear) {
+    struct Case {
+        int y, m, d, day;
+    };
+    const Case cases[] = {{2024, 1, 1, 0},     {2024, 2, 29, 59}, {2024, 3, 1, 60},
+                          {2023, 3, 1, 59},    {2024, 12, 31, 365}, {2023, 12, 31, 364}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(setFixedDate(c.y, c.m, c.d));
+        EXPECT_EQ(todayDayOfYear(), c.day) << c.y << '-' << c.m << '-' << c.d;
+    }
+    // A date that does not exist leaves the clock where it was.
+    EXPECT_FALSE(setFixedDate(2023, 2, 29));
+    EXPECT_EQ(todayDayOfYear(), 364);
+    EXPECT_TRUE(hasFixedDate());
+}
+
+TEST_F(ClockTest, UnpinnedClockFollowsTheLocalCalendar) {
+    ASSERT_TRUE(setFixedDate(2024, 7, 4));
+    clearFixedDate();
+    EXPECT_FALSE(hasFixedDate());
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(todayDayOfYear(), local.tm_yday);
+}
+
+}  // namespace

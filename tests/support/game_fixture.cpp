@@ -1,0 +1,122 @@
+#include "support/game_fixture.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/slot.h"
+#include "engine/log.h"
+
+std::string makeTempDir(const std::string& tag) {
+    std::string templ = (std::filesystem::temp_directory_path() / ("slot-" + tag + "-XXXXXX")).string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const char* made = mkdtemp(buf.data());
+    return made ? std::string(made) : std::string();
+}
+
+void removeTree(const std::string& dir) {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+int runGameProgram(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    const std::string dir = makeTempDir("run");
+    std::string cmd = "'" + std::string(SLOT_TEST_GAME_BIN) + "'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " >'" + dir + "/out' 2>'" + dir + "/err'";
+    const int status = std::system(cmd.c_str());
+    auto slurp = [](const std::string& path) {
+        std::string s;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::array<char, 4096> b{};
+            size_t n = 0;
+            while ((n = std::fread(b.data(), 1, b.size(), f)) > 0) s.append(b.data(), n);
+            std::fclose(f);
+        }
+        return s;
+    };
+    out = slurp(dir + "/out");
+    err = slurp(dir + "/err");
+    removeTree(dir);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long long readStoreInt(const std::string& db_path, const std::string& key, bool& found) {
+    found = false;
+    sqlite3* db = nullptr;
+    long long v = 0;
+    if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                found = true;
+                v = sqlite3_column_int64(st, 0);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+void GameFixture::SetUp() {
+    resetWorld();
+    eng::clearRecordedLog();
+    save_dir = makeTempDir("save");
+    ASSERT_FALSE(save_dir.empty());
+}
+
+void GameFixture::TearDown() {
+    session.finish();
+    resetWorld();
+    removeTree(save_dir);
+}
+
+void GameFixture::launch(LaunchOptions opt) {
+    opt.headless = true;
+    opt.quiet = true;
+    if (opt.asset_dir.empty()) opt.asset_dir = SLOT_TEST_ASSET_DIR;
+    if (opt.save_dir.empty()) opt.save_dir = save_dir;
+    std::string error;
+    ASSERT_TRUE(session.start(opt, error)) << error;
+}
+
+void GameFixture::step() {
+    session.step();
+    modes.push_back(mode());
+}
+
+void GameFixture::steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+}
+
+bool GameFixture::stepUntil(const std::function<bool()>& pred, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (pred()) return true;
+        step();
+    }
+    return pred();
+}
+
+bool GameFixture::stepUntilMode(int m, int limit) {
+    return stepUntil([&] { return mode() == m; }, limit);
+}
+
+int GameFixture::mode() const { return Slot::instance() ? Slot::instance()->mode_no : -1; }
+
+bool GameFixture::sawMode(int m) const { return std::find(modes.begin(), modes.end(), m) != modes.end(); }
+
+void GameFixture::relaunch(LaunchOptions opt) {
+    session.finish();
+    resetWorld();
+    modes.clear();
+    launch(std::move(opt));
+}

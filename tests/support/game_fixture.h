@@ -1,0 +1,47 @@
+// A whole game run in-process for scenario tests: a fresh world, a temporary
+// save folder, the build's asset pack, headless, and helpers to step frames
+// and to look at the master loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_session.h"
+
+std::string makeTempDir(const std::string& tag);
+void removeTree(const std::string& dir);
+
+// Runs the `slot` program with `args`; returns its exit code and fills
+// `out` / `err` with what it printed.
+int runGameProgram(const std::vector<std::string>& args, std::string& out, std::string& err);
+
+// Reads one integer key of a store.db directly through SQLite; `found` tells
+// whether the key exists.
+long long readStoreInt(const std::string& db_path, const std::string& key, bool& found);
+
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a session with the given options (headless, asset pack and
+    // save folder filled in unless set).
+    void launch(LaunchOptions opt = {});
+    // One frame; records the master mode after it.
+    void step();
+    void steps(int n);
+    // Steps until `pred` holds, at most `limit` frames; true when it held.
+    bool stepUntil(const std::function<bool()>& pred, int limit);
+    bool stepUntilMode(int mode, int limit);
+    int mode() const;
+    bool sawMode(int mode) const;
+    // Finishes the session (saves) and starts a new one on the same save folder.
+    void relaunch(LaunchOptions opt = {});
+
+    GameSession session;
+    std::string save_dir;
+    std::vector<int> modes;  // master mode after every frame
+};

@@ -1,0 +1,242 @@
+// Manifest reader: one record a line, '#' starts a comment; the format is
+// written out at the top of manifest.txt.
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tools/assetgen/assetgen.h"
+
+namespace assetgen {
+
+bool AtlasSpec::isArchive() const {
+    const std::string ext = ".pvr.ccz";
+    return texture.size() > ext.size() && texture.compare(texture.size() - ext.size(), ext.size(), ext) == 0;
+}
+
+namespace {
+
+// Splits on blanks; a double-quoted run (also after "key=") keeps its blanks.
+bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& why) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string tok;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+            if (line[i] == '"') {
+                size_t end = line.find('"', i + 1);
+                if (end == std::string::npos) {
+                    why = "unclosed quote";
+                    return false;
+                }
+                tok.append(line, i + 1, end - i - 1);
+                i = end + 1;
+            } else {
+                tok.push_back(line[i++]);
+            }
+        }
+        out.push_back(tok);
+    }
+    return true;
+}
+
+bool parseInt(const std::string& s, int lo, int hi, int& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && v >= lo && v <= hi;
+}
+
+bool parseRgb(const std::string& s, Rgb& c) {
+    if (s.size() != 6) return false;
+    unsigned v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + 6, v, 16);
+    if (ec != std::errc() || p != s.data() + 6) return false;
+    c = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    return true;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Pack paths stay inside the pack: relative, no "..", no empty parts.
+bool safePath(const std::string& p) {
+    if (p.empty() || p.front() == '/' || p.back() == '/') return false;
+    std::stringstream ss(p);
+    std::string part;
+    while (std::getline(ss, part, '/'))
+        if (part.empty() || part == "." || part == "..") return false;
+    return true;
+}
+
+// key=value options after the positional fields.
+bool splitOptions(const std::vector<std::string>& toks, size_t first, std::map<std::string, std::string>& opts,
+                  std::string& why) {
+    for (size_t i = first; i < toks.size(); ++i) {
+        size_t eq = toks[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            why = "expected key=value, got '" + toks[i] + "'";
+            return false;
+        }
+        std::string key = toks[i].substr(0, eq);
+        if (opts.count(key)) {
+            why = "option '" + key + "' given twice";
+            return false;
+        }
+        opts[key] = toks[i].substr(eq + 1);
+    }
+    return true;
+}
+
+bool takeUnknown(const std::map<std::string, std::string>& opts, std::initializer_list<const char*> known,
+                 std::string& why) {
+    for (const auto& [k, v] : opts) {
+        bool ok = false;
+        for (const char* n : known) ok = ok || k == n;
+        if (!ok) {
+            why = "unknown option '" + k + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseManifest(const std::string& text, const std::string& source, Manifest& out, std::string& error) {
+    Manifest m;
+    std::set<std::string> outputs;  // every file the pack gets, to catch two records writing one file
+    std::set<std::string> atlas_ids;
+    std::set<std::string> frames_here;
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    std::string why;
+
+    auto fail = [&](const std::string& msg) {
+        error = source + ":" + std::to_string(n) + ": " + msg;
+        return false;
+    };
+    auto claim = [&](const std::string& path) {
+        if (!safePath(path)) {
+            why = "bad pack path '" + path + "' (relative, no '..')";
+            return false;
+        }
+        if (!outputs.insert(path).second) {
+            why = "'" + path + "' is written by an earlier record";
+            return false;
+        }
+        return true;
+    };
+
+    while (std::getline(in, line)) {
+        ++n;
+        std::vector<std::string> t;
+        if (!tokenize(line, t, why)) return fail(why);
+        if (t.empty()) continue;
+        const std::string& kind = t[0];
+        std::map<std::string, std::string> opts;
+
+        if (kind == "atlas") {
+            if (t.size() != 4) return fail("atlas needs: atlas <id> <texture> <frame list>");
+            AtlasSpec a;
+            a.id = t[1];
+            a.texture = t[2];
+            a.frame_list = t[3];
+            a.line = n;
+            if (!atlas_ids.insert(a.id).second) return fail("atlas '" + a.id + "' declared twice");
+            if (!endsWith(a.texture, ".png") && !a.isArchive())
+                return fail("atlas texture must end in .png or .pvr.ccz: '" + a.texture + "'");
+            if (!claim(a.texture) || !claim(a.frame_list)) return fail(why);
+            m.atlases.push_back(a);
+            frames_here.clear();
+        } else if (kind == "frame") {
+            if (m.atlases.empty()) return fail("frame before any atlas");
+            if (t.size() < 4) return fail("frame needs: frame <name> <width> <height> [options]");
+            FrameSpec f;
+            f.name = t[1];
+            f.line = n;
+            if (!parseInt(t[2], 1, 4096, f.width) || !parseInt(t[3], 1, 4096, f.height))
+                return fail("frame size must be 1..4096 pixels");
+            if (!splitOptions(t, 4, opts, why) || !takeUnknown(opts, {"color", "look", "label"}, why)) return fail(why);
+            if (opts.count("color")) {
+                if (!parseRgb(opts["color"], f.color)) return fail("color must be six hex digits RRGGBB");
+                f.has_color = true;
+            }
+            if (opts.count("look")) {
+                const std::string& l = opts["look"];
+                if (l == "tile") f.look = Look::Tile;
+                else if (l == "gradient") f.look = Look::Gradient;
+                else if (l == "spinner") f.look = Look::Spinner;
+                else return fail("look must be tile, gradient or spinner");
+            }
+            if (opts.count("label")) {
+                f.label = opts["label"];
+            } else {
+                f.label = endsWith(f.name, ".png") ? f.name.substr(0, f.name.size() - 4) : f.name;
+            }
+            if (!frames_here.insert(f.name).second)
+                return fail("frame '" + f.name + "' twice in atlas '" + m.atlases.back().id + "'");
+            m.atlases.back().frames.push_back(f);
+        } else if (kind == "link") {
+            if (t.size() != 3) return fail("link needs: link <path> <target>");
+            LinkSpec l{t[1], t[2], n};
+            if (l.target.empty() || l.target.front() == '/') return fail("link target must be a relative path");
+            if (!claim(l.path)) return fail(why);
+            m.links.push_back(l);
+        } else if (kind == "font") {
+            if (t.size() < 3) return fail("font needs: font <file.fnt> color=RRGGBB [outline=RRGGBB] [size=N]");
+            FontSpec f;
+            f.path = t[1];
+            f.line = n;
+            if (!endsWith(f.path, ".fnt")) return fail("font file must end in .fnt");
+            if (!splitOptions(t, 2, opts, why) || !takeUnknown(opts, {"color", "outline", "size"}, why))
+                return fail(why);
+            if (!opts.count("color") || !parseRgb(opts["color"], f.color))
+                return fail("font needs color=RRGGBB");
+            if (opts.count("outline")) {
+                if (!parseRgb(opts["outline"], f.outline)) return fail("outline must be six hex digits RRGGBB");
+                f.has_outline = true;
+            }
+            if (opts.count("size") && !parseInt(opts["size"], 8, 200, f.size)) return fail("size must be 8..200");
+            std::string page = f.path.substr(0, f.path.size() - 4) + ".png";
+            if (!claim(f.path) || !claim(page)) return fail(why);
+            m.fonts.push_back(f);
+        } else if (kind == "copy") {
+            if (t.size() != 3 || (t[2] != "regular" && t[2] != "bold"))
+                return fail("copy needs: copy <path> regular|bold");
+            CopySpec c{t[1], t[2] == "bold", n};
+            if (!claim(c.path)) return fail(why);
+            m.copies.push_back(c);
+        } else if (kind == "sound") {
+            if (t.size() != 4) return fail("sound needs: sound <file.ogg> <kind> <variant>");
+            SoundSpec s;
+            s.path = t[1];
+            s.line = n;
+            if (!endsWith(s.path, ".ogg")) return fail("sound file must end in .ogg");
+            const std::string& k = t[2];
+            if (k == "music") s.kind = SoundKind::Music;
+            else if (k == "blip") s.kind = SoundKind::Blip;
+            else if (k == "chime") s.kind = SoundKind::Chime;
+            else if (k == "thump") s.kind = SoundKind::Thump;
+            else if (k == "sweep") s.kind = SoundKind::Sweep;
+            else return fail("sound kind must be music, blip, chime, thump or sweep");
+            if (!parseInt(t[3], 0, 9999, s.variant)) return fail("variant must be 0..9999");
+            if (!claim(s.path)) return fail(why);
+            m.sounds.push_back(s);
+        } else {
+            return fail("unknown record '" + kind + "'");
+        }
+    }
+    for (const AtlasSpec& a : m.atlases) {
+        if (a.frames.empty()) {
+            n = a.line;
+            return fail("atlas '" + a.id + "' has no frames");
+        }
+    }
+    out = std::move(m);
+    return true;
+}
+
+}  // namespace assetgen
