@@ -92,6 +92,24 @@ void BM_LobbyGateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LobbyGateFrame);
 
+// The lobby waiting for a choice: nothing is created or removed.
+void BM_LobbyIdleFrame(benchmark::State& state) {
+    Run run(20);
+    run.session.tap(10, 10);
+    while (Slot::instance()->mode_no != kModeLobby) run.session.step();
+    for (int i = 0; i < 100; ++i) run.session.step();  // let the fades run out
+    long long allocs = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const long long before = g_allocs.load(std::memory_order_relaxed);
+        run.session.step();
+        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_LobbyIdleFrame);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -63,8 +63,8 @@ public:
     // All take the owner first. The setters and deleteEffectSprite do nothing
     // for an empty name; the creating operations have no such check.
     // blend: 0 normal, 1 additive (770, 1), 2 both factors 770.
-    // Clip names are passed as std::string (a bare string literal there would
-    // be read as the bool of a sibling overload).
+    // Pass clip names as std::string: a bare string literal makes the call
+    // ambiguous with the unclipped forms (it converts to their bool).
 
     eng::Sprite* entryEffectSprite(eng::Node* owner, const std::string& picture, const std::string& name,
                                    bool visible, float x, float y, int z, int blend);

@@ -145,7 +145,9 @@ TEST(ArchiveCodec, DamageGivesItsStatus) {
         EXPECT_EQ(c.peek, eng::peekArchive(b, key, w, h));
         DecodedImage out;
         EXPECT_EQ(c.decode, eng::decodeArchive(b, key, out));
-        if (c.decode != ArchiveStatus::Ok) EXPECT_TRUE(out.rgba.empty());
+        if (c.decode != ArchiveStatus::Ok) {
+            EXPECT_TRUE(out.rgba.empty());
+        }
     }
 }
 
@@ -169,7 +171,9 @@ TEST(ArchiveCodec, RandomBytesNeverDecode) {
         ArchiveStatus st = eng::decodeArchive(b, key, out);
         ASSERT_NE(ArchiveStatus::Ok, st) << "round " << round;
         EXPECT_TRUE(out.rgba.empty());
-        if (round % 3 == 0 && b.size() >= kHeader) EXPECT_EQ(ArchiveStatus::Corrupt, st) << "round " << round;
+        if (round % 3 == 0 && b.size() >= kHeader) {
+            EXPECT_EQ(ArchiveStatus::Corrupt, st) << "round " << round;
+        }
     }
 }
 

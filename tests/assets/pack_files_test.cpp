@@ -188,7 +188,9 @@ TEST(PackFonts, EveryFontParsesAndItsPageHoldsEveryGlyph) {
             const eng::Glyph& g = it->second;
             EXPECT_GT(g.xadvance, 0) << "code " << cp;
             EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.width <= pw && g.y + g.height <= ph) << "code " << cp;
-            if (cp != ' ') EXPECT_TRUE(g.width > 0 && g.height > 0) << "code " << cp << " has no ink";
+            if (cp != ' ') {
+                EXPECT_TRUE(g.width > 0 && g.height > 0) << "code " << cp << " has no ink";
+            }
         }
     }
     auto ttf = readBytes(root / "fonts/arial.ttf");

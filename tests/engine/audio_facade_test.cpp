@@ -229,6 +229,7 @@ TEST_F(AudioTest, RecordingCanBePausedAndResetRestoresStart) {
     ASSERT_EQ(audio.events().size(), 1u);
     EXPECT_EQ(audio.events()[0].kind, eng::Audio::Event::StopEffects);
 
+    audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f);
     const unsigned before = audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f);
     audio.reset();
     EXPECT_TRUE(audio.events().empty());

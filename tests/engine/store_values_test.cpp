@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <variant>
@@ -345,6 +346,9 @@ struct DamageCase {
     const char* name;
     void (*make)(const std::string& db_path);
 };
+
+// Names the case in failure messages and test lists.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 void makeRandomBytes(const std::string& p) {
     std::mt19937 rng(7);

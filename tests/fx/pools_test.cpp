@@ -242,7 +242,9 @@ TEST_F(PoolTest, MachineCloseDropsOnlyEntriesOfOtherOwners) {
         } else {
             EXPECT_EQ(effect[i].owner, cases[i].owner);
         }
-        if (!cases[i].object_kept) EXPECT_EQ(obj[i].owner, nullptr);
+        if (!cases[i].object_kept) {
+            EXPECT_EQ(obj[i].owner, nullptr);
+        }
     }
     EXPECT_EQ(idle.owner, machine);
     // Dropped entries leave their nodes for the closing layer to take away.

@@ -60,6 +60,7 @@ bool makeLink(const Output& out, const LinkSpec& l, std::string& error) {
     }
     if (!fs::exists(link, ec)) {
         error = "link " + l.path + " points at " + l.target + ", which the pack does not hold";
+        fs::remove(link, ec);
         return false;
     }
     return true;

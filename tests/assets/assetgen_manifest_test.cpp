@@ -1,0 +1,161 @@
+// The generator's manifest reader and shelf packer (built into this test
+// program from tools/assetgen).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tools/assetgen/assetgen.h"
+
+namespace {
+
+using namespace assetgen;
+
+TEST(AssetgenManifest, ReadsRecordsAndOptions) {
+    const std::string text =
+        "# a comment\n"
+        "atlas base ld/base.png ld/base.plist   # trailing comment\n"
+        "frame back.png 2048 1536 color=6a3a8c look=gradient label=\"KANZASHI SLOTS\"\n"
+        "frame spin.png 96 96 look=spinner label=\"\"\n"
+        "frame plain.png 10 20\n"
+        "atlas m1 ld/a/tex.pvr.ccz ld/a/tex.plist\n"
+        "frame plain.png 30 40\n"  // the same name in another atlas is allowed
+        "link ld/tex.pvr.ccz a/tex.pvr.ccz\n"
+        "font fonts/x.fnt color=ffffff outline=000000 size=30\n"
+        "copy fonts/arial.ttf regular\n"
+        "sound sound/SE/se1.ogg thump 7\n";
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(parseManifest(text, "m.txt", m, error)) << error;
+
+    ASSERT_EQ(2u, m.atlases.size());
+    EXPECT_FALSE(m.atlases[0].isArchive());
+    EXPECT_TRUE(m.atlases[1].isArchive());
+    ASSERT_EQ(3u, m.atlases[0].frames.size());
+    const FrameSpec& back = m.atlases[0].frames[0];
+    EXPECT_EQ(2048, back.width);
+    EXPECT_EQ(1536, back.height);
+    EXPECT_TRUE(back.has_color);
+    EXPECT_EQ(0x6a, back.color.r);
+    EXPECT_EQ(0x3a, back.color.g);
+    EXPECT_EQ(0x8c, back.color.b);
+    EXPECT_EQ(Look::Gradient, back.look);
+    EXPECT_EQ("KANZASHI SLOTS", back.label);
+    EXPECT_EQ(Look::Spinner, m.atlases[0].frames[1].look);
+    EXPECT_EQ("", m.atlases[0].frames[1].label);
+    EXPECT_EQ("plain", m.atlases[0].frames[2].label) << "default label is the name without .png";
+    EXPECT_FALSE(m.atlases[0].frames[2].has_color);
+    ASSERT_EQ(1u, m.atlases[1].frames.size());
+    EXPECT_EQ(30, m.atlases[1].frames[0].width);
+
+    ASSERT_EQ(1u, m.links.size());
+    EXPECT_EQ("a/tex.pvr.ccz", m.links[0].target);
+    ASSERT_EQ(1u, m.fonts.size());
+    EXPECT_TRUE(m.fonts[0].has_outline);
+    EXPECT_EQ(30, m.fonts[0].size);
+    ASSERT_EQ(1u, m.copies.size());
+    EXPECT_FALSE(m.copies[0].bold);
+    ASSERT_EQ(1u, m.sounds.size());
+    EXPECT_EQ(SoundKind::Thump, m.sounds[0].kind);
+    EXPECT_EQ(7, m.sounds[0].variant);
+}
+
+TEST(AssetgenManifest, BadRecordsNameTheLineAndTheReason) {
+    const std::string atlas = "atlas a x.png x.plist\n";
+    struct Case {
+        std::string text;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"frame a.png 1 1\n", 1, "frame before any atlas"},
+        {atlas + "frame a.png 0 10\n", 2, "1..4096"},
+        {atlas + "frame a.png 4097 10\n", 2, "1..4096"},
+        {atlas + "frame a.png 10 ten\n", 2, "1..4096"},
+        {atlas + "frame a.png 10 10 color=zz0000\n", 2, "six hex digits"},
+        {atlas + "frame a.png 10 10 look=wavy\n", 2, "look must be"},
+        {atlas + "frame a.png 10 10 label=\"open\n", 2, "unclosed quote"},
+        {atlas + "frame a.png 10 10 shape=round\n", 2, "unknown option 'shape'"},
+        {atlas + "frame a.png 10 10 color=ffffff color=000000\n", 2, "given twice"},
+        {atlas + "frame a.png 1 1\nframe a.png 2 2\n", 3, "twice in atlas"},
+        {"atlas a x.jpg x.plist\n", 1, ".png or .pvr.ccz"},
+        {"atlas a ../x.png x.plist\n", 1, "bad pack path"},
+        {"atlas a /x.png x.plist\n", 1, "bad pack path"},
+        {atlas + "frame a.png 1 1\natlas b x.png y.plist\n", 3, "written by an earlier record"},
+        {atlas + "frame a.png 1 1\natlas a y.png y.plist\n", 3, "declared twice"},
+        {atlas, 1, "has no frames"},
+        {"font f.fnt size=20\n", 1, "needs color"},
+        {"font f.txt color=ffffff\n", 1, "must end in .fnt"},
+        {"font f.fnt color=ffffff size=2\n", 1, "size must be"},
+        {"sound s.ogg bell 1\n", 1, "sound kind"},
+        {"sound s.wav blip 1\n", 1, "must end in .ogg"},
+        {"sound s.ogg blip -1\n", 1, "variant"},
+        {"copy c.ttf italic\n", 1, "regular|bold"},
+        {"link a.pvr.ccz /abs/b.pvr.ccz\n", 1, "relative"},
+        {"\n\nbogus thing\n", 3, "unknown record 'bogus'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Manifest m;
+        m.atlases.resize(1);
+        std::string error;
+        ASSERT_FALSE(parseManifest(c.text, "m.txt", m, error));
+        EXPECT_EQ(0u, error.find("m.txt:" + std::to_string(c.line) + ": ")) << error;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+        EXPECT_EQ(1u, m.atlases.size()) << "a failed read leaves the manifest untouched";
+    }
+}
+
+bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+TEST(AssetgenPacker, PlacesEverythingInsideWithoutOverlap) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::pair<int, int>> sizes;
+        const int count = 1 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < count; ++i)
+            sizes.emplace_back(1 + static_cast<int>(rng() % 300), 1 + static_cast<int>(rng() % 300));
+        int w = 0, h = 0;
+        std::vector<Placement> at;
+        ASSERT_TRUE(shelfPack(sizes, 2, 4096, w, h, at));
+        ASSERT_EQ(sizes.size(), at.size());
+        EXPECT_TRUE(powerOfTwo(w) && powerOfTwo(h)) << w << "x" << h;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            auto [fw, fh] = sizes[i];
+            EXPECT_TRUE(at[i].x >= 0 && at[i].y >= 0 && at[i].x + fw <= w && at[i].y + fh <= h) << "item " << i;
+            for (size_t j = 0; j < i; ++j) {
+                auto [ow, oh] = sizes[j];
+                // the padding must separate neighbours too
+                bool apart = at[i].x + fw + 2 <= at[j].x || at[j].x + ow + 2 <= at[i].x ||
+                             at[i].y + fh + 2 <= at[j].y || at[j].y + oh + 2 <= at[i].y;
+                ASSERT_TRUE(apart) << "items " << i << " and " << j << " in round " << round;
+            }
+        }
+    }
+}
+
+TEST(AssetgenPacker, PicksTheSmallestTextureAndRefusesWhatCannotFit) {
+    struct Case {
+        std::vector<std::pair<int, int>> sizes;
+        bool fits;
+        int w, h;
+    } cases[] = {
+        {{{512, 512}}, true, 512, 512},
+        {{{510, 512}, {510, 512}}, true, 1024, 512},  // 510 + 2 padding + 510 fits one row
+        {{{512, 512}, {512, 512}}, true, 2048, 512},  // the padding pushes the second beyond 1024
+        {{{2048, 1536}, {240, 420}, {96, 96}}, true, 2048, 2048},
+        {{{100, 30}}, true, 128, 32},
+        {{{4097, 10}}, false, 0, 0},
+        {{{4096, 4096}, {1, 1}}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        std::vector<Placement> at;
+        bool ok = shelfPack(c.sizes, 2, 4096, w, h, at);
+        EXPECT_EQ(c.fits, ok) << c.sizes.size() << " items, first " << c.sizes[0].first << "x" << c.sizes[0].second;
+        if (ok && c.fits) {
+            EXPECT_EQ(c.w, w);
+            EXPECT_EQ(c.h, h);
+        }
+    }
+}
+
+}  // namespace
