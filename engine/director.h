@@ -8,7 +8,14 @@
 //   3. call the scheduled updates (the game's master layer);
 //   4. draw through the back end; destroy the nodes removed this frame.
 // While the frame loop is stopped (app in the background) a tick only
-// delivers input and lifecycle events; steps 2-4 and posted tasks wait.
+// delivers input and lifecycle events; steps 2-4, posted tasks and texture
+// completions wait. Whether a tick animates is decided after its events are
+// delivered, so the tick that delivers Foreground runs a whole frame.
+//
+// Every frame steps game time by exactly 1/60 s (actions, update's dt); the
+// animation interval only paces the desktop back end. Without a back end set,
+// the first tick or openDisplay makes a headless one. The director is never
+// destroyed (the launcher calls reset() to tear the scene down).
 #pragma once
 
 #include <cstdint>
@@ -76,7 +83,11 @@ public:
     void unscheduleUpdate(Node* n);
     void destroyLater(std::unique_ptr<Node> n);
 
-    // Drops the scene, scheduled updates, queued events and tasks (tests and exit).
+    // Drops the scene (destroyed now), scheduled updates, queued events and
+    // tasks, running actions, touch listeners, pending texture loads and the
+    // recorded alerts, and puts the display settings and counters back to
+    // program start. Keeps the back end. Texture, frame and font caches are
+    // cleared by their own removeAll (tests and exit).
     void reset();
 
 private:

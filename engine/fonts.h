@@ -24,13 +24,21 @@ struct BitmapFont {
     std::map<int, Glyph> glyphs;      // by code point
 };
 
-// Parses .fnt text; false when malformed.
+// Parses .fnt text; false when malformed (no common line, a char line
+// missing a field or with a non-number, a page id outside "pages", an unnamed
+// page, a "chars count" that differs from the char lines, an unknown record).
+// info and kerning lines are accepted and ignored. `out` is untouched on failure.
 bool parseBitmapFont(const std::string& text, BitmapFont& out);
 
+// Fonts are kept by full path for the whole run; removeAll forgets them but
+// keeps the objects, since labels may still point at them. Page pictures are
+// not loaded here: a back end that draws text loads them with
+// TextureCache::addImage (folder of `file` + page name).
 class FontCache {
 public:
     static FontCache& instance();
-    // Loads through the search paths once; null (logged once) when unreadable.
+    // Loads through the search paths once; null (logged once per name) when
+    // missing or malformed. Called by Label::createWithBMFont.
     const BitmapFont* getBitmapFont(const std::string& fnt_file);
     void removeAll();
 
@@ -39,7 +47,8 @@ private:
     std::map<std::string, bool> failed_;
 };
 
-// Size in pixels of `text` set in `font` (width of the advances; line height).
+// Size in pixels of `text` set in `font`: the widest line's sum of advances
+// (characters the font lacks take no room) and line height x lines.
 void measureBitmapText(const BitmapFont& font, const std::string& text, float& width, float& height);
 
 }  // namespace eng

@@ -18,6 +18,8 @@ public:
     // Bitmap font from a .fnt file found through the search paths. A font that
     // cannot be read is logged once; the label then has an estimated size.
     static std::unique_ptr<Label> createWithBMFont(const std::string& fnt_file, const std::string& text);
+    // TrueType and system labels are not measured headless: their size is
+    // estimated as 0.6 x size wide per character and 1.2 x size high per line.
     static std::unique_ptr<Label> createWithTTF(const std::string& text, const std::string& ttf_file, float size);
     static std::unique_ptr<Label> createWithSystemFont(const std::string& text, const std::string& font_name,
                                                        float size);

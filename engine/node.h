@@ -84,6 +84,7 @@ public:
     void removeAllChildren();
 
     int getLocalZOrder() const { return z_; }
+    // A changed z also moves the node behind the others of its new z.
     void setLocalZOrder(int z);
     uint64_t getOrderOfArrival() const { return arrival_; }
 
@@ -138,7 +139,9 @@ public:
     Rect getBoundingBox() const;
 
     // --- actions ------------------------------------------------------------
-    // Starts `action` on this node; the node owns it until it finishes.
+    // Starts `action` on this node at once (its first step is in the next
+    // frame's action step); the engine holds it until it finishes, is
+    // stopped, or the node is removed or destroyed.
     Action* runAction(std::unique_ptr<Action> action);
     void stopAllActions();
     size_t getNumberOfRunningActions() const;

@@ -22,7 +22,9 @@ public:
     // texture rectangle (0, 0, width, height).
     static std::unique_ptr<Sprite> createRect(float width, float height);
 
-    // Switches the picture to another atlas frame (frame animations use this).
+    // Switches the picture to another atlas frame (frame animations use this);
+    // the content size follows the frame. An unknown name is logged once and
+    // keeps the current picture.
     void setSpriteFrame(const std::string& frame_name);
 
     // Atlas frame name, or the file name for file sprites, empty for rectangles.

@@ -427,10 +427,36 @@ bool parseFrameListText(const std::string& text, float content_scale, std::vecto
     return true;
 }
 
-// Lists are known by full path: the machines share list names in different folders.
-std::string listKey(const std::string& plist) {
-    const std::string full = FileUtils::instance().fullPathForFilename(plist);
-    return full.empty() ? plist : canonicalKey(full);
+// Lists are known by full path: the machines share list names in different
+// folders. Screens ask "is it registered?" on every gate frame, so found
+// paths are remembered per name and search-path setting (no file look-up and
+// no allocation when asked again).
+struct ListKeyMemo {
+    std::string name;
+    std::string root;
+    std::vector<std::string> paths;
+    std::string key;
+};
+
+std::vector<ListKeyMemo>& listKeyMemo() {
+    static auto* v = new std::vector<ListKeyMemo>;
+    return *v;
+}
+
+const std::string& listKey(const std::string& plist) {
+    const FileUtils& files = FileUtils::instance();
+    auto& memo = listKeyMemo();
+    for (const ListKeyMemo& m : memo) {
+        if (m.name == plist && m.root == files.getAssetRoot() && m.paths == files.getSearchPaths()) return m.key;
+    }
+    const std::string full = files.fullPathForFilename(plist);
+    if (full.empty()) {
+        static std::string unresolved;
+        unresolved = plist;  // not remembered: the file may appear later
+        return unresolved;
+    }
+    memo.push_back(ListKeyMemo{plist, files.getAssetRoot(), files.getSearchPaths(), canonicalKey(full)});
+    return memo.back().key;
 }
 
 }  // namespace
@@ -447,7 +473,7 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& texture_name) {
-    const std::string key = listKey(plist);
+    const std::string key = listKey(plist);  // a copy: the memo may grow below
     if (lists_.count(key)) return;
     std::vector<std::string>& names = lists_[key];
 
@@ -497,6 +523,7 @@ void SpriteFrameCache::removeAll() {
     while (!frames_.empty()) retire(frames_, frames_.begin());
     lists_.clear();
     frameOwners().clear();
+    listKeyMemo().clear();
 }
 
 const SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {

@@ -2,7 +2,8 @@
 // node is removed, and it gets no touches while the node is paused in tree.
 // Touches go first to menus and listeners drawn on top (reverse drawing
 // order); the first menu item hit, or the first listener whose began handler
-// returns true, owns the touch until it ends.
+// returns true, owns the touch until it ends. Listeners are not hit-tested and
+// still hear touches while their node is hidden; their handlers decide.
 #pragma once
 
 #include <functional>

@@ -64,6 +64,14 @@ TEST_F(DirectorTest, FrameRunsInputTasksActionsUpdatesInOrder) {
     a->unscheduleUpdate();
     Director::instance().tick();
     EXPECT_EQ(journal, (std::vector<std::string>{"b"}));
+
+    // Paused nodes and nodes outside the running scene are not updated.
+    journal.clear();
+    auto loose = std::make_unique<Journal>("loose", &journal);
+    loose->scheduleUpdate();
+    b->pause();
+    Director::instance().tick();
+    EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(DirectorTest, UpdateMayRemoveAnotherScheduledNode) {

@@ -137,9 +137,9 @@ TEST_F(MenuTest, ListenerGetsTouchWhenNoItemTakesIt) {
                                           },
                                           [&](Vec2) { seen.push_back("moved"); },
                                           [&](Vec2) { seen.push_back("ended"); }});
-    addButton(scene, "over", 100, 100, 9);
+    addButton(owner, "over", 100, 100, 0);
 
-    tap({100, 100});  // the button is above the listener
+    tap({100, 100});  // the owner's own child draws above it
     EXPECT_EQ(presses, (std::vector<std::string>{"over"}));
     EXPECT_TRUE(seen.empty());
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/archive.h"
+#include "engine/backends/headless/headless_backend.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -125,6 +126,31 @@ TEST_F(TextureTest, BrokenPicturesAreLoggedWithNameAndReason) {
         EXPECT_EQ(TextureCache::instance().addImage(c.file), nullptr) << c.file;
         EXPECT_TRUE(logHas(c.file, c.reason)) << c.file << ": expected a log line with \"" << c.reason << "\"";
     }
+}
+
+// A back end that wants pixels, like the desktop one.
+class PixelBackend : public HeadlessBackend {
+public:
+    bool needsPixels() const override { return true; }
+    void textureLoaded(Texture& t, DecodedImage* image) override {
+        loaded.push_back(t.path + (image ? " " + std::to_string(image->rgba.size()) : " none"));
+    }
+    std::vector<std::string> loaded;
+};
+
+TEST_F(TextureTest, BackendThatNeedsPixelsGetsTheDecodedArchive) {
+    auto owned = std::make_unique<PixelBackend>();
+    PixelBackend* pb = owned.get();
+    Director::instance().setBackend(std::move(owned));
+    put("b.pvr.ccz", archiveBytes(4, 2, kKey));
+    put("c.pvr.ccz", archiveBytes(2, 2, kKey));
+    ASSERT_NE(TextureCache::instance().addImage("b.pvr.ccz"), nullptr);
+    Texture* async = nullptr;
+    TextureCache::instance().addImageAsync("c.pvr.ccz", [&](Texture* t) { async = t; });
+    Director::instance().tick();
+    ASSERT_NE(async, nullptr);
+    EXPECT_EQ(pb->loaded, (std::vector<std::string>{fs::canonical(dir + "/b.pvr.ccz").string() + " 32",
+                                                    fs::canonical(dir + "/c.pvr.ccz").string() + " 16"}));
 }
 
 // --- asynchronous loads -----------------------------------------------------------
