@@ -13,6 +13,8 @@
 #include "engine/sprite.h"
 #include "engine/textures.h"
 
+#include "support/game_fixture.h"  // makeTempDir: one folder per test process
+
 using namespace eng;
 
 namespace {
@@ -144,7 +146,7 @@ class AnimateTest : public ActionTest {
 protected:
     void SetUp() override {
         ActionTest::SetUp();
-        dir = ::testing::TempDir() + "core_anim";
+        dir = makeTempDir("core-anim");
         std::filesystem::create_directories(dir);
         writeFile(dir + "/anim.plist",
                   "texture anim.png 64 16\n"

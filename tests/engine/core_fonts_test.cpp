@@ -12,6 +12,8 @@
 #include "engine/label.h"
 #include "engine/log.h"
 
+#include "support/game_fixture.h"  // makeTempDir: one folder per test process
+
 using namespace eng;
 namespace fs = std::filesystem;
 
@@ -86,7 +88,7 @@ protected:
         setLogEcho(false);
         Director::instance().reset();
         FontCache::instance().removeAll();
-        dir = (fs::path(::testing::TempDir()) / "core_fonts").string();
+        dir = makeTempDir("core-fonts");
         fs::remove_all(dir);
         fs::create_directories(dir + "/fonts");
         std::ofstream(dir + "/fonts/gyo.fnt") << kFont;

@@ -14,6 +14,8 @@
 #include "engine/log.h"
 #include "engine/render_target.h"
 
+#include "support/game_fixture.h"  // makeTempDir: one folder per test process
+
 using namespace eng;
 namespace fs = std::filesystem;
 
@@ -54,7 +56,7 @@ protected:
         setLogEcho(false);
         Director::instance().reset();
         Director::instance().setBackend(createHeadlessBackend());
-        dir = (fs::path(::testing::TempDir()) / "core_png").string();
+        dir = makeTempDir("core-png");
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
