@@ -56,19 +56,27 @@ struct Run {
     }
 };
 
+// Steps one frame per iteration (`before` runs untimed first) and reports
+// the heap allocations of the frame itself.
+template <class Before>
+void measureFrames(benchmark::State& state, Run& run, Before before) {
+    long long allocs = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        before();
+        const long long start = g_allocs.load(std::memory_order_relaxed);
+        run.session.step();
+        allocs += g_allocs.load(std::memory_order_relaxed) - start;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+
 // The title after every archive has loaded: the background sways, the start
 // picture blinks, the pools run empty.
 void BM_TitleFrame(benchmark::State& state) {
     Run run(100);
-    long long allocs = 0;
-    long long frames = 0;
-    for (auto _ : state) {
-        const long long before = g_allocs.load(std::memory_order_relaxed);
-        run.session.step();
-        allocs += g_allocs.load(std::memory_order_relaxed) - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    measureFrames(state, run, [] {});
 }
 BENCHMARK(BM_TitleFrame);
 
@@ -79,16 +87,7 @@ void BM_LobbyGateFrame(benchmark::State& state) {
     Slot* s = Slot::instance();
     s->mode_no = kModeLobbyGate;
     run.session.step();  // first pass registers the common atlases and stores the day
-    long long allocs = 0;
-    long long frames = 0;
-    for (auto _ : state) {
-        s->mode_no = kModeLobbyGate;
-        const long long before = g_allocs.load(std::memory_order_relaxed);
-        run.session.step();
-        allocs += g_allocs.load(std::memory_order_relaxed) - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    measureFrames(state, run, [s] { s->mode_no = kModeLobbyGate; });
 }
 BENCHMARK(BM_LobbyGateFrame);
 
@@ -98,15 +97,7 @@ void BM_LobbyIdleFrame(benchmark::State& state) {
     run.session.tap(10, 10);
     while (Slot::instance()->mode_no != kModeLobby) run.session.step();
     for (int i = 0; i < 100; ++i) run.session.step();  // let the fades run out
-    long long allocs = 0;
-    long long frames = 0;
-    for (auto _ : state) {
-        const long long before = g_allocs.load(std::memory_order_relaxed);
-        run.session.step();
-        allocs += g_allocs.load(std::memory_order_relaxed) - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    measureFrames(state, run, [] {});
 }
 BENCHMARK(BM_LobbyIdleFrame);
 

@@ -31,19 +31,6 @@ eng::Node* clipped(eng::Node* owner, const std::string& name, const std::string&
     return child(child(owner, clip_name), name);
 }
 
-eng::Sprite* addPicture(eng::Node* parent, const std::string& picture, const std::string& name, bool visible,
-                        float x, float y, int z, eng::BlendFunc blend, float scale, float rotation, float opacity) {
-    if (!parent) return nullptr;
-    auto sprite = eng::Sprite::createWithSpriteFrameName(picture);
-    sprite->setPosition(x, y);
-    sprite->setVisible(visible);
-    sprite->setScale(scale);
-    sprite->setRotation(rotation);
-    sprite->setOpacity(opacityByte(opacity));
-    sprite->setBlendFunc(blend);
-    sprite->setName(name);
-    return parent->addChild(std::move(sprite), z);
-}
 
 // Frames 0..last_index of the list; an index past the list is cut to it.
 eng::Animation frameAnimation(std::span<const char* const> frames, int last_index, float delay) {
@@ -60,7 +47,7 @@ eng::Sprite* addAnimated(eng::Node* parent, std::span<const char* const> frames,
                          int last_index, bool visible, float x, float y, int z, bool additive, float scale,
                          float rotation, float opacity, float delay) {
     if (!parent || frames.empty()) return nullptr;
-    eng::Sprite* sprite = addPicture(parent, frames[0], name, visible, x, y, z,
+    eng::Sprite* sprite = addFramePicture(parent, frames[0], name, visible, x, y, z,
                                      additive ? eng::kBlendAdditive : eng::kBlendNormal, scale, rotation, opacity);
     if (sprite && last_index > 0) sprite->runAction(eng::animate(frameAnimation(frames, last_index, delay)));
     return sprite;
@@ -283,13 +270,13 @@ void Effect::runScreenFade(bool hold) {
 
 eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
                                        bool visible, float x, float y, int z, int blend) {
-    return addPicture(o, picture, name, visible, x, y, z, blendFor(blend), 1.0f, 0.0f, 255.0f);
+    return addFramePicture(o, picture, name, visible, x, y, z, blendFor(blend), 1.0f, 0.0f, 255.0f);
 }
 
 eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
                                        bool visible, float x, float y, int z, bool additive, float sc, float rot,
                                        float opacity) {
-    return addPicture(o, picture, name, visible, x, y, z, additive ? eng::kBlendAdditive : eng::kBlendNormal, sc,
+    return addFramePicture(o, picture, name, visible, x, y, z, additive ? eng::kBlendAdditive : eng::kBlendNormal, sc,
                       rot, opacity);
 }
 
@@ -314,7 +301,7 @@ eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture,
                                        const std::string& clip_name, bool visible, float x, float y, int z,
                                        bool additive, float width, float height) {
     eng::Node* clip = addClip(o, clip_name, x, y, z, width, height);
-    return addPicture(clip, picture, name, visible, 0.0f, 0.0f, z,
+    return addFramePicture(clip, picture, name, visible, 0.0f, 0.0f, z,
                       additive ? eng::kBlendAdditive : eng::kBlendNormal, 1.0f, 0.0f, 255.0f);
 }
 
@@ -342,7 +329,7 @@ eng::Sprite* Effect::changeEffectSprite(eng::Node* o, const std::string& picture
                                         float opacity) {
     // An empty name would remove some unnamed child: only the creation runs.
     if (!name.empty() && o) o->removeChildByName(name);
-    return addPicture(o, picture, name, visible, x, y, z, blendFor(blend), sc, rot, opacity);
+    return addFramePicture(o, picture, name, visible, x, y, z, blendFor(blend), sc, rot, opacity);
 }
 
 // (x, y) is the picture's place inside the clipping node.
@@ -351,7 +338,7 @@ eng::Sprite* Effect::changeEffectSprite(eng::Node* o, const std::string& picture
                                         bool additive, float sc, float rot, float opacity) {
     eng::Node* clip = child(o, clip_name);
     if (!name.empty() && clip) clip->removeChildByName(name);
-    return addPicture(clip, picture, name, visible, x, y, z, additive ? eng::kBlendAdditive : eng::kBlendNormal, sc,
+    return addFramePicture(clip, picture, name, visible, x, y, z, additive ? eng::kBlendAdditive : eng::kBlendNormal, sc,
                       rot, opacity);
 }
 

@@ -51,8 +51,9 @@ eng::Label* entryTextNumber(eng::Node* parent, const std::string& text, float x,
     return entryText(parent, kFontNumber, text, x, y, z, scale);
 }
 
-eng::Sprite* entrySprite(eng::Node* parent, const std::string& picture, const std::string& name, float x, float y,
-                         int z, float scale, float rotation, float opacity, int blend, bool visible) {
+eng::Sprite* addFramePicture(eng::Node* parent, const std::string& picture, const std::string& name, bool visible,
+                             float x, float y, int z, eng::BlendFunc blend, float scale, float rotation,
+                             float opacity) {
     if (!parent) return nullptr;
     auto sprite = eng::Sprite::createWithSpriteFrameName(picture);
     sprite->setPosition(x, y);
@@ -60,9 +61,15 @@ eng::Sprite* entrySprite(eng::Node* parent, const std::string& picture, const st
     sprite->setScale(scale);
     sprite->setRotation(rotation);
     sprite->setOpacity(opacityByte(opacity));
-    if (blend != 0) sprite->setBlendFunc(eng::kBlendAdditive);
+    sprite->setBlendFunc(blend);
     sprite->setName(name);
     return parent->addChild(std::move(sprite), z);
+}
+
+eng::Sprite* entrySprite(eng::Node* parent, const std::string& picture, const std::string& name, float x, float y,
+                         int z, float scale, float rotation, float opacity, int blend, bool visible) {
+    return addFramePicture(parent, picture, name, visible, x, y, z, blend != 0 ? eng::kBlendAdditive : eng::kBlendNormal,
+                           scale, rotation, opacity);
 }
 
 eng::Sprite* entrySprite(eng::Node* parent, const std::string& picture, const std::string& name, float x, float y,

@@ -27,6 +27,12 @@
 // NaN and values beyond 64 bits give 0.
 uint8_t opacityByte(float opacity);
 
+// The one way every helper makes an atlas-frame picture: placed, shown or
+// hidden, scaled, turned, faded, blended, named and added with z.
+eng::Sprite* addFramePicture(eng::Node* parent, const std::string& picture, const std::string& name, bool visible,
+                             float x, float y, int z, eng::BlendFunc blend, float scale, float rotation,
+                             float opacity);
+
 // --- creating -----------------------------------------------------------------
 // Each adds the new node to parent with z and returns it (null for a null
 // parent, or when the group named is missing).
