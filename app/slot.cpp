@@ -51,6 +51,7 @@ Slot::Slot() : eng::Layer() {}
 
 Slot::~Slot() {
     userdata.saveUserData();
+    screenshot_target_.reset();
     if (g_master == this) g_master = nullptr;
 }
 
@@ -99,10 +100,9 @@ bool Slot::init() {
     sound.onBGM(0, true);
     chargemenu.initIAP();
 
-    auto target = eng::RenderTarget::create(static_cast<int>(display_size_w), static_cast<int>(display_size_h));
-    target->setPosition(center_pos_x, center_pos_y);
-    target->setVisible(false);  // only ever drawn into, never shown
-    screenshot_target_ = addChild(std::move(target), 0, "id_screenshot_target");
+    screenshot_target_ =
+        eng::RenderTarget::create(static_cast<int>(display_size_w), static_cast<int>(display_size_h));
+    screenshot_target_->setPosition(center_pos_x, center_pos_y);
 
     scheduleUpdate();
     return true;

@@ -90,9 +90,9 @@ public:
     static eng::Node* getLoginBonusLayer();
     static eng::Node* getCoinChargeLayer();
 
-    eng::RenderTarget* screenshotTarget() const { return screenshot_target_; }
+    eng::RenderTarget* screenshotTarget() const { return screenshot_target_.get(); }
 
-    eng::RenderTarget* screenshot_target_ = nullptr;  // display-sized capture target
+    std::unique_ptr<eng::RenderTarget> screenshot_target_;  // display-sized capture target, not in the tree
     int load_count_common = 0;  // common archives loaded, 0..4
     int load_count_slot1 = 0;   // machine-1 archives loaded, 0..4
     int load_count_slot2 = 0;   // machine-2 archives loaded, 0..4

@@ -70,7 +70,6 @@ void Title::updateTitle() {
 }
 
 void Title::pushBtn(eng::Node*) {
-    if (start_flag) return;  // one tap starts; later taps during the fade change nothing
     sound.onSE(1, false);
     start_flag = true;
 }
