@@ -27,9 +27,9 @@ const char* nodeKindName(NodeKind kind) {
         case NodeKind::Label: return "label";
         case NodeKind::Menu: return "menu";
         case NodeKind::MenuItem: return "menu item";
-        case NodeKind::Clipping: return "clipping node";
-        case NodeKind::Draw: return "draw node";
-        case NodeKind::ColorLayer: return "color layer";
+        case NodeKind::Clipping: return "clipping";
+        case NodeKind::Draw: return "draw";
+        case NodeKind::ColorLayer: return "colour layer";
         case NodeKind::RenderTarget: return "render target";
         case NodeKind::WebView: return "web view";
         case NodeKind::MessageBox: return "message box";
