@@ -2,6 +2,7 @@
 // save folder, scripted input and the scene dump.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/game_fixture.h"
@@ -46,6 +47,26 @@ TEST_F(Program, FreshRunReportsTheNewRecordAndSavesIt) {
     EXPECT_TRUE(found);
     EXPECT_EQ(readStoreInt(save + "/store.db", "Coin2", found), 2500000);
     EXPECT_EQ(readStoreInt(save + "/store.db", "Jackpot2", found), 5088825);
+}
+
+TEST_F(Program, DamagedSaveIsMovedAsideAndANewRecordStarts) {
+    const std::string save = dir + "/save";
+    std::filesystem::create_directories(save);
+    std::ofstream(save + "/store.db") << "this is not a database, just some words of garbage";
+    ASSERT_EQ(runGameProgram({"--headless", "--frames", "10", "--save-dir", save, "--state-json"}, out, err), 0);
+    EXPECT_EQ(jsonNumber(out, "coins"), 2500000);
+    EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+    int aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(save)) {
+        if (e.path().filename().string().rfind("store.db.damaged-", 0) == 0) {
+            ++aside;
+            EXPECT_NE(readWholeFile(e.path().string()).find("garbage"), std::string::npos) << "kept as it was";
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    bool found = false;
+    EXPECT_EQ(readStoreInt(save + "/store.db", "Coin2", found), 2500000);
+    EXPECT_TRUE(found);
 }
 
 TEST_F(Program, TitleTapReachesTheLoginBonusOnlyOnTheFirstLaunchOfTheDay) {
