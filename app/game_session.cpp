@@ -71,7 +71,7 @@ const char* launchUsage() {
            "  --state-json          print the game state as one JSON object at exit\n"
            "  --dump-tree FILE      write the whole scene tree as JSON at exit\n"
            "  --screenshot FILE     write a picture of the last frame as PNG at exit\n"
-           "  --load-frames N       headless: frames each texture archive takes to load (default 1)\n"
+           "  --load-frames N       frames each texture archive takes to load (default 1; larger shows the loading screen)\n"
            "  --assets DIR          asset pack folder (default: the build's pack)\n"
            "  --quiet               keep the log off standard error\n"
            "  --help                this text\n";

@@ -22,7 +22,7 @@ eng::Node* addScreenButton(eng::Node* parent, const std::string& name, float x, 
     item->addChild(std::move(label), 1, "id_text");
     item->setName("id_item");
     auto menu = eng::Menu::createWithItem(std::move(item));
-    menu->setPosition(x, y);
+    menu->setPosition(x + w * 0.5f, y + h * 0.5f);  // the item is centred on the menu
     return parent->addChild(std::move(menu), z, name);
 }
 

@@ -11,8 +11,9 @@ namespace eng {
 class Node;
 }
 
-// Adds a menu named `name` at (x, y) under `parent`: its item "id_item"
-// carries a `color` rectangle with `text` in the system font. Returns the menu.
+// Adds a menu named `name` under `parent` whose w x h item "id_item" has its
+// bottom-left corner at (x, y) and carries a `color` rectangle with `text`
+// in the system font. Returns the menu.
 eng::Node* addScreenButton(eng::Node* parent, const std::string& name, float x, float y, float w, float h,
                            eng::Color3B color, const std::string& text, int z,
                            std::function<void()> on_press);

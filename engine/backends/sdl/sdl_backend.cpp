@@ -1,0 +1,489 @@
+// The SDL desktop back end.
+//
+// Sections: start-up / input and lifecycle / drawing and capture / textures /
+// pacing / web page and alert.
+#include "engine/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "engine/backends/headless/headless_backend.h"
+#include "engine/backends/sdl/sdl_audio.h"
+#include "engine/backends/sdl/sdl_draw.h"
+#include "engine/archive.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/render_target.h"
+#include "engine/textures.h"
+
+extern char** environ;
+
+namespace eng {
+namespace {
+
+// The executable `name` on $PATH, or empty.
+std::string findOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    std::string all = path;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        std::string dir = all.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The session bus library SDL starts for the desktop keeps a buffer LeakSanitizer
+// cannot trace back; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+// --- start-up -------------------------------------------------------------------
+
+SdlBackend::SdlBackend() = default;
+
+SdlBackend::~SdlBackend() {
+    drawer_.reset();
+    for (Texture* t : uploaded_) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend_handle));
+        t->backend_handle = nullptr;
+    }
+    uploaded_.clear();
+    if (capture_target_) SDL_DestroyTexture(capture_target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    audio_.reset();
+    if (sdl_ready_) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool SdlBackend::init() {
+    // Smooth scaling: the art is made for a much larger screen than the window.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("sdl: no display (%s)", SDL_GetError());
+        return false;
+    }
+    sdl_ready_ = true;
+    // With no real display SDL falls back to drivers that show nothing; those
+    // count as no display unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(wanted && SDL_strcasecmp(wanted, driver) == 0)) {
+        log("sdl: no display (only the %s video driver works)", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        sdl_ready_ = false;
+        return false;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log("sdl: PNG support missing (%s)", IMG_GetError());
+    if (TTF_Init() != 0) log("sdl: font library failed (%s); TrueType labels stay blank", TTF_GetError());
+    return true;
+}
+
+bool SdlBackend::openDisplay(const std::string& title, int& width_px, int& height_px) {
+    if (!sdl_ready_) return false;
+    if (!window_) {
+        // The surface the game asks for; used when the renderer runs on OpenGL.
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial_width_,
+                                   initial_height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            log("sdl: cannot open a window (%s)", SDL_GetError());
+            return false;
+        }
+        // No vsync: waitForNextFrame paces the loop.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_) {
+            log("sdl: cannot create a renderer (%s)", SDL_GetError());
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            return false;
+        }
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) log("sdl: drawing with the %s renderer", info.name);
+        drawer_ = std::make_unique<SceneDrawer>(renderer_);
+    } else {
+        SDL_SetWindowTitle(window_, title.c_str());
+    }
+    SDL_GetRendererOutputSize(renderer_, &width_px, &height_px);
+    return width_px > 0 && height_px > 0;
+}
+
+AudioDevice& SdlBackend::audio() {
+    if (!audio_) {
+        if (auto mixer = MixerAudioDevice::open()) {
+            mixer_ = mixer.get();
+            audio_ = std::move(mixer);
+        } else {
+            audio_ = std::make_unique<HeadlessAudioDevice>();
+        }
+    }
+    return *audio_;
+}
+
+uint64_t SdlBackend::textRenders() const { return drawer_ ? drawer_->textRenders() : 0; }
+
+bool SdlBackend::pacedLoading() const { return loadFramesPerArchive() > 1; }
+
+bool SdlBackend::hasSoundDevice() const { return mixer_ != nullptr; }
+bool SdlBackend::isMuted() const { return mixer_ && mixer_->isMuted(); }
+
+// --- input and lifecycle ------------------------------------------------------------
+
+Vec2 SdlBackend::windowToDesign(float wx, float wy) const {
+    int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+    if (window_) SDL_GetWindowSize(window_, &win_w, &win_h);
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    if (win_w <= 0 || win_h <= 0 || out_w <= 0 || out_h <= 0) return {wx, wy};
+    // Window coordinates differ from pixels on high-density screens.
+    const float px = wx * static_cast<float>(out_w) / static_cast<float>(win_w);
+    const float py = wy * static_cast<float>(out_h) / static_cast<float>(win_h);
+    return ViewMap::fit(Director::instance().getVisibleSize(), out_w, out_h).toDesign(px, py);
+}
+
+void SdlBackend::pollEvents(const std::function<void(const PlatformEvent&)>& sink) {
+    frame_open_ = true;
+    if (!children_.empty()) reapChildren();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e, sink);
+    // While stopped nothing draws: repaint the frozen scene when the window needs it.
+    if (needs_redraw_ && in_background_ && !minimised_) draw(Director::instance().getRunningScene());
+}
+
+void SdlBackend::setBackground(bool hidden, bool unfocused, bool paused,
+                               const std::function<void(const PlatformEvent&)>& sink) {
+    minimised_ = hidden;
+    unfocused_ = unfocused;
+    paused_by_key_ = paused;
+    const bool bg = hidden || unfocused || paused;
+    if (bg == in_background_) return;
+    in_background_ = bg;
+    if (bg && (mouse_down_ || finger_down_)) {
+        // Close the touch now: touches are dropped while the loop is stopped.
+        mouse_down_ = finger_down_ = false;
+        sink(PlatformEvent{PlatformEvent::TouchEnded, last_touch_});
+    }
+    sink(PlatformEvent{bg ? PlatformEvent::Background : PlatformEvent::Foreground, {}});
+    if (bg) needs_redraw_ = true;
+}
+
+void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const PlatformEvent&)>& sink) {
+    auto touch = [&](PlatformEvent::Kind kind, Vec2 p) {
+        last_touch_ = p;
+        sink(PlatformEvent{kind, p});
+    };
+    switch (e.type) {
+        case SDL_QUIT: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
+                case SDLK_F12: saveScreenshot(); break;
+                case SDLK_p: setBackground(minimised_, unfocused_, !paused_by_key_, sink); break;
+                case SDLK_m:
+                    audio();  // opens the device if nothing played yet
+                    if (mixer_) {
+                        mixer_->setMuted(!mixer_->isMuted());
+                        log("sdl: sound %s", mixer_->isMuted() ? "muted" : "on");
+                    } else {
+                        log("sdl: no sound device to mute");
+                    }
+                    break;
+                default: break;
+            }
+            break;
+        // Mouse events SDL makes up from fingers are skipped: the finger events below carry them.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (mouse_down_ || finger_down_ || in_background_) break;
+            mouse_down_ = true;
+            touch(PlatformEvent::TouchBegan,
+                  windowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
+            touch(PlatformEvent::TouchMoved,
+                  windowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
+            mouse_down_ = false;
+            touch(PlatformEvent::TouchEnded,
+                  windowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are 0..1 of the window.
+            int win_w = 0, win_h = 0;
+            if (window_) SDL_GetWindowSize(window_, &win_w, &win_h);
+            const Vec2 p = windowToDesign(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h));
+            if (e.type == SDL_FINGERDOWN) {
+                if (mouse_down_ || finger_down_ || in_background_) break;
+                finger_down_ = true;
+                finger_id_ = e.tfinger.fingerId;
+                touch(PlatformEvent::TouchBegan, p);
+            } else if (finger_down_ && e.tfinger.fingerId == finger_id_) {
+                if (e.type == SDL_FINGERUP) finger_down_ = false;
+                touch(e.type == SDL_FINGERUP ? PlatformEvent::TouchEnded : PlatformEvent::TouchMoved, p);
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: setBackground(true, unfocused_, paused_by_key_, sink); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    setBackground(false, unfocused_, paused_by_key_, sink);
+                    needs_redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: setBackground(minimised_, true, paused_by_key_, sink); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: setBackground(minimised_, false, paused_by_key_, sink); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: needs_redraw_ = true; break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: setBackground(true, unfocused_, paused_by_key_, sink); break;
+        case SDL_APP_DIDENTERFOREGROUND: setBackground(false, unfocused_, paused_by_key_, sink); break;
+        default: break;
+    }
+}
+
+// --- drawing and capture ------------------------------------------------------------------
+
+void SdlBackend::draw(Scene* scene) {
+    if (!renderer_ || !drawer_) return;
+    const uint64_t start = SDL_GetPerformanceCounter();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (scene) drawer_->drawScene(scene, Director::instance().getVisibleSize(), w, h);
+    SDL_RenderPresent(renderer_);
+    needs_redraw_ = false;
+    ++drawn_frames_;
+    draw_seconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::capture(Scene* scene, int width, int height, std::vector<uint8_t>& rgba) {
+    rgba.clear();
+    if (width <= 0 || height <= 0) return;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (!renderer_ || !drawer_) {
+        log("sdl: capture without a display");
+        return;
+    }
+    if (!capture_target_ || capture_w_ != width || capture_h_ != height) {
+        if (capture_target_) SDL_DestroyTexture(capture_target_);
+        // ABGR8888 is R, G, B, A in memory on little-endian machines.
+        capture_target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        capture_w_ = capture_target_ ? width : 0;
+        capture_h_ = capture_target_ ? height : 0;
+        if (!capture_target_) {
+            log("sdl: cannot make a %dx%d capture target (%s)", width, height, SDL_GetError());
+            return;
+        }
+    }
+    if (SDL_SetRenderTarget(renderer_, capture_target_) != 0) {
+        log("sdl: cannot draw into the capture target (%s)", SDL_GetError());
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (scene) drawer_->drawScene(scene, Director::instance().getVisibleSize(), width, height);
+    rgba.resize(bytes);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) != 0) {
+        log("sdl: cannot read the capture back (%s)", SDL_GetError());
+        rgba.clear();
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    needs_redraw_ = true;
+}
+
+void SdlBackend::saveScreenshot() {
+    Scene* scene = Director::instance().getRunningScene();
+    const std::string& dir = FileUtils::instance().getWritablePath();
+    if (!scene || !renderer_ || dir.empty()) {
+        log("sdl: no screenshot: %s", dir.empty() ? "no save folder" : "nothing on screen");
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    std::vector<uint8_t> rgba;
+    capture(scene, w, h, rgba);
+    if (rgba.empty()) return;
+    char stamp[32] = "shot";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path =
+        (std::filesystem::path(dir) / ("desktop-" + std::string(stamp) + "-" + std::to_string(++screenshots_taken_) + ".png"))
+            .string();
+    if (writePng(path, w, h, rgba.data())) {
+        last_screenshot_ = path;
+        log("sdl: screenshot saved to %s", path.c_str());
+    }
+}
+
+// --- textures -----------------------------------------------------------------------------
+
+void SdlBackend::textureLoaded(Texture& texture, DecodedImage* image) {
+    if (!renderer_) return;
+    if (texture.backend_handle) textureReleased(texture);
+    SDL_Texture* tex = nullptr;
+    if (image && image->width > 0 && image->height > 0 &&
+        image->rgba.size() == static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image->width,
+                                image->height);
+        if (tex && SDL_UpdateTexture(tex, nullptr, image->rgba.data(), image->width * 4) != 0) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+    } else {
+        // PNG files come without pixels: decode them here.
+        if (SDL_Surface* surf = IMG_Load(texture.path.c_str())) {
+            if (surf->w != texture.width || surf->h != texture.height) {
+                log("sdl: %s decodes to %dx%d, its header says %dx%d", texture.path.c_str(), surf->w, surf->h,
+                    texture.width, texture.height);
+                texture.width = surf->w;
+                texture.height = surf->h;
+            }
+            tex = SDL_CreateTextureFromSurface(renderer_, surf);
+            SDL_FreeSurface(surf);
+        } else {
+            log("sdl: cannot decode %s (%s)", texture.path.c_str(), IMG_GetError());
+            return;
+        }
+    }
+    if (!tex) {
+        log("sdl: cannot upload %s (%dx%d): %s", texture.path.c_str(), texture.width, texture.height, SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    texture.backend_handle = tex;
+    uploaded_.insert(&texture);
+}
+
+void SdlBackend::textureReleased(Texture& texture) {
+    if (uploaded_.erase(&texture) == 0) return;
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.backend_handle));
+    texture.backend_handle = nullptr;
+    if (drawer_) drawer_->forgetTextures();
+}
+
+// --- pacing -----------------------------------------------------------------------------------
+
+// The launcher may call this again after the director's own call in the same
+// frame; only the first wait of a frame sleeps.
+void SdlBackend::waitForNextFrame() {
+    if (!pacing_ || !frame_open_) return;
+    frame_open_ = false;
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    double interval = Director::instance().getAnimationInterval();
+    if (!(interval > 0)) interval = 1.0 / 60.0;
+    const auto period = static_cast<uint64_t>(interval * static_cast<double>(freq));
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (next_frame_at_ == 0 || now > next_frame_at_ + period) {
+        // First frame, or far behind (a stall, a debugger): restart the beat.
+        next_frame_at_ = now + period;
+        return;
+    }
+    while (now < next_frame_at_) {
+        const uint64_t left = next_frame_at_ - now;
+        // Sleep most of the way, then spin the last half millisecond.
+        if (left * 2000 > freq) {
+            std::this_thread::sleep_for(std::chrono::microseconds(left * 1000000 / freq - 500));
+        }
+        now = SDL_GetPerformanceCounter();
+    }
+    next_frame_at_ += period;
+}
+
+// --- web page and alert --------------------------------------------------------------------------
+
+void SdlBackend::openWebPage(const std::string& url) {
+    log("web page: %s", url.c_str());
+    const std::string opener = findOnPath("xdg-open");
+    if (opener.empty()) {
+        log("web page: no xdg-open on this system; open the address yourself");
+        return;
+    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Its own process group: a Ctrl-C in our terminal does not reach the browser.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    // The address is one argument, never seen by a shell.
+    std::string arg0 = "xdg-open";
+    std::string arg1 = url;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, opener.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        log("web page: cannot start xdg-open (error %d)", rc);
+        return;
+    }
+    children_.push_back(pid);
+}
+
+void SdlBackend::reapChildren() {
+    for (size_t i = 0; i < children_.size();) {
+        int status = 0;
+        if (::waitpid(children_[i], &status, WNOHANG) != 0) {
+            children_[i] = children_.back();
+            children_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void SdlBackend::showAlert(const std::string& message, const std::string& title) {
+    log("alert: %s: %s", title.c_str(), message.c_str());
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_) != 0) {
+        log("sdl: cannot show the alert (%s)", SDL_GetError());
+    }
+}
+
+std::unique_ptr<Backend> createSdlBackend() {
+    auto b = std::make_unique<SdlBackend>();
+    if (!b->init()) return nullptr;
+    return b;
+}
+
+}  // namespace eng
