@@ -8,7 +8,7 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/label.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "engine/textures.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"

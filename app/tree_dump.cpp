@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/node.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "engine/sprite.h"
 
 namespace {

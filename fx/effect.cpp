@@ -6,7 +6,7 @@
 
 #include "app/slot.h"
 #include "engine/action.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "scene/sprite_helpers.h"
 
 Effect effect[kEffectPoolSize];

@@ -6,7 +6,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "engine/sprite.h"
 #include "support/json_peek.h"
 

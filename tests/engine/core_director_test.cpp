@@ -9,7 +9,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 
 using namespace eng;
 

@@ -8,7 +8,7 @@
 #include "app/globals.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "scene/sprite_helpers.h"

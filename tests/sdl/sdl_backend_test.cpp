@@ -24,7 +24,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render_target.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "engine/sprite.h"
 #include "engine/textures.h"
 #include "support/game_fixture.h"

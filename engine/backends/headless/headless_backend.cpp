@@ -1,7 +1,7 @@
 #include "engine/backends/headless/headless_backend.h"
 
 #include "engine/label.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "engine/sprite.h"
 
 namespace eng {

@@ -12,7 +12,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 #include "engine/sprite.h"
 #include "engine/textures.h"
 

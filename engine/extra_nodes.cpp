@@ -1,4 +1,4 @@
-#include "engine/special_nodes.h"
+#include "engine/extra_nodes.h"
 
 #include "engine/director.h"
 
