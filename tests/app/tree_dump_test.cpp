@@ -8,25 +8,12 @@
 #include "engine/menu.h"
 #include "engine/extra_nodes.h"
 #include "engine/sprite.h"
+#include "support/headless_scene.h"
 #include "support/json_peek.h"
 
 namespace {
 
-class TreeDump : public ::testing::Test {
-protected:
-    void SetUp() override {
-        eng::setLogEcho(false);
-        auto& d = eng::Director::instance();
-        d.reset();
-        d.setBackend(eng::createHeadlessBackend());
-        d.openDisplay("test");
-        d.setDesignResolution(480, 320);
-        d.runWithScene(eng::Scene::create());
-        scene = d.getRunningScene();
-    }
-    void TearDown() override { eng::Director::instance().reset(); }
-    eng::Scene* scene = nullptr;
-};
+class TreeDump : public HeadlessSceneTest {};
 
 TEST_F(TreeDump, NodesComeInDrawingOrderWithTheirPathAndKindFields) {
     eng::Node* root = scene->addChild(eng::Node::create(), 0, "root");

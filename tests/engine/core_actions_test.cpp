@@ -14,6 +14,7 @@
 #include "engine/textures.h"
 
 #include "support/game_fixture.h"  // makeTempDir: one folder per test process
+#include "support/headless_scene.h"
 
 using namespace eng;
 
@@ -21,25 +22,19 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public HeadlessSceneTest {
 protected:
     void SetUp() override {
-        setLogEcho(false);
-        Director::instance().reset();
-        Director::instance().setBackend(createHeadlessBackend());
         SpriteFrameCache::instance().removeAll();
-        clearRecordedLog();
-        Director::instance().runWithScene(Scene::create());
-        scene = Director::instance().getRunningScene();
+        HeadlessSceneTest::SetUp();
     }
     void TearDown() override {
-        Director::instance().reset();
+        HeadlessSceneTest::TearDown();
         SpriteFrameCache::instance().removeAll();
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) Director::instance().tick();
     }
-    Scene* scene = nullptr;
 };
 
 TEST_F(ActionTest, MoveByFinishesOnExactlyTheTenthFrame) {

@@ -10,25 +10,13 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/extra_nodes.h"
+#include "support/headless_scene.h"
 
 using namespace eng;
 
 namespace {
 
-class DirectorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setLogEcho(false);
-        Director::instance().reset();
-        Director::instance().setBackend(createHeadlessBackend());
-        clearRecordedLog();
-        Director::instance().runWithScene(Scene::create());
-        scene = Director::instance().getRunningScene();
-    }
-    void TearDown() override { Director::instance().reset(); }
-    HeadlessBackend& backend() { return static_cast<HeadlessBackend&>(*Director::instance().getBackend()); }
-    Scene* scene = nullptr;
-};
+class DirectorTest : public HeadlessSceneTest {};
 
 // Writes its name into a shared journal on every update.
 class Journal : public Node {

@@ -11,21 +11,14 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/touch.h"
+#include "support/headless_scene.h"
 
 using namespace eng;
 
 namespace {
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public HeadlessSceneTest {
 protected:
-    void SetUp() override {
-        setLogEcho(false);
-        Director::instance().reset();
-        Director::instance().setBackend(createHeadlessBackend());
-        Director::instance().runWithScene(Scene::create());
-        scene = Director::instance().getRunningScene();
-    }
-    void TearDown() override { Director::instance().reset(); }
 
     // A 40 x 20 pressable area centred at (x, y), recording its presses by name.
     MenuItem* addButton(Node* parent, const std::string& name, float x, float y, int z = 0) {
@@ -43,7 +36,6 @@ protected:
         Director::instance().tick();
     }
 
-    Scene* scene = nullptr;
     std::vector<std::string> presses;
 };
 

@@ -14,22 +14,14 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/touch.h"
+#include "support/headless_scene.h"
 
 using namespace eng;
 
 namespace {
 
-class NodeTest : public ::testing::Test {
+class NodeTest : public HeadlessSceneTest {
 protected:
-    void SetUp() override {
-        setLogEcho(false);
-        Director::instance().reset();
-        Director::instance().setBackend(createHeadlessBackend());
-        clearRecordedLog();
-        Director::instance().runWithScene(Scene::create());
-        scene = Director::instance().getRunningScene();
-    }
-    void TearDown() override { Director::instance().reset(); }
 
     static std::vector<std::string> names(const Node* n) {
         std::vector<std::string> out;
@@ -37,7 +29,6 @@ protected:
         return out;
     }
 
-    Scene* scene = nullptr;
 };
 
 // Counts update() calls and notes its own destruction.
