@@ -43,6 +43,7 @@
 namespace {
 
 constexpr const char* kAppFolder = "kanzashi-slots";
+constexpr long kFallbackFrames = 600;  // ten seconds of game time
 volatile std::sig_atomic_t g_stop = 0;
 
 void onStopSignal(int) { g_stop = 1; }
@@ -175,6 +176,7 @@ void resetWorld() {
 GameSession::~GameSession() { finish(); }
 
 bool GameSession::start(const LaunchOptions& opt, std::string& error) {
+    fell_back_to_headless_ = false;
     eng::setLogEcho(!opt.quiet);
     if (opt.has_seed) setRandomSeed(opt.seed);
     if (opt.has_date) setFixedDate(opt.year, opt.month, opt.day);
@@ -204,7 +206,10 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     std::unique_ptr<eng::Backend> backend;
     if (!opt.headless) {
         backend = eng::createSdlBackend();
-        if (!backend) eng::log("no desktop display available; running headless");
+        if (!backend) {
+            eng::log("no desktop display available; running headless");
+            fell_back_to_headless_ = true;
+        }
     }
     if (!backend) backend = eng::createHeadlessBackend();
     director.setBackend(std::move(backend));
@@ -387,6 +392,11 @@ int runGameMain(int argc, char** argv) {
     if (!session.start(opt, error)) {
         std::fprintf(stderr, "slot: %s\n", error.c_str());
         return 1;
+    }
+    if (session.fellBackToHeadless() && opt.frames < 0) {
+        // Nobody can play a window that is not there: run a short while and stop.
+        opt.frames = kFallbackFrames;
+        eng::log("running %ld frames without a window (give --frames N to choose)", opt.frames);
     }
     const int rc = session.run(opt, script);
     std::string state;

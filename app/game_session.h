@@ -65,7 +65,11 @@ public:
 
     ~GameSession();
 
+    // True when a window was asked for but no display could be opened.
+    bool fellBackToHeadless() const { return fell_back_to_headless_; }
+
 private:
+    bool fell_back_to_headless_ = false;
     long frame_ = 0;
     bool running_ = false;
 };

@@ -110,6 +110,15 @@ TEST_F(Program, BadInputStopsWithCode2AndSaysWhy) {
     }
 }
 
+TEST_F(Program, WithoutADisplayTheGameRunsAShortWhileHeadlessAndStops) {
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" + std::string(SLOT_TEST_GAME_BIN) +
+                            "' --save-dir '" + dir + "/s' --state-json > '" + dir + "/o' 2> '" + dir + "/e'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string o = readWholeFile(dir + "/o");
+    EXPECT_EQ(jsonNumber(o, "frame"), 600) << o;
+    EXPECT_NE(readWholeFile(dir + "/e").find("running headless"), std::string::npos);
+}
+
 TEST_F(Program, HelpListsEveryOption) {
     ASSERT_EQ(runGameProgram({"--help"}, out, err), 0);
     for (const char* opt : {"--headless", "--frames", "--save-dir", "--seed", "--date", "--script", "--state-json",
