@@ -180,12 +180,10 @@ void SdlBackend::pollEvents(const std::function<void(const PlatformEvent&)>& sin
     if (needs_redraw_ && in_background_ && !minimised_) draw(Director::instance().getRunningScene());
 }
 
-void SdlBackend::setBackground(bool hidden, bool unfocused, bool paused,
-                               const std::function<void(const PlatformEvent&)>& sink) {
+void SdlBackend::setBackground(bool hidden, bool paused, const std::function<void(const PlatformEvent&)>& sink) {
     minimised_ = hidden;
-    unfocused_ = unfocused;
     paused_by_key_ = paused;
-    const bool bg = hidden || unfocused || paused;
+    const bool bg = hidden || paused;
     if (bg == in_background_) return;
     in_background_ = bg;
     if (bg && (mouse_down_ || finger_down_)) {
@@ -209,7 +207,7 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
                 case SDLK_F12: saveScreenshot(); break;
-                case SDLK_p: setBackground(minimised_, unfocused_, !paused_by_key_, sink); break;
+                case SDLK_p: setBackground(minimised_, !paused_by_key_, sink); break;
                 case SDLK_m:
                     audio();  // opens the device if nothing played yet
                     if (mixer_) {
@@ -261,20 +259,20 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
         }
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: setBackground(true, unfocused_, paused_by_key_, sink); break;
+                case SDL_WINDOWEVENT_MINIMIZED: setBackground(true, paused_by_key_, sink); break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    setBackground(false, unfocused_, paused_by_key_, sink);
+                    setBackground(false, paused_by_key_, sink);
                     needs_redraw_ = true;
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: setBackground(minimised_, true, paused_by_key_, sink); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: setBackground(minimised_, false, paused_by_key_, sink); break;
+                // Focus changes do not pause: a desktop player may watch the reels
+                // while typing elsewhere, and only a hidden window is "in the background".
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED: needs_redraw_ = true; break;
                 default: break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: setBackground(true, unfocused_, paused_by_key_, sink); break;
-        case SDL_APP_DIDENTERFOREGROUND: setBackground(false, unfocused_, paused_by_key_, sink); break;
+        case SDL_APP_WILLENTERBACKGROUND: setBackground(true, paused_by_key_, sink); break;
+        case SDL_APP_DIDENTERFOREGROUND: setBackground(false, paused_by_key_, sink); break;
         default: break;
     }
 }

@@ -88,7 +88,7 @@ public:
     SDL_Window* window() const { return window_; }
 
 private:
-    void setBackground(bool hidden, bool unfocused, bool paused, const std::function<void(const PlatformEvent&)>& sink);
+    void setBackground(bool hidden, bool paused, const std::function<void(const PlatformEvent&)>& sink);
     void saveScreenshot();
     void reapChildren();
 
@@ -115,7 +115,6 @@ private:
 
     // Background is the union of these; only changes of it are reported.
     bool minimised_ = false;
-    bool unfocused_ = false;
     bool paused_by_key_ = false;
     bool in_background_ = false;
     bool needs_redraw_ = false;  // exposed while the frame loop is stopped
