@@ -51,33 +51,6 @@ bool field(const std::map<std::string, std::string>& kv, const char* key, int& o
     return it != kv.end() && toInt(it->second, out);
 }
 
-// Next code point of UTF-8 text; a broken byte counts as itself.
-int nextCodePoint(const std::string& s, size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i++]);
-    int extra = 0;
-    int cp = c;
-    if (c >= 0xF0) {
-        extra = 3;
-        cp = c & 0x07;
-    } else if (c >= 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xC0) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else {
-        return c;
-    }
-    if (i + static_cast<size_t>(extra) > s.size()) return c;
-    for (int k = 0; k < extra; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i]);
-        if ((cc & 0xC0) != 0x80) return c;
-        cp = (cp << 6) | (cc & 0x3F);
-        ++i;
-    }
-    return cp;
-}
-
 }  // namespace
 
 bool parseBitmapFont(const std::string& text, BitmapFont& out) {
@@ -187,6 +160,32 @@ void FontCache::removeAll() {
     for (auto& [path, font] : fonts_) retired->push_back(std::move(font));
     fonts_.clear();
     failed_.clear();
+}
+
+int nextCodePoint(const std::string& s, size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i++]);
+    int extra = 0;
+    int cp = b0;
+    if (b0 >= 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else if (b0 >= 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else {
+        return b0;
+    }
+    if (i + static_cast<size_t>(extra) > s.size()) return b0;
+    for (int k = 0; k < extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((b & 0xC0) != 0x80) return b0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += static_cast<size_t>(extra);
+    return cp;
 }
 
 void measureBitmapText(const BitmapFont& font, const std::string& text, float& width, float& height) {

@@ -51,4 +51,9 @@ private:
 // (characters the font lacks take no room) and line height x lines.
 void measureBitmapText(const BitmapFont& font, const std::string& text, float& width, float& height);
 
+// Next code point of UTF-8 text at i, moving i past it; a malformed byte
+// stands for itself and only it is consumed. Measuring and drawing both walk
+// text with this, so a label is drawn exactly as wide as it was measured.
+int nextCodePoint(const std::string& s, size_t& i);
+
 }  // namespace eng

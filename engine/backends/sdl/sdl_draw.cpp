@@ -32,33 +32,6 @@ SDL_Color modulate(Color3B c, float alpha) {
     return SDL_Color{c.r, c.g, c.b, toByte(alpha)};
 }
 
-// Next code point of UTF-8 text; malformed bytes stand for themselves.
-int nextCodePoint(const std::string& s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i++]);
-    int extra = 0;
-    int cp = b0;
-    if (b0 >= 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else if (b0 >= 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else {
-        return b0;
-    }
-    if (i + static_cast<size_t>(extra) > s.size()) return b0;
-    for (int k = 0; k < extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((b & 0xC0) != 0x80) return b0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += static_cast<size_t>(extra);
-    return cp;
-}
-
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
