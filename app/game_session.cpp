@@ -111,12 +111,12 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!parseWhole(v, n, 0, 4294967295L)) return error = "--seed needs a number 0..4294967295, got " + std::string(v), false;
-            opt.has_seed = true;
-            opt.seed = static_cast<uint32_t>(n);
+            opt.setSeed(static_cast<uint32_t>(n));
         } else if (a == "--date") {
             if (!value(v)) return false;
-            if (!parseIsoDate(v, opt.year, opt.month, opt.day)) return error = "--date needs a real date YYYY-MM-DD, got " + std::string(v), false;
-            opt.has_date = true;
+            int y = 0, m = 0, d = 0;
+            if (!parseIsoDate(v, y, m, d)) return error = "--date needs a real date YYYY-MM-DD, got " + std::string(v), false;
+            opt.setDate(y, m, d);
         } else if (a == "--save-dir") {
             if (!value(v)) return false;
             opt.save_dir = v;

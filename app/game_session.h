@@ -22,6 +22,18 @@ struct LaunchOptions {
     uint32_t seed = 0;
     bool has_date = false;
     int year = 0, month = 0, day = 0;
+
+    // Set the value together with its flag.
+    void setSeed(uint32_t s) {
+        has_seed = true;
+        seed = s;
+    }
+    void setDate(int y, int m, int d) {
+        has_date = true;
+        year = y;
+        month = m;
+        day = d;
+    }
     int load_frames = 1;        // headless: frames each texture archive takes
     bool quiet = false;         // keep the log off standard error
 };

@@ -39,12 +39,8 @@ struct Run {
         o.quiet = true;
         o.asset_dir = SLOT_BENCH_ASSET_DIR;
         o.save_dir = dir;
-        o.has_seed = true;
-        o.seed = 1;
-        o.has_date = true;
-        o.year = 2026;
-        o.month = 1;
-        o.day = 1;
+        o.setSeed(1);
+        o.setDate(2026, 1, 1);
         std::string error;
         if (!session.start(o, error)) std::abort();
         for (int i = 0; i < frames_before; ++i) session.step();

@@ -18,12 +18,8 @@ namespace {
 
 LaunchOptions onDate(int y, int m, int d, int load_frames = 1) {
     LaunchOptions o;
-    o.has_date = true;
-    o.year = y;
-    o.month = m;
-    o.day = d;
-    o.has_seed = true;
-    o.seed = 7;
+    o.setDate(y, m, d);
+    o.setSeed(7);
     o.load_frames = load_frames;
     return o;
 }
