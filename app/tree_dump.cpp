@@ -1,6 +1,7 @@
 #include "app/tree_dump.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/json_text.h"
@@ -9,7 +10,9 @@
 #include "engine/menu.h"
 #include "engine/node.h"
 #include "engine/extra_nodes.h"
+#include "engine/files.h"
 #include "engine/sprite.h"
+#include "engine/textures.h"
 
 namespace {
 
@@ -50,6 +53,25 @@ void pair(std::string& out, const char* k, double a, double b) {
     out += ']';
 }
 
+// The texture a sprite's picture comes from, relative to the asset root
+// (textures are known by canonical path), so dumps from two builds compare.
+std::string texturePath(const eng::Sprite* s) {
+    const eng::SpriteFrame* f = s->getSpriteFrame();
+    if (!f || f->texture_path.empty()) return {};
+    static std::string root_given, root_canonical;
+    const std::string& root = eng::FileUtils::instance().getAssetRoot();
+    if (root != root_given) {
+        std::error_code ec;
+        root_given = root;
+        root_canonical = std::filesystem::weakly_canonical(root, ec).string();
+        if (ec) root_canonical = root;
+        if (!root_canonical.empty() && root_canonical.back() != '/') root_canonical += '/';
+    }
+    if (!root_canonical.empty() && f->texture_path.compare(0, root_canonical.size(), root_canonical) == 0)
+        return f->texture_path.substr(root_canonical.size());
+    return f->texture_path;
+}
+
 void dumpOne(std::string& out, const eng::Node* n, const std::string& parent_path, bool& first) {
     out += first ? "\n  {" : ",\n  {";
     first = false;
@@ -85,6 +107,7 @@ void dumpOne(std::string& out, const eng::Node* n, const std::string& parent_pat
                 color(out, "color", c.r, c.g, c.b);
                 pair(out, "rect", s->getTextureRect().width, s->getTextureRect().height);
             }
+            str(out, "texture", texturePath(s));
             break;
         }
         case eng::NodeKind::Label: {

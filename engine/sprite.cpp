@@ -17,15 +17,15 @@ std::set<std::string>& missingFrames() {
     return *s;
 }
 
-// Whole-picture frames of file sprites, by texture path. Map nodes never move,
-// and entries are never dropped, so sprites may keep pointing at them.
-std::map<std::string, SpriteFrame>& fileFrames() {
-    static auto* m = new std::map<std::string, SpriteFrame>;
+// Whole-picture frames of file sprites, by texture path; one frame per
+// picture, shared by its sprites and freed with the last of them.
+std::map<std::string, std::weak_ptr<const SpriteFrame>>& fileFrames() {
+    static auto* m = new std::map<std::string, std::weak_ptr<const SpriteFrame>>;
     return *m;
 }
 
-const SpriteFrame* findFrame(const std::string& name) {
-    const SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name);
+std::shared_ptr<const SpriteFrame> findFrame(const std::string& name) {
+    std::shared_ptr<const SpriteFrame> f = SpriteFrameCache::instance().findSpriteFrame(name);
     if (!f && missingFrames().insert(name).second) log("missing picture frame: %s", name.c_str());
     return f;
 }
@@ -50,15 +50,21 @@ std::unique_ptr<Sprite> Sprite::create(const std::string& file) {
     s->picture_ = file;
     if (Texture* t = TextureCache::instance().addImage(file)) {
         const float scale = Director::instance().getContentScaleFactor();
-        SpriteFrame& f = fileFrames()[t->path];
-        f.name = file;
-        f.texture_path = t->path;
-        f.rect = Rect{0, 0, static_cast<float>(t->width), static_cast<float>(t->height)};
-        f.rotated = false;
-        f.size_points = Size{static_cast<float>(t->width) / scale, static_cast<float>(t->height) / scale};
-        s->frame_ = &f;
-        s->texture_rect_ = f.rect;
-        s->setContentSize(f.size_points);
+        const Size points{static_cast<float>(t->width) / scale, static_cast<float>(t->height) / scale};
+        std::weak_ptr<const SpriteFrame>& slot = fileFrames()[t->path];
+        std::shared_ptr<const SpriteFrame> f = slot.lock();
+        if (!f || f->size_points.width != points.width || f->size_points.height != points.height) {
+            SpriteFrame made;
+            made.name = file;
+            made.texture_path = t->path;
+            made.rect = Rect{0, 0, static_cast<float>(t->width), static_cast<float>(t->height)};
+            made.size_points = points;
+            f = std::make_shared<const SpriteFrame>(std::move(made));
+            slot = f;
+        }
+        s->frame_ = f;
+        s->texture_rect_ = f->rect;
+        s->setContentSize(f->size_points);
     }
     return s;
 }
@@ -72,15 +78,14 @@ std::unique_ptr<Sprite> Sprite::createRect(float width, float height) {
 }
 
 void Sprite::setSpriteFrame(const std::string& frame_name) {
-    if (frame_ && picture_ == frame_name) return;
     // An unknown frame leaves the current picture (logged once per name).
-    const SpriteFrame* f = findFrame(frame_name);
-    if (!f) return;
-    frame_ = f;
+    std::shared_ptr<const SpriteFrame> f = findFrame(frame_name);
+    if (!f || f == frame_) return;
+    frame_ = std::move(f);
     picture_ = frame_name;
     rectangle_ = false;
-    texture_rect_ = f->rect;
-    setContentSize(f->size_points);
+    texture_rect_ = frame_->rect;
+    setContentSize(frame_->size_points);
 }
 
 void Sprite::setTextureRect(Rect r) {

@@ -32,7 +32,7 @@ public:
     bool isRectangle() const { return rectangle_; }
     // True when the sprite has something to draw (a found frame or a rectangle).
     bool hasPicture() const { return frame_ != nullptr || rectangle_; }
-    const SpriteFrame* getSpriteFrame() const { return frame_; }
+    const SpriteFrame* getSpriteFrame() const { return frame_.get(); }
 
     void setTextureRect(Rect r);  // rectangles: size of the drawn area
     Rect getTextureRect() const { return texture_rect_; }
@@ -45,7 +45,7 @@ protected:
 
 private:
     std::string picture_;
-    const SpriteFrame* frame_ = nullptr;
+    std::shared_ptr<const SpriteFrame> frame_;  // shared with the frame cache
     bool rectangle_ = false;
     Rect texture_rect_{};
     BlendFunc blend_ = kBlendNormal;

@@ -341,22 +341,7 @@ void cancelTextureLoads() { loader().cancelAll(); }
 
 namespace {
 
-using FrameMap = std::map<std::string, SpriteFrame>;
 
-// Frames that were replaced or removed. Sprites may still point at them, so
-// their map nodes are kept (they are small).
-std::vector<FrameMap::node_type>& retiredFrames() {
-    static auto* v = new std::vector<FrameMap::node_type>;
-    return *v;
-}
-
-// Which list registered each frame name (a later list may take a name over).
-std::map<std::string, std::string>& frameOwners() {
-    static auto* m = new std::map<std::string, std::string>;
-    return *m;
-}
-
-void retire(FrameMap& frames, FrameMap::iterator it) { retiredFrames().push_back(frames.extract(it)); }
 
 bool parseInt(const std::string& s, int& out) {
     const char* b = s.data();
@@ -474,8 +459,13 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& texture_name) {
     const std::string key = listKey(plist);  // a copy: the memo may grow below
-    if (lists_.count(key)) return;
-    std::vector<std::string>& names = lists_[key];
+    if (auto known = lists_.find(key); known != lists_.end()) {
+        // Registered before: its frames take their names back from any list
+        // registered since (the machines share frame names across folders).
+        for (const auto& f : known->second) frames_[f->name] = Entry{f, known->first};
+        return;
+    }
+    std::vector<std::shared_ptr<const SpriteFrame>>& list = lists_[key];
 
     const std::optional<std::string> text = FileUtils::instance().getStringFromFile(plist);
     if (!text) {
@@ -493,12 +483,12 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     // Frames are registered even without their texture, so layout still works; the load was logged.
     const std::string tex_path = tex ? tex->path : std::string();
 
+    list.reserve(frames.size());
     for (SpriteFrame& f : frames) {
         f.texture_path = tex_path;
-        if (auto it = frames_.find(f.name); it != frames_.end()) retire(frames_, it);
-        frameOwners()[f.name] = key;
-        names.push_back(f.name);
-        frames_.emplace(f.name, std::move(f));
+        auto shared = std::make_shared<const SpriteFrame>(std::move(f));
+        frames_[shared->name] = Entry{shared, key};
+        list.push_back(std::move(shared));
     }
 }
 
@@ -509,26 +499,27 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto list = lists_.find(listKey(plist));
     if (list == lists_.end()) return;
-    auto& owners = frameOwners();
-    for (const std::string& name : list->second) {
-        auto owner = owners.find(name);
-        if (owner == owners.end() || owner->second != list->first) continue;  // taken over by a later list
-        owners.erase(owner);
-        if (auto it = frames_.find(name); it != frames_.end()) retire(frames_, it);
+    for (const auto& f : list->second) {
+        auto it = frames_.find(f->name);
+        if (it != frames_.end() && it->second.owner == list->first) frames_.erase(it);  // else taken over
     }
     lists_.erase(list);
 }
 
 void SpriteFrameCache::removeAll() {
-    while (!frames_.empty()) retire(frames_, frames_.begin());
+    frames_.clear();
     lists_.clear();
-    frameOwners().clear();
     listKeyMemo().clear();
+}
+
+std::shared_ptr<const SpriteFrame> SpriteFrameCache::findSpriteFrame(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second.frame;
 }
 
 const SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
-    return it == frames_.end() ? nullptr : &it->second;
+    return it == frames_.end() ? nullptr : it->second.frame.get();
 }
 
 }  // namespace eng

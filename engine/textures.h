@@ -106,7 +106,10 @@ public:
     // name takes the list's own texture line). A list that cannot be read is
     // logged and counts as registered. Lists are told apart by full path, so
     // the same list name in two machine folders is two lists; a frame name
-    // registered again is taken over by the newer list.
+    // registered again is taken over by the newer list, and registering a
+    // known list again makes all of its own frames win once more (no file is
+    // read). Frames are shared with the sprites showing them: a frame that is
+    // replaced or removed lives on until the last such sprite lets go.
     void addSpriteFramesWithFile(const std::string& plist, const std::string& texture_name);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
     void removeSpriteFramesFromFile(const std::string& plist);
@@ -114,10 +117,16 @@ public:
 
     // Null when no registered list holds the frame.
     const SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // The same, shared: what sprites keep (a sprite keeps its frame alive).
+    std::shared_ptr<const SpriteFrame> findSpriteFrame(const std::string& name) const;
 
 private:
-    std::map<std::string, std::vector<std::string>> lists_;  // plist -> its frame names
-    std::map<std::string, SpriteFrame> frames_;
+    struct Entry {
+        std::shared_ptr<const SpriteFrame> frame;
+        std::string owner;  // key of the list that registered it last
+    };
+    std::map<std::string, std::vector<std::shared_ptr<const SpriteFrame>>> lists_;  // list key -> its frames
+    std::map<std::string, Entry> frames_;                                         // name -> current frame
 };
 
 // Parses the frame-list format above: returns false on any malformed

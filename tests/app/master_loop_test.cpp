@@ -6,6 +6,8 @@
 #include "app/loading_scene.h"
 #include "app/slot.h"
 #include "app/title.h"
+#include "app/tree_dump.h"
+#include "engine/director.h"
 #include "fx/effect.h"
 #include "rules/game_clock.h"
 #include "rules/user_data.h"
@@ -152,6 +154,35 @@ TEST_F(MasterLoop, LobbyButtonClosesTheMachineBehindTheFade) {
     step();
     EXPECT_EQ(mode(), kModeLobby);
     EXPECT_NE(Slot::getSelectLayer(), nullptr);
+}
+
+// The dump line of the machine's background, as a reviewer would read it.
+std::string machineBackLine() {
+    const std::string dump = dumpSceneTree(eng::Director::instance().getRunningScene(), 0);
+    const size_t at = dump.find("{\"name\":\"id_back_image\",\"kind\":\"sprite\",\"parent\":\"id_ui_slot_scene/id_ui_slot\"");
+    if (at == std::string::npos) return "no machine background in the dump";
+    return dump.substr(at, dump.find('\n', at) - at);
+}
+
+TEST_F(MasterLoop, EachMachineShowsThePicturesOfItsOwnFolder) {
+    launch(onDate(2026, 12, 22));
+    tapTitleAndReachLobby();
+    const struct {
+        int machine;
+        const char* texture;
+    } visits[] = {
+        {1, "\"texture\":\"ld/android/kanzashi/tex_slot1.pvr.ccz\""},
+        {2, "\"texture\":\"ld/android/nangoku/tex_slot1.pvr.ccz\""},
+        {1, "\"texture\":\"ld/android/kanzashi/tex_slot1.pvr.ccz\""},
+    };
+    for (const auto& v : visits) {
+        openMachine(v.machine);
+        const std::string line = machineBackLine();
+        EXPECT_NE(line.find("\"frame\":\"back1_1_1.png\",\"has_picture\":true"), std::string::npos) << line;
+        EXPECT_NE(line.find(v.texture), std::string::npos) << "machine " << v.machine << ": " << line;
+        ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 100)) << "stuck in mode " << mode();
+    }
 }
 
 TEST_F(MasterLoop, CoinShopInterruptsAndReturnsToTheMachine) {

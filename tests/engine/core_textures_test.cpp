@@ -300,6 +300,44 @@ TEST_F(TextureTest, SameListNameInTwoFoldersIsTwoLists) {
     EXPECT_NE(SpriteFrameCache::instance().getSpriteFrameByName("two.png"), nullptr);
 }
 
+TEST_F(TextureTest, RegisteringAListAgainMakesItsOwnFramesWinAndUnusedFramesAreFreed) {
+    put("one/tex.png", pngHeader(8, 8));
+    put("one/tex.plist", "texture tex.png 8 8\nframe pic9_1_1.png 0 0 8 8\n");
+    put("two/tex.png", pngHeader(16, 16));
+    put("two/tex.plist", "texture tex.png 16 16\nframe pic9_1_1.png 0 0 16 16\n");
+    auto& cache = SpriteFrameCache::instance();
+    auto registerIn = [&](const char* folder) {
+        FileUtils::instance().setSearchPaths({folder});
+        cache.addSpriteFramesWithFile("tex.plist", "tex.png");
+    };
+    auto textureOf = [&](const char* name) {
+        const SpriteFrame* f = cache.getSpriteFrameByName(name);
+        return f ? fs::path(f->texture_path).parent_path().filename().string() : std::string("none");
+    };
+    registerIn("one");
+    registerIn("two");
+    EXPECT_EQ(textureOf("pic9_1_1.png"), "two");
+    registerIn("one");  // machine 1 opened again
+    EXPECT_EQ(textureOf("pic9_1_1.png"), "one");
+    std::unique_ptr<Sprite> shown = Sprite::createWithSpriteFrameName("pic9_1_1.png");
+    EXPECT_FLOAT_EQ(shown->getTextureRect().width, 8.0f);
+
+    // A removed list's frame lives while a sprite shows it, and no longer.
+    std::weak_ptr<const SpriteFrame> one = cache.findSpriteFrame("pic9_1_1.png");
+    FileUtils::instance().setSearchPaths({"one"});
+    cache.removeSpriteFramesFromFile("tex.plist");
+    EXPECT_EQ(textureOf("pic9_1_1.png"), "none");  // list two had lost the name to list one
+    EXPECT_FALSE(one.expired());
+    shown.reset();
+    EXPECT_TRUE(one.expired());
+
+    // A frame replaced by a newer list and then left by its list goes too.
+    registerIn("two");
+    std::weak_ptr<const SpriteFrame> two = cache.findSpriteFrame("pic9_1_1.png");
+    cache.removeSpriteFramesFromFile("tex.plist");
+    EXPECT_TRUE(two.expired());
+}
+
 TEST_F(TextureTest, UnreadableListIsLoggedAndCountsAsRegistered) {
     put("bad.plist", "texture t.png 8 8\nframe a 0 0 99 99\n");
     SpriteFrameCache::instance().addSpriteFramesWithFile("bad.plist", "t.png");
