@@ -10,35 +10,24 @@
 
 #include "app/globals.h"
 #include "app/json_text.h"
-#include "app/loading_scene.h"
 #include "app/slot.h"
-#include "app/title.h"
 #include "app/tree_dump.h"
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
-#include "engine/fonts.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render_target.h"
+#include "engine/platform.h"
 #include "engine/store.h"
 #include "engine/textures.h"
-#include "fx/effect.h"
-#include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
-#include "rules/sound.h"
 #include "rules/user_data.h"
-#include "scene/back.h"
 #include "scene/sprite_helpers.h"
 #include "services/purchase.h"
-#include "ui/charge_menu.h"
-#include "ui/login_bonus.h"
-#include "ui/slot_select.h"
-#include "ui/ui_layer.h"
 
 namespace {
 
@@ -143,32 +132,8 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
 // --- the world ------------------------------------------------------------------
 
 void resetWorld() {
-    eng::Director::instance().reset();
-    eng::SpriteFrameCache::instance().removeAll();
-    eng::TextureCache::instance().removeAll();
-    eng::FontCache::instance().removeAll();
-    eng::KeyValueStore::instance().close();
-    eng::Audio::instance().reset();
-    eng::FileUtils::instance().setSearchPaths({});
-    eng::setLoadFramesPerArchive(1);
-    resetGameGlobals();
-    resetUserData();
-    resetSound();
-    resetBack();
-    resetPools();
-    clearFixedDate();
-    useSystemRandom();
-    title = Title();
-    loading = LoadingScene();
-    slotselect = SlotSelect();
-    loginbonus = LoginBonus();
-    chargemenu = ChargeMenu();
-    uilayer = UILayer();
-    kanzashislot = KanzashiSlot();
-    nangokuslot = NangokuSlot();
-    sengokuslot = SengokuSlot();
-    PurchaseService::instance().reset();
-    AdService::instance().reset();
+    eng::resetEngine();
+    resetGame();
 }
 
 // --- the session ---------------------------------------------------------------------
@@ -202,21 +167,13 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     // timing, design resolution, content scale, search path, scene.
     PurchaseService::instance().init();
     AdService::instance().init();
-    auto& director = eng::Director::instance();
-    std::unique_ptr<eng::Backend> backend;
-    if (!opt.headless) {
-        backend = eng::createSdlBackend();
-        if (!backend) {
-            eng::log("no desktop display available; running headless");
-            fell_back_to_headless_ = true;
-        }
-    }
-    if (!backend) backend = eng::createHeadlessBackend();
-    director.setBackend(std::move(backend));
-    if (!director.openDisplay(SLOT_APP_TITLE)) {
+    const eng::DisplayKind display = eng::openPlatformDisplay(opt.headless, SLOT_APP_TITLE);
+    if (display == eng::DisplayKind::Failed) {
         error = "cannot open the display";
         return false;
     }
+    fell_back_to_headless_ = display == eng::DisplayKind::HeadlessFallback;
+    auto& director = eng::Director::instance();
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
     director.setDesignResolution(kDesignWidth, kDesignHeight);
@@ -279,7 +236,6 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
         }
         step();
         for (const ScriptEvent* e : dumps) writeSceneTree(e->text, director.getRunningScene(), frame_);
-        if (director.getBackend()) director.getBackend()->waitForNextFrame();
     }
     if (!opt.dump_tree.empty()) writeSceneTree(opt.dump_tree, director.getRunningScene(), frame_);
     if (!opt.screenshot.empty() && !writeScreenshot(opt.screenshot)) return 1;
@@ -287,14 +243,9 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
 }
 
 bool GameSession::writeScreenshot(const std::string& path) const {
-    auto& director = eng::Director::instance();
-    if (!director.getBackend() || !director.getRunningScene()) return false;
-    const eng::Size px = director.getDisplayPixels();
-    const int w = static_cast<int>(px.width);
-    const int h = static_cast<int>(px.height);
     std::vector<uint8_t> rgba;
-    director.getBackend()->capture(director.getRunningScene(), w, h, rgba);
-    if (rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4 || !eng::writePng(path, w, h, rgba.data())) {
+    int w = 0, h = 0;
+    if (!eng::captureDisplay(rgba, w, h) || !eng::writePng(path, w, h, rgba.data())) {
         eng::log("screenshot: cannot write %s", path.c_str());
         return false;
     }

@@ -1,40 +1,89 @@
+// Every global of the game, defined in one place beside the one reset that
+// puts them back to program start. A new global is defined here and joins
+// resetGame(); its header keeps the extern declaration and its comment.
 #include "app/globals.h"
 
-float display_size_w = 0.0f;
-float display_size_h = 0.0f;
-float center_pos_x = 0.0f;
-float center_pos_y = 0.0f;
-float view_ajust_w = 0.0f;
-float view_ajust_h = 0.0f;
-float pic_ajust_w = 0.0f;
-float pic_ajust_h = 0.0f;
+#include "app/loading_scene.h"
+#include "app/title.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "rules/game_clock.h"
+#include "rules/random.h"
+#include "rules/sound.h"
+#include "rules/user_data.h"
+#include "scene/back.h"
+#include "services/purchase.h"
+#include "ui/charge_menu.h"
+#include "ui/login_bonus.h"
+#include "ui/slot_select.h"
+#include "ui/ui_layer.h"
 
-int slot_type_id = 0;
-int bet_coin_id = 0;
-bool slot_close_flag = false;
-bool coin_charge_flag = false;
-bool long_pic_flag = false;
-bool free_mode_flag = false;
-bool high_mode_flag = false;
-int free_game_stock = 0;
-int hight_game_stock = 0;
-bool lantern_on_flag = false;
-int lantern_on_frame = 0;
+// --- plain values: type, name, program-start value ---------------------------------
+#define SLOT_PLAIN_GLOBALS(X)        \
+    X(float, display_size_w, 0.0f)   \
+    X(float, display_size_h, 0.0f)   \
+    X(float, center_pos_x, 0.0f)     \
+    X(float, center_pos_y, 0.0f)     \
+    X(float, view_ajust_w, 0.0f)     \
+    X(float, view_ajust_h, 0.0f)     \
+    X(float, pic_ajust_w, 0.0f)      \
+    X(float, pic_ajust_h, 0.0f)      \
+    X(int, slot_type_id, 0)          \
+    X(int, bet_coin_id, 0)           \
+    X(bool, slot_close_flag, false)  \
+    X(bool, coin_charge_flag, false) \
+    X(bool, long_pic_flag, false)    \
+    X(bool, free_mode_flag, false)   \
+    X(bool, high_mode_flag, false)   \
+    X(int, free_game_stock, 0)       \
+    X(int, hight_game_stock, 0)      \
+    X(bool, lantern_on_flag, false)  \
+    X(int, lantern_on_frame, 0)
 
-void resetGameGlobals() {
-    display_size_w = display_size_h = 0.0f;
-    center_pos_x = center_pos_y = 0.0f;
-    view_ajust_w = view_ajust_h = 0.0f;
-    pic_ajust_w = pic_ajust_h = 0.0f;
-    slot_type_id = 0;
-    bet_coin_id = 0;
-    slot_close_flag = false;
-    coin_charge_flag = false;
-    long_pic_flag = false;
-    free_mode_flag = false;
-    high_mode_flag = false;
-    free_game_stock = 0;
-    hight_game_stock = 0;
-    lantern_on_flag = false;
-    lantern_on_frame = 0;
+#define SLOT_DEFINE_GLOBAL(type, name, start) type name = start;
+SLOT_PLAIN_GLOBALS(SLOT_DEFINE_GLOBAL)
+#undef SLOT_DEFINE_GLOBAL
+
+// --- objects: their program-start state is their default construction --------------
+UserData userdata;
+Sound sound;
+Back back;
+Effect effect[kEffectPoolSize];
+ObjectItem obj[kObjectPoolSize];
+Title title;
+LoadingScene loading;
+SlotSelect slotselect;
+LoginBonus loginbonus;
+ChargeMenu chargemenu;
+UILayer uilayer;
+KanzashiSlot kanzashislot;
+NangokuSlot nangokuslot;
+SengokuSlot sengokuslot;
+
+void resetGame() {
+#define SLOT_RESET_GLOBAL(type, name, start) name = start;
+    SLOT_PLAIN_GLOBALS(SLOT_RESET_GLOBAL)
+#undef SLOT_RESET_GLOBAL
+    userdata = UserData();
+    sound = Sound();
+    back = Back();
+    for (Effect& e : effect) e = Effect();
+    for (ObjectItem& o : obj) o = ObjectItem();
+    title = Title();
+    loading = LoadingScene();
+    slotselect = SlotSelect();
+    loginbonus = LoginBonus();
+    chargemenu = ChargeMenu();
+    uilayer = UILayer();
+    kanzashislot = KanzashiSlot();
+    nangokuslot = NangokuSlot();
+    sengokuslot = SengokuSlot();
+    // State kept behind functions: the random source, the clock, the services.
+    useSystemRandom();
+    clearFixedDate();
+    PurchaseService::instance().reset();
+    AdService::instance().reset();
 }

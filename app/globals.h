@@ -1,6 +1,8 @@
 // Game-wide globals: the display metrics written once by the master layer's
 // initialisation, and the game-state flags the screens share. Each flag's
-// owner is named beside it.
+// owner is named beside it. The game's object globals (screens, machines,
+// record, pools) are declared in their own headers and defined, with this
+// file's values, in globals.cpp.
 #pragma once
 
 // --- display metrics (Slot::init) -----------------------------------------
@@ -31,5 +33,9 @@ constexpr float kContentScale = 1536.0f / 320.0f;
 constexpr float kDesignWidth = 480.0f;
 constexpr float kDesignHeight = 320.0f;
 
-// Puts every global above back to its program-start value (tests).
-void resetGameGlobals();
+// The game's one reset: every global of the game (the values above, the
+// screens, machines, record, sound, pools, random source and clock) back to
+// its program-start state. Defined beside the definitions of all of them in
+// globals.cpp; a new global joins both there. The engine has its own,
+// eng::resetEngine (engine/platform.h). Tests and benchmarks only.
+void resetGame();

@@ -8,7 +8,6 @@
 #include "engine/label.h"
 #include "scene/sprite_helpers.h"
 
-LoadingScene loading;
 
 namespace {
 constexpr const char* kRootName = "id_loading_scene";

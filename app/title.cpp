@@ -11,7 +11,6 @@
 #include "scene/back.h"
 #include "scene/sprite_helpers.h"
 
-Title title;
 
 namespace {
 constexpr int kBlinkFrames = 60;  // the start picture toggles after 61 frames

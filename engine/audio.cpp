@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/backend.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"

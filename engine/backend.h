@@ -1,5 +1,6 @@
 // The platform interface: what a back end (headless or SDL) must provide.
-// The director is the only caller; the game never sees this header.
+// The engine is the only caller; the game never sees this header (the
+// launcher picks and opens a back end through engine/platform.h).
 #pragma once
 
 #include <functional>
@@ -26,12 +27,6 @@ public:
     virtual unsigned playEffect(const std::string& full_path, bool loop, float pitch, float pan, float gain) = 0;
     virtual void stopAllEffects() = 0;
     virtual void setEffectsVolume(float v) = 0;
-};
-
-// One input or lifecycle event from the platform.
-struct PlatformEvent {
-    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit } kind;
-    Vec2 point;  // design points, for touches
 };
 
 class Backend {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/backend.h"
 #include "engine/engine_internal.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -14,6 +15,9 @@ Director& Director::instance() {
     static Director* d = new Director();
     return *d;
 }
+
+Director::Director() = default;
+Director::~Director() = default;
 
 void Director::setBackend(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
 

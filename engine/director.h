@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
 #include "engine/types.h"
 
 namespace eng {
 
+class Backend;
 class Node;
 class Scene;
 
@@ -37,9 +37,9 @@ class Director {
 public:
     static Director& instance();
 
-    // --- start-up (the launcher, before the scene runs) ----------------------
+    // --- start-up (engine/platform.h and tests, before the scene runs) -------
     void setBackend(std::unique_ptr<Backend> backend);
-    Backend* getBackend() const { return backend_.get(); }
+    Backend* getBackend() const { return backend_.get(); }  // engine and tests only
     bool openDisplay(const std::string& title);  // asks the back end for its size
     void setDisplayStats(bool on) { display_stats_ = on; }
     void setAnimationInterval(double seconds) { interval_ = seconds; }
@@ -91,7 +91,8 @@ public:
     void reset();
 
 private:
-    Director() = default;
+    Director();
+    ~Director();
     void deliverEvent(const PlatformEvent& e);
 
     std::unique_ptr<Backend> backend_;

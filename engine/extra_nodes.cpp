@@ -1,5 +1,6 @@
 #include "engine/extra_nodes.h"
 
+#include "engine/backend.h"
 #include "engine/director.h"
 
 namespace eng {

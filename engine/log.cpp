@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/backend.h"
 #include "engine/director.h"
 
 namespace eng {

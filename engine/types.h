@@ -57,4 +57,10 @@ struct Affine {
     Affine inverse() const;
 };
 
+// One input or lifecycle event from the platform.
+struct PlatformEvent {
+    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit } kind;
+    Vec2 point;  // design points, for touches
+};
+
 }  // namespace eng

@@ -9,7 +9,6 @@
 #include "engine/extra_nodes.h"
 #include "scene/sprite_helpers.h"
 
-Effect effect[kEffectPoolSize];
 
 namespace {
 
@@ -198,9 +197,6 @@ void runEffectPool() {
     }
 }
 
-void resetEffectPool() {
-    for (Effect& e : effect) e = Effect();
-}
 
 // --- scripts -------------------------------------------------------------------------
 

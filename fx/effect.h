@@ -157,6 +157,3 @@ int getEffectNo();
 
 // One frame of every active entry, in index order (Slot::controlEffect).
 void runEffectPool();
-
-// Every entry to its program-start state (tests); nodes are not touched.
-void resetEffectPool();

@@ -5,7 +5,6 @@
 #include "app/slot.h"
 #include "fx/effect.h"
 
-ObjectItem obj[kObjectPoolSize];
 
 ObjectItem::~ObjectItem() = default;
 
@@ -81,11 +80,3 @@ void runObjectPool() {
     }
 }
 
-void resetObjectPool() {
-    for (ObjectItem& o : obj) o = ObjectItem();
-}
-
-void resetPools() {
-    resetObjectPool();
-    resetEffectPool();
-}

@@ -68,8 +68,3 @@ int getObjectNo();
 
 // One frame of every active entry, in index order (Slot::controlObject).
 void runObjectPool();
-
-// Every object entry to its program-start state (tests); nodes are not touched.
-void resetObjectPool();
-// Both pools (objects and effects) to their program-start state.
-void resetPools();

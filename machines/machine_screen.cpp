@@ -14,9 +14,6 @@
 #include "scene/back.h"
 #include "scene/sprite_helpers.h"
 
-KanzashiSlot kanzashislot;
-NangokuSlot nangokuslot;
-SengokuSlot sengokuslot;
 
 void MachineScreen::registerAtlases() {
     eng::FileUtils::instance().setSearchPaths({folder_});

@@ -4,7 +4,6 @@
 #include "engine/log.h"
 #include "rules/user_data.h"
 
-Sound sound;
 
 namespace {
 
@@ -90,4 +89,3 @@ void Sound::setSoundEnable(bool enable) {
     audio.setEffectsVolume(enable ? effect_volume : 0.0f);
 }
 
-void resetSound() { sound = Sound(); }

@@ -96,6 +96,3 @@ public:
 };
 
 extern Sound sound;
-
-// Program-start state of sound (tests); eng::Audio is reset separately.
-void resetSound();

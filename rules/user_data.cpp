@@ -6,7 +6,6 @@
 #include "engine/store.h"
 #include "rules/game_tables.h"
 
-UserData userdata;
 
 namespace {
 
@@ -110,4 +109,3 @@ void UserData::loadUserData() {
 
 void UserData::updateExpToLevel() { level = levelRowForExperience(experience, level); }
 
-void resetUserData() { userdata = UserData(); }

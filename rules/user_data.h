@@ -44,9 +44,6 @@ public:
 
 extern UserData userdata;
 
-// Program-start state of userdata (tests).
-void resetUserData();
-
 // New-record defaults, shared with the tests and the HUD.
 constexpr int kNewLoginDay = -1;
 constexpr int64_t kNewJackpot = 5088825;

@@ -4,7 +4,6 @@
 #include "engine/sprite.h"
 #include "scene/sprite_helpers.h"
 
-Back back;
 
 namespace {
 
@@ -67,5 +66,3 @@ void Back::moveBack() {
     }
     setSpritePosXY(owner, node_name, base_x + sway_offset_x, base_y + sway_offset_y);
 }
-
-void resetBack() { back = Back(); }

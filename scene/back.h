@@ -30,5 +30,3 @@ public:
 
 extern Back back;
 
-// Program-start state of back (tests).
-void resetBack();

@@ -6,7 +6,6 @@
 #include "services/purchase.h"
 #include "ui/screen_button.h"
 
-ChargeMenu chargemenu;
 
 void ChargeMenu::initIAP() { PurchaseService::instance().setListenerRegistered(true); }
 

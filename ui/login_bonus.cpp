@@ -3,7 +3,6 @@
 #include "app/slot.h"
 #include "scene/sprite_helpers.h"
 
-LoginBonus loginbonus;
 
 void LoginBonus::initLoginBonus() {
     close_flag = false;

@@ -8,7 +8,6 @@
 #include "scene/sprite_helpers.h"
 #include "ui/screen_button.h"
 
-SlotSelect slotselect;
 
 namespace {
 constexpr const char* kMachineNames[3] = {"KANZASHI", "NANGOKU", "SENGOKU"};

@@ -5,7 +5,6 @@
 #include "scene/sprite_helpers.h"
 #include "ui/screen_button.h"
 
-UILayer uilayer;
 
 void UILayer::initUILayer() {
     eng::Node* layer = Slot::getSlotScene();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "engine/backend.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/extra_nodes.h"
@@ -30,11 +31,10 @@ protected:
         hud = entryNode(master, "id_ui_layer", 0, 0, 10);
         personal = entryNode(hud, "id_personal", 0, 0, 1);
         machine = entryNode(master, "id_ui_slot", 0, 0, 2);
-        resetPools();
+        resetGame();
     }
     void TearDown() override {
-        resetPools();
-        resetGameGlobals();
+        resetGame();
         eng::Director::instance().reset();
     }
 
@@ -93,7 +93,7 @@ TEST_F(PoolTest, ProgramStartEntries) {
     effect[9].sprite_name = "x";
     obj[2].alpha = 9;
     obj[2].owner = master;
-    resetPools();
+    resetGame();
     EXPECT_EQ(effect[9].scale, 1.0f);
     EXPECT_EQ(effect[9].alpha, 255.0f);
     EXPECT_EQ(effect[9].sprite_name, "");

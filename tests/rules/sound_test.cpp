@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "app/globals.h"
 #include "engine/log.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
@@ -19,13 +20,11 @@ protected:
     void SetUp() override {
         eng::setLogEcho(false);
         eng::Audio::instance().reset();
-        resetSound();
-        resetUserData();
+        resetGame();
     }
     void TearDown() override {
         eng::Audio::instance().reset();
-        resetSound();
-        resetUserData();
+        resetGame();
     }
     static eng::Audio& audio() { return eng::Audio::instance(); }
     static std::vector<Ev> events(Ev::Kind kind) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "app/globals.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "rules/user_data.h"
@@ -20,12 +21,12 @@ protected:
         eng::clearRecordedLog();
         dir = makeTempDir("userdata");
         ASSERT_TRUE(store().open(dir));
-        resetUserData();
+        resetGame();
     }
     void TearDown() override {
         store().close();
         removeTree(dir);
-        resetUserData();
+        resetGame();
     }
     static eng::KeyValueStore& store() { return eng::KeyValueStore::instance(); }
 
@@ -85,7 +86,7 @@ TEST_F(UserDataTest, SixtyFourBitAmountsSplitAndJoin) {
         {-1234567890, -1, -234567890},  // truncating division keeps the sign on both parts
     };
     for (const Case& c : cases) {
-        resetUserData();
+        resetGame();
         userdata.coins = c.value;
         userdata.jackpot = c.value;
         userdata.experience = c.value;
@@ -95,7 +96,7 @@ TEST_F(UserDataTest, SixtyFourBitAmountsSplitAndJoin) {
         EXPECT_EQ(store().getInt("Jackpot1"), c.high) << c.value;
         EXPECT_EQ(store().getInt("Experience2"), c.low) << c.value;
 
-        resetUserData();
+        resetGame();
         userdata.loadUserData();
         EXPECT_EQ(userdata.coins, c.value);
         EXPECT_EQ(userdata.jackpot, c.value);
@@ -118,7 +119,7 @@ TEST_F(UserDataTest, EveryFieldSurvivesASave) {
     userdata.sound_enable = false;
     userdata.saveUserData();
 
-    resetUserData();
+    resetGame();
     userdata.loadUserData();
     EXPECT_EQ(userdata.login_day, 200);
     EXPECT_EQ(userdata.jackpot, 7777777);
@@ -145,7 +146,7 @@ TEST_F(UserDataTest, LevelFollowsLoadedExperience) {
         store().setBool("entry", true);
         store().setInt("Experience1", c.experience / 1000000000);
         store().setInt("Experience2", c.experience % 1000000000);
-        resetUserData();
+        resetGame();
         userdata.loadUserData();
         EXPECT_EQ(userdata.level, c.row) << "experience " << c.experience;
     }
@@ -219,7 +220,7 @@ TEST_F(UserDataTest, FailedSaveLeavesThePreviousRecordWhole) {
     EXPECT_EQ(store().getInt("SpinCounter"), 1);
     EXPECT_TRUE(logMentions("save failed"));
 
-    resetUserData();
+    resetGame();
     userdata.loadUserData();
     EXPECT_EQ(userdata.coins, 1000000001);
 }

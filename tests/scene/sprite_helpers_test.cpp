@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "engine/backend.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "scene/back.h"
@@ -32,8 +33,7 @@ protected:
         display_size_h = d.getVisibleSize().height;
     }
     void TearDown() override {
-        resetBack();
-        resetGameGlobals();
+        resetGame();
         eng::Director::instance().reset();
     }
 

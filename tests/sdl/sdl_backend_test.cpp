@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/backends/sdl/sdl_backend.h"
+#include "engine/backend.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/fonts.h"

@@ -1,0 +1,53 @@
+#include "engine/platform.h"
+
+#include "engine/audio.h"
+#include "engine/backend.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/fonts.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/store.h"
+#include "engine/textures.h"
+
+namespace eng {
+
+DisplayKind openPlatformDisplay(bool headless, const std::string& title) {
+    Director& director = Director::instance();
+    DisplayKind kind = headless ? DisplayKind::Headless : DisplayKind::Window;
+    std::unique_ptr<Backend> backend;
+    if (!headless) {
+        backend = createSdlBackend();
+        if (!backend) {
+            log("no desktop display available; running headless");
+            kind = DisplayKind::HeadlessFallback;
+        }
+    }
+    if (!backend) backend = createHeadlessBackend();
+    director.setBackend(std::move(backend));
+    return director.openDisplay(title) ? kind : DisplayKind::Failed;
+}
+
+bool captureDisplay(std::vector<uint8_t>& rgba, int& width, int& height) {
+    Director& director = Director::instance();
+    if (!director.getBackend() || !director.getRunningScene()) return false;
+    const Size px = director.getDisplayPixels();
+    width = static_cast<int>(px.width);
+    height = static_cast<int>(px.height);
+    rgba.clear();
+    director.getBackend()->capture(director.getRunningScene(), width, height, rgba);
+    return rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
+void resetEngine() {
+    Director::instance().reset();
+    SpriteFrameCache::instance().removeAll();
+    TextureCache::instance().removeAll();
+    FontCache::instance().removeAll();
+    KeyValueStore::instance().close();
+    Audio::instance().reset();
+    FileUtils::instance().setSearchPaths({});
+    setLoadFramesPerArchive(1);
+}
+
+}  // namespace eng

@@ -1,0 +1,34 @@
+// The launcher's door to the platform: which back end runs the game, the
+// picture of the screen, and the engine's one reset. The game's launch code
+// calls these; nothing else of the game sees a back end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class DisplayKind {
+    Window,            // the desktop window (SDL)
+    Headless,          // asked for: no window, no sound device
+    HeadlessFallback,  // a window was asked for but no display could be had
+    Failed,            // no display at all (logged)
+};
+
+// Called once by the launcher before the scene runs: sets the back end
+// (the desktop one unless `headless`, falling back to headless when no
+// display opens) and opens the display under `title`.
+DisplayKind openPlatformDisplay(bool headless, const std::string& title);
+
+// The running scene as the display shows it, RGBA top row first, at the
+// display's pixel size. False when there is no scene or display. Called by
+// the launcher for --screenshot at exit.
+bool captureDisplay(std::vector<uint8_t>& rgba, int& width, int& height);
+
+// Puts the engine back to program start (tests, benchmarks): the scene,
+// actions, touch, pending loads, the texture, frame and font caches, the
+// store, audio, search paths and load pacing. The back end stays.
+void resetEngine();
+
+}  // namespace eng
