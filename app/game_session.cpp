@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "build_settings.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -150,7 +152,7 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     std::string assets = opt.asset_dir;
     if (assets.empty()) {
         const char* env = std::getenv("SLOT_ASSET_DIR");
-        assets = env && *env ? env : SLOT_DEFAULT_ASSET_DIR;
+        assets = env && *env ? env : build_settings::kDefaultAssetDir;
     }
     files.setAssetRoot(assets);
     if (!files.isFileExist("ld/tex_base.plist")) {
@@ -167,7 +169,7 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     // timing, design resolution, content scale, search path, scene.
     PurchaseService::instance().init();
     AdService::instance().init();
-    const eng::DisplayKind display = eng::openPlatformDisplay(opt.headless, SLOT_APP_TITLE);
+    const eng::DisplayKind display = eng::openPlatformDisplay(opt.headless, build_settings::kAppTitle);
     if (display == eng::DisplayKind::Failed) {
         error = "cannot open the display";
         return false;

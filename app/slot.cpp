@@ -1,5 +1,7 @@
 #include "app/slot.h"
 
+#include "build_settings.h"
+
 #include <string>
 
 #include "app/globals.h"
@@ -90,7 +92,8 @@ bool Slot::init() {
     pic_ajust_w = 332.0f / factor;
     pic_ajust_h = 256.0f / factor;
 
-    eng::setArchiveKey(eng::ArchiveKey{{SLOT_KEY0, SLOT_KEY1, SLOT_KEY2, SLOT_KEY3}});
+    eng::setArchiveKey(eng::ArchiveKey{{build_settings::kArchiveKey[0], build_settings::kArchiveKey[1],
+                                         build_settings::kArchiveKey[2], build_settings::kArchiveKey[3]}});
     loadImageOrder();
     initModeStatus();
     userdata.loadUserData();

@@ -1,5 +1,7 @@
 #include "app/title.h"
 
+#include "build_settings.h"
+
 #include "app/globals.h"
 #include "app/slot.h"
 #include "engine/files.h"
@@ -51,7 +53,7 @@ void Title::initTitle() {
                 2.0f, 0.0f, 255.0f, 0, true);
     entrySprite(root, "title_start_btn.png", "start_btn_id", center_pos_x * 1.4f, center_pos_y * 0.5f, 1, 1.4f,
                 0.0f, 255.0f, 0, true);
-    if (eng::Label* notice = entryTextWhite(root, SLOT_TITLE_NOTICE, center_pos_x, center_pos_y * 0.1f, 1, 2.0f)) {
+    if (eng::Label* notice = entryTextWhite(root, build_settings::kTitleNotice, center_pos_x, center_pos_y * 0.1f, 1, 2.0f)) {
         notice->setName("id_title_notice");
     }
 }

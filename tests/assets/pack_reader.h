@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
+
 #include "engine/textures.h"
 
 namespace packtest {
@@ -21,10 +23,7 @@ inline fs::path assetRoot() { return fs::path(SLOT_TEST_ASSET_DIR); }
 
 inline eng::ArchiveKey buildKey() {
     eng::ArchiveKey k;
-    k.w[0] = static_cast<uint32_t>(SLOT_KEY0);
-    k.w[1] = static_cast<uint32_t>(SLOT_KEY1);
-    k.w[2] = static_cast<uint32_t>(SLOT_KEY2);
-    k.w[3] = static_cast<uint32_t>(SLOT_KEY3);
+    for (int i = 0; i < 4; ++i) k.w[i] = build_settings::kArchiveKey[i];
     return k;
 }
 

@@ -63,3 +63,22 @@ TEST(PlatformEdge, NoGameFileReachesTheBackEndHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The build settings reach the code through the generated build_settings.h,
+// not as definitions on every compile line.
+TEST(PlatformEdge, BuildSettingsAreNotOnEveryCompileLine) {
+    std::ifstream in(std::string(SLOT_TEST_BINARY_DIR) + "/compile_commands.json");
+    ASSERT_TRUE(in) << "no compile_commands.json in " << SLOT_TEST_BINARY_DIR;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string commands = text.str();
+    ASSERT_NE(commands.find("app/slot.cpp"), std::string::npos);
+    for (const char* setting : {"-DSLOT_KEY", "-DSLOT_APP_TITLE", "-DSLOT_TITLE_NOTICE", "-DSLOT_MORE_GAMES_URL",
+                                "-DSLOT_DEFAULT_ASSET_DIR"}) {
+        EXPECT_EQ(commands.find(setting), std::string::npos) << setting << " is a compile definition";
+    }
+}
+
+}  // namespace

@@ -18,11 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "build_settings.h"
 #include "tools/assetgen/assetgen.h"
-
-#if !defined(SLOT_KEY0) || !defined(SLOT_KEY1) || !defined(SLOT_KEY2) || !defined(SLOT_KEY3)
-#error "the archive key words SLOT_KEY0..SLOT_KEY3 must be defined by the build"
-#endif
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -108,10 +105,7 @@ int main(int argc, char** argv) {
 
     Output out;
     out.root = out_dir;
-    out.key.w[0] = static_cast<uint32_t>(SLOT_KEY0);
-    out.key.w[1] = static_cast<uint32_t>(SLOT_KEY1);
-    out.key.w[2] = static_cast<uint32_t>(SLOT_KEY2);
-    out.key.w[3] = static_cast<uint32_t>(SLOT_KEY3);
+    for (int i = 0; i < 4; ++i) out.key.w[i] = build_settings::kArchiveKey[i];
 
     std::vector<Job> list;
     for (const AtlasSpec& a : m.atlases)
