@@ -681,3 +681,41 @@ TEST(SdlWithoutDisplay, NoXdgOpenOnlyLogsTheAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+bool playbackDeviceHere() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("pcmC", 0) == 0 && n.back() == 'p') return true;
+    }
+    return false;
+}
+
+// Without a sound card or server the desktop game says so in one line of its
+// own, and the sound libraries say nothing.
+TEST(SdlWithoutSound, OneLineSaysThereIsNoSoundDevice) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+    if (playbackDeviceHere()) GTEST_SKIP() << "this machine has a sound card";
+    const std::string dir = makeTempDir("nosound");
+    EnvVar driver("SDL_AUDIODRIVER", nullptr);
+    EnvVar server("PULSE_SERVER", nullptr);
+    EnvVar runtime("XDG_RUNTIME_DIR", dir.c_str());  // no sound server's socket in it
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "--quiet" : "logging");
+        std::vector<std::string> args = {"--frames", "5", "--save-dir", dir + "/save"};
+        if (quiet) args.push_back("--quiet");
+        std::string out, err;
+        ASSERT_EQ(runGameProgram(args, out, err), 0) << err;
+        EXPECT_EQ(err.find("ALSA"), std::string::npos) << err;
+        size_t lines = 0;
+        for (size_t at = err.find("no sound device"); at != std::string::npos; at = err.find("no sound device", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, quiet ? 0u : 1u) << err;
+        if (quiet) EXPECT_EQ(err, "");
+    }
+    removeTree(dir);
+}
+
+}  // namespace
