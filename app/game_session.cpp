@@ -218,6 +218,7 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     size_t next = 0;
+    bool output_failed = false;
     auto& director = eng::Director::instance();
     while (!g_stop && !director.quitRequested() && (opt.frames < 0 || frame_ < opt.frames)) {
         const long f = frame_ + 1;
@@ -237,11 +238,15 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
             }
         }
         step();
-        for (const ScriptEvent* e : dumps) writeSceneTree(e->text, director.getRunningScene(), frame_);
+        for (const ScriptEvent* e : dumps) {
+            if (!writeSceneTree(e->text, director.getRunningScene(), frame_)) output_failed = true;
+        }
     }
-    if (!opt.dump_tree.empty()) writeSceneTree(opt.dump_tree, director.getRunningScene(), frame_);
-    if (!opt.screenshot.empty() && !writeScreenshot(opt.screenshot)) return 1;
-    return 0;
+    if (!opt.dump_tree.empty() && !writeSceneTree(opt.dump_tree, director.getRunningScene(), frame_))
+        output_failed = true;
+    if (!opt.screenshot.empty() && !writeScreenshot(opt.screenshot)) output_failed = true;
+    // The run did what it was asked but for the output it could not write (logged).
+    return output_failed ? 1 : 0;
 }
 
 bool GameSession::writeScreenshot(const std::string& path) const {
@@ -257,20 +262,21 @@ bool GameSession::writeScreenshot(const std::string& path) const {
 std::string GameSession::stateJson() const {
     const Slot* s = Slot::instance();
     std::string out = "{";
-    auto field = [&](const char* k, double v) {
+    // Every field is an integer, printed whole, so the report always equals the store.
+    auto field = [&](const char* k, long long v) {
         if (out.size() > 1) out += ',';
         out += '"';
         out += k;
         out += "\":";
-        appendJsonNumber(out, v);
+        out += std::to_string(v);
     };
-    field("frame", static_cast<double>(frame_));
+    field("frame", frame_);
     field("mode_no", s ? s->mode_no : 0);
     field("slot_type_id", slot_type_id);
     field("bet_coin_id", bet_coin_id);
-    field("coins", static_cast<double>(userdata.coins));
-    field("jackpot", static_cast<double>(userdata.jackpot));
-    field("experience", static_cast<double>(userdata.experience));
+    field("coins", userdata.coins);
+    field("jackpot", userdata.jackpot);
+    field("experience", userdata.experience);
     field("level", userdata.level);
     field("spin_counter", userdata.spin_counter);
     field("login_day", userdata.login_day);
@@ -316,6 +322,8 @@ void GameSession::finish() {
 // --- the program -------------------------------------------------------------------------
 
 int runGameMain(int argc, char** argv) {
+    // Writing into a closed pipe is an error we report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     LaunchOptions opt;
     std::string error;
     bool help = false;
@@ -328,18 +336,9 @@ int runGameMain(int argc, char** argv) {
         return 0;
     }
     std::vector<ScriptEvent> script;
-    if (!opt.script_file.empty()) {
-        std::ifstream in(opt.script_file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "slot: cannot read script %s\n", opt.script_file.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!parseInputScript(text.str(), script, error)) {
-            std::fprintf(stderr, "slot: %s\n", error.c_str());
-            return 2;
-        }
+    if (!opt.script_file.empty() && !readInputScriptFile(opt.script_file, script, error)) {
+        std::fprintf(stderr, "slot: %s\n", error.c_str());
+        return 2;
     }
     GameSession session;
     if (!session.start(opt, error)) {
@@ -355,6 +354,14 @@ int runGameMain(int argc, char** argv) {
     std::string state;
     if (opt.state_json) state = session.stateJson();
     session.finish();
-    if (opt.state_json) std::printf("%s\n", state.c_str());
+    if (opt.state_json) {
+        // A closed or full standard output must not pass for a report given.
+        const bool written = std::fputs(state.c_str(), stdout) >= 0 && std::fputc('\n', stdout) != EOF &&
+                             std::fflush(stdout) == 0;
+        if (!written) {
+            eng::log("state report: cannot write to standard output (%s)", std::strerror(errno));
+            return 1;
+        }
+    }
     return rc;
 }

@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +32,12 @@ bool parseFloat(const std::string& s, float& v) {
     return true;
 }
 
+constexpr size_t kEchoChars = 80;  // of a line quoted in a message
+
+std::string lineStart(const std::string& line) {
+    return line.size() <= kEchoChars ? line : line.substr(0, kEchoChars) + "...";
+}
+
 }  // namespace
 
 bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
@@ -38,6 +48,11 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
     while (std::getline(in, line)) {
         ++line_no;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kMaxScriptLine) {
+            error = "script line " + std::to_string(line_no) + ": longer than " + std::to_string(kMaxScriptLine) +
+                    " characters: \"" + lineStart(line) + "\"";
+            return false;
+        }
         const size_t hash = line.find('#');
         const std::string body = hash == std::string::npos ? line : line.substr(0, hash);
         std::istringstream words(body);
@@ -46,7 +61,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
         if (w.empty()) continue;
 
         auto fail = [&](const std::string& why) {
-            error = "script line " + std::to_string(line_no) + ": " + why + ": \"" + line + "\"";
+            error = "script line " + std::to_string(line_no) + ": " + why + ": \"" + lineStart(line) + "\"";
             return false;
         };
         ScriptEvent e;
@@ -76,4 +91,38 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
     std::stable_sort(out.begin(), out.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return true;
+}
+
+bool readInputScriptFile(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
+    out.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "script " + path + " is not a regular file";
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) {
+        error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script " + path;
+        return false;
+    }
+    // Read no more than the cap, even if the file grows meanwhile.
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
+    char chunk[1 << 16];
+    while (text.size() <= kMaxScriptBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (text.size() > kMaxScriptBytes) {
+        error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+        return false;
+    }
+    return parseInputScript(text, out, error);
 }

@@ -19,6 +19,16 @@ struct ScriptEvent {
     int line = 0;         // source line, for messages
 };
 
-// Parses the whole script; on the first malformed line returns false with
-// `error` naming the line. Events come out sorted by frame, stable.
+// Limits of a script: no real script comes near them, and they keep a wrong
+// file (a stream, a huge log) from being read into memory.
+constexpr size_t kMaxScriptLine = 4096;              // characters in one line
+constexpr size_t kMaxScriptBytes = 64u * 1024 * 1024;  // the whole file
+
+// Parses the whole script; on the first malformed or overlong line returns
+// false with `error` naming the line (and echoing at most its start).
+// Events come out sorted by frame, stable.
 bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
+
+// Reads and parses the script file at `path`: it must be a regular file of
+// at most kMaxScriptBytes. False with `error` otherwise.
+bool readInputScriptFile(const std::string& path, std::vector<ScriptEvent>& out, std::string& error);

@@ -1,6 +1,8 @@
 #include "app/tree_dump.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -193,9 +195,14 @@ bool writeSceneTree(const std::string& path, const eng::Node* scene, unsigned lo
     const std::string text = dumpSceneTree(scene, frame);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        eng::log("dump: cannot write %s", path.c_str());
+        eng::log("dump: cannot write %s (%s)", path.c_str(), std::strerror(errno));
         return false;
     }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return (std::fclose(f) == 0) && ok;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    const int write_errno = errno;
+    if (std::fclose(f) != 0 || !written) {
+        eng::log("dump: cannot write %s (%s)", path.c_str(), std::strerror(written ? errno : write_errno));
+        return false;
+    }
+    return true;
 }

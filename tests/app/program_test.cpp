@@ -93,6 +93,7 @@ TEST_F(Program, BadInputStopsWithCode2AndSaysWhy) {
     };
     const std::string bad_script = writeScript("bad.txt", "10 tap 1 2\n\n20 jump 3 4\n");
     const std::string bad_frame = writeScript("bad2.txt", "0 tap 1 2\n");
+    const std::string long_line = writeScript("long.txt", "1 tap 1 2\n2 tap 1 2" + std::string(5000, ' ') + "\n");
     const std::vector<Case> cases = {
         {{"--script", bad_script}, "line 3"},
         {{"--script", bad_frame}, "line 1"},
@@ -101,13 +102,56 @@ TEST_F(Program, BadInputStopsWithCode2AndSaysWhy) {
         {{"--seed", "-1"}, "--seed"},
         {{"--bogus"}, "unknown option"},
         {{"--script", dir + "/missing.txt"}, "cannot read script"},
+        {{"--script", dir}, "is not a regular file"},
+        {{"--script", "/dev/zero"}, "is not a regular file"},
+        {{"--script", long_line}, "line 2: longer than 4096 characters"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--frames", "5", "--save-dir", dir + "/s"});
         EXPECT_EQ(run(args), 2) << c.message;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        if (c.message.find("longer") != std::string::npos) EXPECT_LT(err.size(), 300u) << "echo only the line's start";
     }
+}
+
+TEST_F(Program, OutputThatCannotBeWrittenIsLoggedAndFailsTheRun) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdout_to;  // where standard output goes ("" = a file)
+        std::string message;
+    };
+    const std::string missing = dir + "/no/such/folder/d.json";
+    const std::vector<Case> cases = {
+        {{"--dump-tree", missing}, "", "dump: cannot write " + missing},
+        {{"--dump-tree", "/dev/full"}, "", "dump: cannot write /dev/full"},
+        {{"--script", writeScript("d.txt", "3 dump /dev/full\n")}, "", "dump: cannot write /dev/full"},
+        {{"--state-json"}, "/dev/full", "state report: cannot write"},
+        {{"--state-json"}, "&-", "state report: cannot write"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "5", "--save-dir", dir + "/s"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(runGameProgram(args, out, err, c.stdout_to), 1) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    // The same outputs into a writable place succeed.
+    ASSERT_EQ(run({"--frames", "5", "--save-dir", dir + "/s", "--dump-tree", dir + "/d.json", "--state-json"}), 0)
+        << err;
+    EXPECT_EQ(jsonNumber(out, "frame"), 5);
+}
+
+TEST_F(Program, StateReportPrintsLargeAmountsWhole) {
+    const std::string save = dir + "/save";
+    ASSERT_EQ(run({"--frames", "2", "--save-dir", save}), 0) << err;
+    // 1,000,000,123,456,789 coins and a jackpot near the largest amount.
+    writeStoreInt(save + "/store.db", "Coin1", 1000000);
+    writeStoreInt(save + "/store.db", "Coin2", 123456789);
+    writeStoreInt(save + "/store.db", "Jackpot1", 9223372035);
+    writeStoreInt(save + "/store.db", "Jackpot2", 999999999);
+    ASSERT_EQ(run({"--frames", "2", "--save-dir", save, "--state-json"}), 0) << err;
+    EXPECT_NE(out.find("\"coins\":1000000123456789,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"jackpot\":9223372035999999999,"), std::string::npos) << out;
 }
 
 TEST_F(Program, WithoutADisplayTheGameRunsAShortWhileHeadlessAndStops) {

@@ -26,11 +26,13 @@ void removeTree(const std::string& dir) {
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 }
 
-int runGameProgram(const std::vector<std::string>& args, std::string& out, std::string& err) {
+int runGameProgram(const std::vector<std::string>& args, std::string& out, std::string& err,
+                   const std::string& stdout_to) {
     const std::string dir = makeTempDir("run");
     std::string cmd = "'" + std::string(SLOT_TEST_GAME_BIN) + "'";
     for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >'" + dir + "/out' 2>'" + dir + "/err'";
+    cmd += stdout_to.empty() ? " >'" + dir + "/out'" : " >" + stdout_to;
+    cmd += " 2>'" + dir + "/err'";
     const int status = std::system(cmd.c_str());
     auto slurp = [](const std::string& path) {
         std::string s;
@@ -65,6 +67,21 @@ long long readStoreInt(const std::string& db_path, const std::string& key, bool&
     }
     sqlite3_close(db);
     return v;
+}
+
+void writeStoreInt(const std::string& db_path, const std::string& key, long long value) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(db_path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, value) VALUES(?, ?)", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, value);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
 }
 
 void GameFixture::SetUp() {

@@ -15,12 +15,16 @@ std::string makeTempDir(const std::string& tag);
 void removeTree(const std::string& dir);
 
 // Runs the `slot` program with `args`; returns its exit code and fills
-// `out` / `err` with what it printed.
-int runGameProgram(const std::vector<std::string>& args, std::string& out, std::string& err);
+// `out` / `err` with what it printed. `stdout_to`, when given, is where the
+// shell sends standard output instead ("/dev/full", "&-" to close it).
+int runGameProgram(const std::vector<std::string>& args, std::string& out, std::string& err,
+                   const std::string& stdout_to = "");
 
 // Reads one integer key of a store.db directly through SQLite; `found` tells
 // whether the key exists.
 long long readStoreInt(const std::string& db_path, const std::string& key, bool& found);
+// Writes one integer key of a store.db directly (a record edited by hand).
+void writeStoreInt(const std::string& db_path, const std::string& key, long long value);
 
 class GameFixture : public ::testing::Test {
 protected:
