@@ -140,7 +140,8 @@ TEST_F(UserDataTest, LevelFollowsLoadedExperience) {
         int64_t experience;
         int row;
     };
-    const Case cases[] = {{279, 0}, {280, 1}, {4113750385, 92}, {6500000000, 99}};
+    // Past the last row's maximum is the top level too.
+    const Case cases[] = {{279, 0}, {280, 1}, {4113750385, 92}, {6500000000, 99}, {6795022938, 99}, {7000000000, 99}};
     for (const Case& c : cases) {
         store().setBool("entry", true);
         store().setInt("Experience1", c.experience / 1000000000);
