@@ -105,6 +105,29 @@ std::string realToText(double d) {
     return ec == std::errc() ? std::string(buf, ptr) : std::string();
 }
 
+// The value in a log line: quoted text cut short (a damaged value may be
+// long or binary), or what kind of value it is.
+std::string describeValue(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: return "NULL";
+    case SQLITE_BLOB: return "a blob of " + std::to_string(sqlite3_column_bytes(st, col)) + " bytes";
+    case SQLITE_FLOAT: return realToText(sqlite3_column_double(st, col));
+    default: break;
+    }
+    constexpr size_t kShown = 40;
+    std::string text = columnText(st, col);
+    if (text.size() > kShown) {
+        size_t cut = kShown;
+        // Not inside a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return "'" + text + "'";
+}
+
 // ---------------------------------------------------------------------------
 // open / close helpers
 
@@ -403,6 +426,11 @@ void KeyValueStore::writeFailed(const char* what) {
     }
 }
 
+void KeyValueStore::badValue(const std::string& key, const char* type, const std::string& fallback) {
+    log("store: key %s holds %s, not %s; read as %s", key.c_str(), describeValue(get_, 0).c_str(), type,
+        fallback.c_str());
+}
+
 bool KeyValueStore::seek(const std::string& key) {
     if (!db_) return false;
     sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -424,9 +452,11 @@ bool KeyValueStore::getBool(const std::string& key, bool fallback) {
     case SQLITE_INTEGER: out = sqlite3_column_int64(get_, 0) != 0; break;
     case SQLITE_FLOAT: out = sqlite3_column_double(get_, 0) != 0.0; break;
     case SQLITE_TEXT:
-        if (!parseBool(columnText(get_, 0), out)) out = fallback;
+        if (parseBool(columnText(get_, 0), out)) break;
+        out = fallback;
+        badValue(key, "a boolean", fallback ? "true" : "false");
         break;
-    default: break;  // NULL or a blob: nothing to go by
+    default: badValue(key, "a boolean", fallback ? "true" : "false"); break;  // NULL or a blob
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
@@ -440,13 +470,19 @@ int64_t KeyValueStore::getInt(const std::string& key, int64_t fallback) {
     case SQLITE_INTEGER: out = sqlite3_column_int64(get_, 0); break;
     case SQLITE_FLOAT: {
         const double d = sqlite3_column_double(get_, 0);
-        if (std::isfinite(d)) out = clampToInt(d);
+        if (std::isfinite(d)) {
+            out = clampToInt(d);
+        } else {
+            badValue(key, "an integer", std::to_string(fallback));
+        }
         break;
     }
     case SQLITE_TEXT:
-        if (!parseInt(columnText(get_, 0), out)) out = fallback;
+        if (parseInt(columnText(get_, 0), out)) break;
+        out = fallback;
+        badValue(key, "an integer", std::to_string(fallback));
         break;
-    default: break;
+    default: badValue(key, "an integer", std::to_string(fallback)); break;  // NULL or a blob
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);

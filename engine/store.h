@@ -31,6 +31,8 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }
 
+    // A value that cannot be read as the type asked for is logged with its
+    // key and gives the fallback; it stays in the file until overwritten.
     bool getBool(const std::string& key, bool fallback = false);
     int64_t getInt(const std::string& key, int64_t fallback = 0);
     std::string getString(const std::string& key, const std::string& fallback = "");
@@ -64,6 +66,8 @@ private:
     // Finds `key` and leaves get_ on its row; false when missing or failed.
     bool seek(const std::string& key);
     void write(const std::string& key, int64_t i, const std::string* s);
+    // Logs a value of `key` that is not `type` and the fallback given instead.
+    void badValue(const std::string& key, const char* type, const std::string& fallback);
     void readFailed(const char* what);
     void writeFailed(const char* what);
 

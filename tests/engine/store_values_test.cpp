@@ -231,7 +231,10 @@ TEST_F(StoreTest, ValuesOfAnotherTypeAreConvertedOrFallBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
+        eng::clearRecordedLog();
         EXPECT_EQ(store.getInt(c.key, -1), c.as_int);
+        // What fell back is logged with its key; what converted is not.
+        EXPECT_EQ(logHas("store: key " + std::string(c.key) + " holds "), c.as_int == -1);
         if (c.as_bool == 2) {
             EXPECT_TRUE(store.getBool(c.key, true));
             EXPECT_FALSE(store.getBool(c.key, false));
@@ -243,6 +246,16 @@ TEST_F(StoreTest, ValuesOfAnotherTypeAreConvertedOrFallBack) {
         }
     }
     EXPECT_EQ(store.getString("blob"), std::string("\0\xff", 2));
+
+    eng::clearRecordedLog();
+    store.getInt("word");
+    store.getInt("null");
+    store.getBool("blob");
+    EXPECT_TRUE(logHas("store: key word holds 'abc', not an integer; read as 0"));
+    EXPECT_TRUE(logHas("store: key null holds NULL, not an integer; read as 0"));
+    EXPECT_TRUE(logHas("store: key blob holds a blob of 2 bytes, not a boolean; read as false"));
+    RawDb raw(db_path);
+    EXPECT_EQ(raw.typed("word"), "text|abc") << "reading leaves the value in the file";
 }
 
 // ---------------------------------------------------------------------------

@@ -197,6 +197,23 @@ TEST_F(UserDataTest, DamagedValuesAreClampedAndLogged) {
     EXPECT_TRUE(logMentions("Login_Day"));
 }
 
+TEST_F(UserDataTest, UnreadableValuesAreLoggedAndReadAsZero) {
+    sql("INSERT INTO kv VALUES('entry', 1), ('Coin1', 0), ('Coin2', 'abc'), ('SpinCounter', NULL),"
+        "('SoundEnable', 'loud'), ('FreeGame', 3);");
+
+    userdata.loadUserData();
+    EXPECT_EQ(userdata.coins, 0);
+    EXPECT_EQ(userdata.spin_counter, 0);
+    EXPECT_FALSE(userdata.sound_enable);
+    EXPECT_EQ(userdata.free_game_count, 3);
+    EXPECT_TRUE(logMentions("key Coin2 holds 'abc', not an integer; read as 0"));
+    EXPECT_TRUE(logMentions("key SpinCounter holds NULL, not an integer; read as 0"));
+    EXPECT_TRUE(logMentions("key SoundEnable holds 'loud', not a boolean; read as false"));
+    // A missing key is a partial record, not damage.
+    EXPECT_FALSE(logMentions("Jackpot1"));
+    EXPECT_FALSE(logMentions("FreeGame"));
+}
+
 TEST_F(UserDataTest, FailedSaveLeavesThePreviousRecordWhole) {
     userdata.coins = 1000000001;  // Coin1 1, Coin2 1
     userdata.jackpot = 2000000002;
