@@ -217,6 +217,10 @@ void GameSession::step() {
 int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& script) {
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+#ifdef SIGHUP
+    // A closed terminal ends the run the same way: saved, not lost.
+    std::signal(SIGHUP, onStopSignal);
+#endif
     size_t next = 0;
     bool output_failed = false;
     auto& director = eng::Director::instance();

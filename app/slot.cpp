@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/extra_nodes.h"
+#include "engine/store.h"
 #include "engine/textures.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
@@ -44,6 +45,12 @@ constexpr unsigned kGateOpenStep = 30;
 constexpr int kGroupCommon = 0;
 constexpr const char* kGroupFolder[4] = {"ld/android/kanzashi", "ld/android/kanzashi", "ld/android/nangoku",
                                          "ld/android/sengoku"};
+
+// One line at the top of the screen when this run cannot save, for 5 s.
+constexpr const char* kStoreNoticeName = "id_store_notice";
+constexpr const char* kStoreNoticeText = "Progress will not be saved";
+constexpr int kStoreNoticeFrames = 300;
+constexpr int kStoreNoticeZ = 20;
 
 Slot* g_master = nullptr;
 
@@ -97,6 +104,8 @@ bool Slot::init() {
     loadImageOrder();
     initModeStatus();
     userdata.loadUserData();
+    const eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    if (!store.isOpen() || store.readOnly()) initStoreNotice();
     initDebugMessage("debug_message", view_ajust_w * 96.0f, center_pos_y);
     sound.loadSE();
     sound.loadBGM();
@@ -115,6 +124,13 @@ void Slot::initModeStatus() {
     mode_no = kModeTitleAtlas;
     mode_count = 0;
     long_pic_flag = false;
+}
+
+void Slot::initStoreNotice() {
+    auto label = eng::Label::createWithTTF(kStoreNoticeText, "fonts/arial.ttf", 10.0f);
+    label->setPosition(center_pos_x, display_size_h - 12.0f);
+    addChild(std::move(label), kStoreNoticeZ, kStoreNoticeName);
+    store_notice_count = kStoreNoticeFrames;
 }
 
 void Slot::initDebugMessage(const char* name, float x, float y) {
@@ -468,6 +484,7 @@ void Slot::update(float) {
     controlObject();
     controlEffect();
     uilayer.controlDisplay();
+    if (store_notice_count > 0 && --store_notice_count == 0) removeChildByName(kStoreNoticeName);
 }
 
 eng::Vec2 nodeCentreOnScreen(const eng::Node* node) {

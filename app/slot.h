@@ -79,6 +79,8 @@ public:
     void initLoadSpriteCacher();
 
     void initDebugMessage(const char* name, float x, float y);
+    // The line telling the player this run cannot save (store read-only or missing).
+    void initStoreNotice();
 
     // Node getters: each looks its node up by name on every call; null when
     // that screen is not open.
@@ -102,6 +104,7 @@ public:
     int mode_no = 0;            // current master mode
     int return_mode_no = 0;     // mode resumed after the loading screen or the shop
     int mode_count = 0;         // frame counter of the current transition
+    int store_notice_count = 0;  // frames left of the store notice; 0 = not shown
 
 private:
     Slot();

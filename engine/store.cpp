@@ -8,6 +8,10 @@
 // file system cannot do WAL (no shared memory), the store falls back to a
 // rollback journal with synchronous=FULL, which gives the same guarantee.
 //
+// Refused writes: a file or folder the game may not write is opened for
+// reading only, and a store whose write lock another program holds is
+// opened as usual; either way the record loads and saves are retried.
+//
 // Contents:
 //   value conversion   - reading a value of another type than asked for
 //   open / close       - opening, checking and moving a damaged file aside
@@ -105,6 +109,29 @@ std::string realToText(double d) {
     return ec == std::errc() ? std::string(buf, ptr) : std::string();
 }
 
+// The value in a log line: quoted text cut short (a damaged value may be
+// long or binary), or what kind of value it is.
+std::string describeValue(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: return "NULL";
+    case SQLITE_BLOB: return "a blob of " + std::to_string(sqlite3_column_bytes(st, col)) + " bytes";
+    case SQLITE_FLOAT: return realToText(sqlite3_column_double(st, col));
+    default: break;
+    }
+    constexpr size_t kShown = 40;
+    std::string text = columnText(st, col);
+    if (text.size() > kShown) {
+        size_t cut = kShown;
+        // Not inside a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return "'" + text + "'";
+}
+
 // ---------------------------------------------------------------------------
 // open / close helpers
 
@@ -131,6 +158,44 @@ bool isDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// A write turned away rather than failed: someone else holds the lock, or
+// the file may not be written. Both can pass, so the next save tries again.
+bool isRefusalCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_READONLY;
+}
+
+// A read-only connection to a WAL file would make the -shm beside it, owned
+// and moded like the file, and SQLite would then refuse writes through that
+// -shm even once the file is writable again. With no -wal content the main
+// file holds every commit, so it is opened immutable: no locks, no side files.
+std::string readOnlyUri(const std::string& path, bool immutable) {
+    // An empty authority, so a path starting "//" is not read as a host.
+    std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789abcdef";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+    return uri;
+}
+
+bool hasWalContent(const std::string& db_path) {
+    std::error_code ec;
+    const auto size = fs::file_size(db_path + "-wal", ec);
+    return !ec && size > 0;
+}
+
+// How long a write waits for another program's lock. A retry while refused
+// does not wait, so a held lock costs one wait, not one per save.
+constexpr int kBusyWaitMs = 1000;
+
 }  // namespace
 
 KeyValueStore& KeyValueStore::instance() {
@@ -150,6 +215,8 @@ bool KeyValueStore::open(const std::string& dir) {
     read_error_logged_ = false;
     write_error_logged_ = false;
     rollback_logged_ = false;
+    read_only_ = false;
+    refused_ = false;
     dir_ = dir;
     path_ = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/") + "store.db";
     if (dir.empty()) {
@@ -163,6 +230,7 @@ bool KeyValueStore::open(const std::string& dir) {
         return false;
     }
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        if (existsNoFollow(path_)) return openReadOnly("the folder is not writable");
         log("store: the folder %s is not writable; nothing will be saved", dir.c_str());
         return false;
     }
@@ -171,16 +239,32 @@ bool KeyValueStore::open(const std::string& dir) {
 
 bool KeyValueStore::openFile() {
     std::string damage;
-    if (tryOpen(damage)) return true;
+    bool want_read_only = false;
+    if (tryOpen(damage, false, &want_read_only)) return true;
+    if (want_read_only) return openReadOnly("the file is read-only");
     if (damage.empty() || !moveAside(damage)) return false;
     damage.clear();
-    if (tryOpen(damage)) return true;
+    if (tryOpen(damage, false)) return true;
     log("store: cannot start a new store at %s (%s); nothing will be saved", path_.c_str(),
         damage.empty() ? "see above" : damage.c_str());
     return false;
 }
 
-bool KeyValueStore::tryOpen(std::string& damage) {
+bool KeyValueStore::openReadOnly(const char* why) {
+    std::string damage;
+    if (!tryOpen(damage, true)) {
+        // Nothing is moved aside or started anew here: the place is not ours to write.
+        if (!damage.empty()) {
+            log("store: %s is damaged (%s) and %s; nothing will be saved", path_.c_str(), damage.c_str(), why);
+        }
+        return false;
+    }
+    read_only_ = true;
+    setRefused(true, why);
+    return true;
+}
+
+bool KeyValueStore::tryOpen(std::string& damage, bool read_only, bool* want_read_only) {
     if (existsNoFollow(path_)) {
         std::error_code ec;
         if (!fs::is_regular_file(fs::status(path_, ec))) {
@@ -194,7 +278,9 @@ bool KeyValueStore::tryOpen(std::string& damage) {
             return false;
         }
     }
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::string name = read_only ? readOnlyUri(path_, !hasWalContent(path_)) : path_;
+    const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         closeDb();
@@ -207,16 +293,26 @@ bool KeyValueStore::tryOpen(std::string& damage) {
     }
     sqlite3_extended_result_codes(db_, 1);
     // A person may have the file open in the sqlite3 shell for a moment.
-    sqlite3_busy_timeout(db_, 1000);
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
 
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        log("store: %s is read-only; nothing will be saved", path_.c_str());
+    if (!read_only && sqlite3_db_readonly(db_, "main") == 1) {
+        if (want_read_only) *want_read_only = true;
         closeDb();
         return false;
     }
     if (!checkFile(damage)) {
         closeDb();
         return false;
+    }
+    if (read_only) {
+        // The file stays as it is: no mode change, no table made.
+        if (!prepareStatements()) {
+            log("store: cannot read %s (%s); nothing will be saved", path_.c_str(), sqlite3_errmsg(db_));
+            finalizeStatements();
+            closeDb();
+            return false;
+        }
+        return true;
     }
 
     // Modes first (switching to WAL needs no open transaction), then the table.
@@ -254,7 +350,41 @@ bool KeyValueStore::tryOpen(std::string& damage) {
         closeDb();
         return false;
     }
+    if (!writeLockFree()) setRefused(true, sqlite3_errmsg(db_));
     return true;
+}
+
+bool KeyValueStore::writeLockFree() {
+    int rc = SQLITE_OK;
+    const bool free = stepOnce(begin_, &rc);
+    if (!sqlite3_get_autocommit(db_)) stepOnce(rollback_);
+    return free || !isRefusalCode(rc);
+}
+
+void KeyValueStore::setRefused(bool refused, const char* why) {
+    if (refused == refused_) return;
+    refused_ = refused;
+    if (refused) {
+        log("store: %s cannot be written (%s); progress will not be saved until a save gets through", path_.c_str(),
+            why);
+    } else {
+        log("store: %s takes writes again; progress is saved", path_.c_str());
+    }
+}
+
+void KeyValueStore::retryWritable() {
+    if (!refused_ || !read_only_) return;
+    if (::access(dir_.c_str(), W_OK | X_OK) != 0 || ::access(path_.c_str(), W_OK) != 0) return;
+    finalizeStatements();
+    closeDb();
+    std::string damage;
+    if (tryOpen(damage, false)) {
+        read_only_ = false;
+        return;
+    }
+    // Still not writable after all: keep reading it as before.
+    damage.clear();
+    if (!tryOpen(damage, true)) log("store: cannot open %s again; nothing will be saved", path_.c_str());
 }
 
 bool KeyValueStore::checkFile(std::string& damage) {
@@ -362,6 +492,8 @@ void KeyValueStore::close() {
     }
     batch_depth_ = 0;
     batch_failed_ = false;
+    read_only_ = false;
+    refused_ = false;
     finalizeStatements();
     closeDb();
 }
@@ -378,9 +510,10 @@ void KeyValueStore::closeDb() {
     db_ = nullptr;
 }
 
-bool KeyValueStore::stepOnce(sqlite3_stmt* st) {
+bool KeyValueStore::stepOnce(sqlite3_stmt* st, int* rc_out) {
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
+    if (rc_out) *rc_out = rc;
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
@@ -401,6 +534,11 @@ void KeyValueStore::writeFailed(const char* what) {
     } else {
         log("store: no store is open; writes are dropped (first: %s)", what);
     }
+}
+
+void KeyValueStore::badValue(const std::string& key, const char* type, const std::string& fallback) {
+    log("store: key %s holds %s, not %s; read as %s", key.c_str(), describeValue(get_, 0).c_str(), type,
+        fallback.c_str());
 }
 
 bool KeyValueStore::seek(const std::string& key) {
@@ -424,9 +562,11 @@ bool KeyValueStore::getBool(const std::string& key, bool fallback) {
     case SQLITE_INTEGER: out = sqlite3_column_int64(get_, 0) != 0; break;
     case SQLITE_FLOAT: out = sqlite3_column_double(get_, 0) != 0.0; break;
     case SQLITE_TEXT:
-        if (!parseBool(columnText(get_, 0), out)) out = fallback;
+        if (parseBool(columnText(get_, 0), out)) break;
+        out = fallback;
+        badValue(key, "a boolean", fallback ? "true" : "false");
         break;
-    default: break;  // NULL or a blob: nothing to go by
+    default: badValue(key, "a boolean", fallback ? "true" : "false"); break;  // NULL or a blob
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
@@ -440,13 +580,19 @@ int64_t KeyValueStore::getInt(const std::string& key, int64_t fallback) {
     case SQLITE_INTEGER: out = sqlite3_column_int64(get_, 0); break;
     case SQLITE_FLOAT: {
         const double d = sqlite3_column_double(get_, 0);
-        if (std::isfinite(d)) out = clampToInt(d);
+        if (std::isfinite(d)) {
+            out = clampToInt(d);
+        } else {
+            badValue(key, "an integer", std::to_string(fallback));
+        }
         break;
     }
     case SQLITE_TEXT:
-        if (!parseInt(columnText(get_, 0), out)) out = fallback;
+        if (parseInt(columnText(get_, 0), out)) break;
+        out = fallback;
+        badValue(key, "an integer", std::to_string(fallback));
         break;
-    default: break;
+    default: badValue(key, "an integer", std::to_string(fallback)); break;  // NULL or a blob
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
@@ -469,6 +615,7 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
 }
 
 void KeyValueStore::write(const std::string& key, int64_t i, const std::string* s) {
+    if (batch_depth_ == 0) retryWritable();
     if (!db_) {
         writeFailed(key.c_str());
         return;
@@ -477,6 +624,8 @@ void KeyValueStore::write(const std::string& key, int64_t i, const std::string* 
     // and SQLite may have ended the transaction, so writing on would commit
     // these keys alone.
     if (batch_depth_ > 0 && batch_failed_) return;
+    const bool quick = batch_depth_ == 0 && refused_;
+    if (quick) sqlite3_busy_timeout(db_, 0);
 
     sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (s) {
@@ -485,10 +634,16 @@ void KeyValueStore::write(const std::string& key, int64_t i, const std::string* 
         sqlite3_bind_int64(set_, 2, i);
     }
     const int rc = sqlite3_step(set_);
+    if (quick) sqlite3_busy_timeout(db_, kBusyWaitMs);
     if (rc == SQLITE_DONE) {
         write_error_logged_ = false;
+        if (batch_depth_ == 0) setRefused(false, nullptr);
     } else {
-        writeFailed(key.c_str());
+        if (isRefusalCode(rc)) {
+            setRefused(true, sqlite3_errmsg(db_));
+        } else {
+            writeFailed(key.c_str());
+        }
         if (batch_depth_ > 0) batch_failed_ = true;
     }
     sqlite3_reset(set_);
@@ -513,11 +668,20 @@ void KeyValueStore::setString(const std::string& key, const std::string& v) {
 void KeyValueStore::beginBatch() {
     if (batch_depth_++ > 0) return;
     batch_failed_ = false;
+    retryWritable();
     if (!db_) return;  // the writes are dropped (and logged) one by one
-    if (!stepOnce(begin_)) {
-        writeFailed("the start of a batch");
+    const bool quick = refused_;
+    if (quick) sqlite3_busy_timeout(db_, 0);
+    int rc = SQLITE_OK;
+    if (!stepOnce(begin_, &rc)) {
+        if (isRefusalCode(rc)) {
+            setRefused(true, sqlite3_errstr(rc));
+        } else {
+            writeFailed("the start of a batch");
+        }
         batch_failed_ = true;
     }
+    if (quick) sqlite3_busy_timeout(db_, kBusyWaitMs);
 }
 
 bool KeyValueStore::commitBatch() {
@@ -530,8 +694,13 @@ bool KeyValueStore::commitBatch() {
     batch_failed_ = false;
     if (!db_) return false;
 
-    if (ok && !stepOnce(commit_)) {
-        writeFailed("a batch");
+    int rc = SQLITE_OK;
+    if (ok && !stepOnce(commit_, &rc)) {
+        if (isRefusalCode(rc)) {
+            setRefused(true, sqlite3_errstr(rc));
+        } else {
+            writeFailed("a batch");
+        }
         ok = false;
     }
     if (!ok) {
@@ -542,6 +711,7 @@ bool KeyValueStore::commitBatch() {
         }
     } else {
         rollback_logged_ = false;
+        setRefused(false, nullptr);
     }
     return ok;
 }

@@ -9,6 +9,11 @@
 //
 // A file that is not a readable database is logged, renamed aside
 // (store.db.damaged-<time>) and replaced by a new empty store.
+//
+// A store that refuses writes (a read-only file or folder, or another program
+// holding the write lock) is still read, so the player's record loads; the
+// refusal is logged, readOnly() says so, and every later write tries again
+// (the first that gets through ends the refusal).
 #pragma once
 
 #include <cstdint>
@@ -29,8 +34,12 @@ public:
     bool open(const std::string& dir);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // Open, but writes are refused right now; the game tells the player.
+    bool readOnly() const { return db_ != nullptr && refused_; }
     const std::string& path() const { return path_; }
 
+    // A value that cannot be read as the type asked for is logged with its
+    // key and gives the fallback; it stays in the file until overwritten.
     bool getBool(const std::string& key, bool fallback = false);
     int64_t getInt(const std::string& key, int64_t fallback = 0);
     std::string getString(const std::string& key, const std::string& fallback = "");
@@ -51,7 +60,19 @@ private:
     void finalizeStatements();
     // One attempt at opening path_; on failure `damage` says why the file
     // is unusable as a store (empty: the failure was not the file's fault).
-    bool tryOpen(std::string& damage);
+    // `read_only` opens it for reading only; a read-write open that finds
+    // the file read-only asks for that through `want_read_only`.
+    bool tryOpen(std::string& damage, bool read_only, bool* want_read_only = nullptr);
+    bool openReadOnly(const char* why);
+    // Before a write while refused: a read-only connection is opened again
+    // for writing once the folder and file allow it.
+    void retryWritable();
+    // Whether another program holds the write lock (checked once at open).
+    bool writeLockFree();
+    // Marks writes refused (logged once a run) or taken again.
+    void setRefused(bool refused, const char* why);
+    // Logs a value of `key` that is not `type` and the fallback given instead.
+    void badValue(const std::string& key, const char* type, const std::string& fallback);
     // Whether the open file is a healthy store (or a new empty database).
     // False with `damage` set: the file is broken; with it empty: it could
     // not be checked right now (locked, unreadable), so it is left alone.
@@ -60,7 +81,7 @@ private:
     bool moveAside(const std::string& reason);
     void closeDb();
     // Steps a value-less statement (begin, commit, rollback) and resets it.
-    bool stepOnce(sqlite3_stmt* st);
+    bool stepOnce(sqlite3_stmt* st, int* rc_out = nullptr);
     // Finds `key` and leaves get_ on its row; false when missing or failed.
     bool seek(const std::string& key);
     void write(const std::string& key, int64_t i, const std::string* s);
@@ -75,6 +96,8 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    bool read_only_ = false;  // the connection was opened for reading only
+    bool refused_ = false;    // the last write was refused (read-only or locked)
     int batch_depth_ = 0;
     bool batch_failed_ = false;
     // One log line per run of failures, re-armed by the next success.

@@ -174,5 +174,7 @@ int levelRowForExperience(int64_t exp, int current_row) {
     for (int i = 0; i < kLevelRows; ++i) {
         if (level_range_tbl[i].exp_min <= exp && exp < level_range_tbl[i].exp_max) return i;
     }
+    // Past the top of the table the player has reached the top level.
+    if (exp >= level_range_tbl[kLevelRows - 1].exp_max) return kLevelRows - 1;
     return current_row;
 }

@@ -37,6 +37,7 @@ int64_t getLevelExp2(int row);  // the row's maximum experience
 int getLevel(int row);          // the row's level number
 std::string getLevelRankTitle(int row);
 
-// First row whose range holds exp (full 64-bit comparison); current_row
-// when none does (experience beyond the top level keeps the level).
+// First row whose range holds exp (full 64-bit comparison); the last row
+// for experience beyond the top level; current_row below the table (only a
+// damaged record has negative experience).
 int levelRowForExperience(int64_t exp, int current_row);

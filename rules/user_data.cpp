@@ -81,7 +81,10 @@ void UserData::saveUserData() {
     store.setInt("LongPic", long_pic_count);
     store.setInt("ChargeMoney", charge_money);
     store.setBool("SoundEnable", sound_enable);
-    if (!store.commitBatch()) eng::log("userdata: save failed; the store keeps the previous record");
+    // A store refusing writes has said so once; each refused save would repeat it.
+    if (!store.commitBatch() && !store.readOnly()) {
+        eng::log("userdata: save failed; the store keeps the previous record");
+    }
 }
 
 void UserData::loadUserData() {

@@ -38,7 +38,7 @@ public:
     // Reads the record, or creates and saves a new one when the store has
     // none; then recomputes the level.
     void loadUserData();
-    // Level row for the current experience; unchanged when beyond the table.
+    // Level row for the current experience; row 99 beyond the table.
     void updateExpToLevel();
 };
 

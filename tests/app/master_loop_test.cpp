@@ -1,6 +1,7 @@
 // Scenario tests of the master loop: whole runs of the game in-process,
 // headless, checking the master mode and the screens' nodes frame by frame.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "app/globals.h"
 #include "app/loading_scene.h"
@@ -228,6 +229,33 @@ TEST_F(MasterLoop, BackgroundFreezesEverythingUntilForeground) {
     session.foreground();
     step();
     EXPECT_EQ(title.blink_count, blink + 1);
+}
+
+TEST_F(MasterLoop, LockedStoreLoadsTheRecordAndTellsThePlayerItCannotSave) {
+    launch(onDate(2026, 5, 1));
+    step();
+    EXPECT_FALSE(hasMasterChild("id_store_notice")) << "a writable store shows no notice";
+    userdata.coins = 4321;
+    session.finish();
+
+    // Another program holds the write lock, as the sqlite3 shell does in BEGIN EXCLUSIVE.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((save_dir + "/store.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    relaunch(onDate(2026, 5, 1));
+    EXPECT_EQ(userdata.coins, 4321) << "the record on disk, not a new one";
+    steps(299);
+    EXPECT_TRUE(hasMasterChild("id_store_notice")) << "shown for 300 frames";
+    step();
+    EXPECT_FALSE(hasMasterChild("id_store_notice"));
+
+    // The lock goes; the next save gets through.
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    userdata.coins = 5555;
+    session.finish();
+    bool found = false;
+    EXPECT_EQ(readStoreInt(save_dir + "/store.db", "Coin2", found), 5555);
 }
 
 TEST_F(MasterLoop, TitleStartPictureBlinksEvery61Frames) {

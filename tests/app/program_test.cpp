@@ -1,9 +1,15 @@
 // The program as a user or a script runs it: options, the state report, the
 // save folder, scripted input and the scene dump.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/game_fixture.h"
 #include "support/json_peek.h"
@@ -161,6 +167,83 @@ TEST_F(Program, WithoutADisplayTheGameRunsAShortWhileHeadlessAndStops) {
     const std::string o = readWholeFile(dir + "/o");
     EXPECT_EQ(jsonNumber(o, "frame"), 600) << o;
     EXPECT_NE(readWholeFile(dir + "/e").find("running headless"), std::string::npos);
+}
+
+// The game started in the background, killed at the end if still running.
+class RunningGame {
+public:
+    explicit RunningGame(const std::vector<std::string>& args) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            std::vector<char*> argv{const_cast<char*>(SLOT_TEST_GAME_BIN)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(SLOT_TEST_GAME_BIN, argv.data());
+            _exit(127);
+        }
+    }
+    ~RunningGame() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    // Sends `sig` and waits for the end; the wait status.
+    int stop(int sig) {
+        kill(pid_, sig);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(Program, StopSignalsSaveTheRecordBeforeTheGameEnds) {
+    struct Case {
+        int sig;
+        const char* name;
+    };
+    const Case cases[] = {{SIGHUP, "hup"}, {SIGTERM, "term"}, {SIGINT, "int"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A record without "SpinCounter": loading writes nothing, so the key
+        // is there afterwards only if the game saved on its way out.
+        const std::string save = dir + "/save-" + c.name;
+        std::filesystem::create_directories(save);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((save + "/store.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
+                                   "INSERT INTO kv VALUES('entry', 1), ('Coin2', 4321);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        // The dump at frame 5 says the frame loop, and so the signal handling, runs.
+        const std::string ready = dir + "/ready-" + c.name + ".json";
+        const std::string script = writeScript(std::string("s-") + c.name + ".txt", "5 dump " + ready + "\n");
+
+        RunningGame game({"--headless", "--quiet", "--frames", "100000000", "--save-dir", save, "--script", script});
+        ASSERT_TRUE(game.started());
+        for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(std::filesystem::exists(ready)) << "the game never reached frame 5";
+        const int status = game.stop(c.sig);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "expected exit code 0, got "
+            << (WIFSIGNALED(status) ? "death by signal " + std::to_string(WTERMSIG(status))
+                                    : "exit code " + std::to_string(WEXITSTATUS(status)));
+
+        bool found = false;
+        EXPECT_EQ(readStoreInt(save + "/store.db", "SpinCounter", found), 0);
+        EXPECT_TRUE(found) << "the record was not saved on the way out";
+        EXPECT_EQ(readStoreInt(save + "/store.db", "Coin2", found), 4321);
+    }
 }
 
 TEST_F(Program, HelpListsEveryOption) {

@@ -3,6 +3,7 @@
 // are logged and survived.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -231,7 +232,10 @@ TEST_F(StoreTest, ValuesOfAnotherTypeAreConvertedOrFallBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
+        eng::clearRecordedLog();
         EXPECT_EQ(store.getInt(c.key, -1), c.as_int);
+        // What fell back is logged with its key; what converted is not.
+        EXPECT_EQ(logHas("store: key " + std::string(c.key) + " holds "), c.as_int == -1);
         if (c.as_bool == 2) {
             EXPECT_TRUE(store.getBool(c.key, true));
             EXPECT_FALSE(store.getBool(c.key, false));
@@ -243,6 +247,16 @@ TEST_F(StoreTest, ValuesOfAnotherTypeAreConvertedOrFallBack) {
         }
     }
     EXPECT_EQ(store.getString("blob"), std::string("\0\xff", 2));
+
+    eng::clearRecordedLog();
+    store.getInt("word");
+    store.getInt("null");
+    store.getBool("blob");
+    EXPECT_TRUE(logHas("store: key word holds 'abc', not an integer; read as 0"));
+    EXPECT_TRUE(logHas("store: key null holds NULL, not an integer; read as 0"));
+    EXPECT_TRUE(logHas("store: key blob holds a blob of 2 bytes, not a boolean; read as false"));
+    RawDb raw(db_path);
+    EXPECT_EQ(raw.typed("word"), "text|abc") << "reading leaves the value in the file";
 }
 
 // ---------------------------------------------------------------------------
@@ -337,6 +351,84 @@ TEST_F(StoreTest, CommitWithoutBeginIsRefusedAndLogged) {
     store.setInt("after", 4);  // still an ordinary autocommit write
     RawDb other(db_path);
     EXPECT_EQ(other.typed("after"), "integer|4");
+}
+
+// ---------------------------------------------------------------------------
+// refused writes
+
+// Another program holding the write lock, as the sqlite3 shell does inside
+// BEGIN EXCLUSIVE.
+TEST_F(StoreTest, LockedStoreIsReadAndSavesOnceTheLockIsGone) {
+    ASSERT_TRUE(store.open(dir));
+    store.setInt("Coin2", 77);
+    store.close();
+    RawDb other(db_path);
+    other.exec("BEGIN EXCLUSIVE");
+    eng::clearRecordedLog();
+
+    ASSERT_TRUE(store.open(dir));
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_EQ(store.getInt("Coin2"), 77);
+    EXPECT_EQ(logCount("progress will not be saved"), 1);
+
+    store.beginBatch();
+    store.setInt("Coin2", 5);
+    EXPECT_FALSE(store.commitBatch());
+    store.setInt("Coin1", 1);
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_EQ(logCount("progress will not be saved"), 1) << "one line for the refusal, not one per save";
+
+    other.exec("COMMIT");
+    store.beginBatch();
+    store.setInt("Coin2", 6);
+    EXPECT_TRUE(store.commitBatch());
+    EXPECT_FALSE(store.readOnly());
+    EXPECT_TRUE(logHas("takes writes again"));
+    EXPECT_EQ(other.typed("Coin2"), "integer|6");
+    EXPECT_EQ(other.typed("Coin1"), "<none>") << "a refused write is not kept for later";
+}
+
+TEST_F(StoreTest, ReadOnlyFolderOrFileIsReadAndSavesOnceWritable) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes through read-only modes; the locked case covers root";
+    struct Case {
+        const char* what;
+        std::string path;
+        fs::perms perms;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"folder", dir, fs::perms::owner_read | fs::perms::owner_exec, "the folder is not writable"},
+        {"file", db_path, fs::perms::owner_read, "the file is read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.open(dir));
+        store.setInt("Coin2", 77);
+        store.close();
+        const fs::perms writable = fs::status(c.path).permissions();
+        fs::permissions(c.path, c.perms);
+        eng::clearRecordedLog();
+
+        ASSERT_TRUE(store.open(dir));
+        EXPECT_TRUE(store.readOnly());
+        EXPECT_EQ(store.getInt("Coin2"), 77);
+        EXPECT_TRUE(logHas(c.why));
+        store.beginBatch();
+        store.setInt("Coin2", 5);
+        EXPECT_FALSE(store.commitBatch());
+        // A -shm made while read-only would carry the read-only mode and
+        // refuse writes for good.
+        EXPECT_FALSE(fs::exists(db_path + "-shm"));
+
+        fs::permissions(c.path, writable);
+        store.beginBatch();
+        store.setInt("Coin2", 6);
+        EXPECT_TRUE(store.commitBatch());
+        EXPECT_FALSE(store.readOnly());
+        ASSERT_TRUE(reopen());
+        EXPECT_EQ(store.getInt("Coin2"), 6);
+        store.close();
+    }
 }
 
 // ---------------------------------------------------------------------------

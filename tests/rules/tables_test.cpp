@@ -25,9 +25,11 @@ TEST(LevelTable, RowForExperience) {
         {6396160140, 0, 99, "God of Masters"},
         {6500000000, 0, 99, "God of Masters"},
         {6795022937, 0, 99, "God of Masters"},
-        // Beyond the last maximum no row matches and the level stays.
+        // Beyond the last maximum is the top level, whatever the level was.
         {6795022938, 99, 99, "God of Masters"},
-        {6795022938, 5, 5, "Rookie Gambler 4"},
+        {6795022938, 5, 99, "God of Masters"},
+        {INT64_MAX, 0, 99, "God of Masters"},
+        // Below the table (a damaged record) the level stays.
         {-1, 7, 7, "Rookie Gambler 2"},
     };
     for (const Case& c : cases) {

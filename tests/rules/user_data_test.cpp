@@ -141,7 +141,8 @@ TEST_F(UserDataTest, LevelFollowsLoadedExperience) {
         int64_t experience;
         int row;
     };
-    const Case cases[] = {{279, 0}, {280, 1}, {4113750385, 92}, {6500000000, 99}};
+    // Past the last row's maximum is the top level too.
+    const Case cases[] = {{279, 0}, {280, 1}, {4113750385, 92}, {6500000000, 99}, {6795022938, 99}, {7000000000, 99}};
     for (const Case& c : cases) {
         store().setBool("entry", true);
         store().setInt("Experience1", c.experience / 1000000000);
@@ -195,6 +196,23 @@ TEST_F(UserDataTest, DamagedValuesAreClampedAndLogged) {
     EXPECT_TRUE(logMentions("Coin1"));
     EXPECT_TRUE(logMentions("SpinCounter"));
     EXPECT_TRUE(logMentions("Login_Day"));
+}
+
+TEST_F(UserDataTest, UnreadableValuesAreLoggedAndReadAsZero) {
+    sql("INSERT INTO kv VALUES('entry', 1), ('Coin1', 0), ('Coin2', 'abc'), ('SpinCounter', NULL),"
+        "('SoundEnable', 'loud'), ('FreeGame', 3);");
+
+    userdata.loadUserData();
+    EXPECT_EQ(userdata.coins, 0);
+    EXPECT_EQ(userdata.spin_counter, 0);
+    EXPECT_FALSE(userdata.sound_enable);
+    EXPECT_EQ(userdata.free_game_count, 3);
+    EXPECT_TRUE(logMentions("key Coin2 holds 'abc', not an integer; read as 0"));
+    EXPECT_TRUE(logMentions("key SpinCounter holds NULL, not an integer; read as 0"));
+    EXPECT_TRUE(logMentions("key SoundEnable holds 'loud', not a boolean; read as false"));
+    // A missing key is a partial record, not damage.
+    EXPECT_FALSE(logMentions("Jackpot1"));
+    EXPECT_FALSE(logMentions("FreeGame"));
 }
 
 TEST_F(UserDataTest, FailedSaveLeavesThePreviousRecordWhole) {
