@@ -2,6 +2,7 @@
 // program from tools/assetgen).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "tools/assetgen/assetgen.h"
@@ -38,9 +39,9 @@ TEST(AssetgenManifest, ReadsRecordsAndOptions) {
     EXPECT_EQ(0x6a, back.color.r);
     EXPECT_EQ(0x3a, back.color.g);
     EXPECT_EQ(0x8c, back.color.b);
-    EXPECT_EQ(Look::Gradient, back.look);
+    EXPECT_EQ("gradient", back.look);
     EXPECT_EQ("KANZASHI SLOTS", back.label);
-    EXPECT_EQ(Look::Spinner, m.atlases[0].frames[1].look);
+    EXPECT_EQ("spinner", m.atlases[0].frames[1].look);
     EXPECT_EQ("", m.atlases[0].frames[1].label);
     EXPECT_EQ("plain", m.atlases[0].frames[2].label) << "default label is the name without .png";
     EXPECT_FALSE(m.atlases[0].frames[2].has_color);
@@ -59,6 +60,44 @@ TEST(AssetgenManifest, ReadsRecordsAndOptions) {
     EXPECT_EQ(7, m.sounds[0].variant);
 }
 
+TEST(AssetgenManifest, IncludedFilesAddFramesToTheirAtlasesAndNameThemselvesInErrors) {
+    std::map<std::string, std::string> files = {
+        {"parts/ui.txt", "atlas base\nframe ui.png 4 4\natlas own ld/own.png ld/own.plist\nframe own.png 2 2\n"},
+        {"parts/bad.txt", "\natlas base\nframe a.png 4 4 look=wavy\n"},
+        {"parts/loop.txt", "include loop.txt\n"},
+    };
+    IncludeReader reader = [&](const std::string& path, std::string& text) {
+        auto it = files.find(path);
+        if (it == files.end()) return false;
+        text = it->second;
+        return true;
+    };
+    const std::string head = "atlas base ld/base.png ld/base.plist\nframe a.png 4 4\n";
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(parseManifest(head + "include ui.txt\n", "parts/main.txt", m, error, reader)) << error;
+    ASSERT_EQ(2u, m.atlases.size());
+    ASSERT_EQ(2u, m.atlases[0].frames.size());
+    EXPECT_EQ("ui.png", m.atlases[0].frames[1].name);
+    EXPECT_EQ("parts/ui.txt", m.atlases[1].source);
+
+    const struct {
+        std::string text;
+        std::string error;
+    } bad[] = {
+        {head + "include bad.txt\n", "parts/bad.txt:3: look must be"},
+        {head + "include gone.txt\n", "parts/main.txt:3: cannot read included file parts/gone.txt"},
+        {head + "include loop.txt\n", "nested too deep"},
+        {head + "include ui.txt\nframe b.png 1 1\n", "parts/main.txt:4: frame before any atlas"},
+        {head + "include ui.txt\ninclude ui.txt\n", "frame 'ui.png' twice in atlas 'base'"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(parseManifest(c.text, "parts/main.txt", m, error, reader));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 TEST(AssetgenManifest, BadRecordsNameTheLineAndTheReason) {
     const std::string atlas = "atlas a x.png x.plist\n";
     struct Case {
@@ -73,7 +112,9 @@ TEST(AssetgenManifest, BadRecordsNameTheLineAndTheReason) {
         {atlas + "frame a.png 10 10 color=zz0000\n", 2, "six hex digits"},
         {atlas + "frame a.png 10 10 look=wavy\n", 2, "look must be"},
         {atlas + "frame a.png 10 10 label=\"open\n", 2, "unclosed quote"},
-        {atlas + "frame a.png 10 10 shape=round\n", 2, "unknown option 'shape'"},
+        {atlas + "frame a.png 10 10 shape=round\n", 2, "unknown option 'shape' for look tile"},
+        {"atlas b\n", 1, "'b' is not declared before"},
+        {"include x.txt\n", 1, "include is not available"},
         {atlas + "frame a.png 10 10 color=ffffff color=000000\n", 2, "given twice"},
         {atlas + "frame a.png 1 1\nframe a.png 2 2\n", 3, "twice in atlas"},
         {"atlas a x.jpg x.plist\n", 1, ".png or .pvr.ccz"},

@@ -156,7 +156,7 @@ TEST(PackNames, EveryNameTheGameUsesIsInThePack) {
     std::ostringstream msg;
     for (const std::string& m : missing) msg << "\n  " << m;
     EXPECT_TRUE(missing.empty()) << missing.size() << " names the game uses are not in the pack at " << root
-                                 << " (add them to tools/assetgen/manifest.txt):" << msg.str();
+                                 << " (add them to tools/assetgen/manifest.txt or its manifests/):" << msg.str();
 }
 
 }  // namespace

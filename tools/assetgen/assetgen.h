@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,6 @@ struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
 };
 
-enum class Look {
-    Tile,      // flat tile, border, centred label
-    Gradient,  // vertical gradient with faint bands (backgrounds, so the sway shows)
-    Spinner,   // ring of dots fading round, transparent outside (rotated by the game)
-};
 
 struct FrameSpec {
     std::string name;   // frame name the game asks for, e.g. "title_back.png"
@@ -37,7 +34,8 @@ struct FrameSpec {
     int height = 0;
     bool has_color = false;
     Rgb color;          // hashed from the name when not given
-    Look look = Look::Tile;
+    std::string look = "tile";                  // a registered look (below)
+    std::map<std::string, std::string> params;  // the look's own options
     std::string label;  // drawn centred; empty draws nothing
     int line = 0;       // manifest line, for messages
 };
@@ -47,6 +45,7 @@ struct AtlasSpec {
     std::string texture;     // path of the picture or archive, relative to the pack root
     std::string frame_list;  // path of the .plist
     std::vector<FrameSpec> frames;
+    std::string source;  // manifest file that declared it
     int line = 0;
     bool isArchive() const;  // .pvr.ccz (keyed archive) rather than .png
 };
@@ -89,9 +88,15 @@ struct Manifest {
     std::vector<SoundSpec> sounds;
 };
 
+// Reads an included manifest file (path as written, relative to the including
+// file's folder); false when it cannot be read.
+using IncludeReader = std::function<bool(const std::string& path, std::string& text)>;
+
 // Parses manifest text; on failure returns false with "<source>:<line>: why"
-// in `error`.
-bool parseManifest(const std::string& text, const std::string& source, Manifest& out, std::string& error);
+// in `error`. `include <file>` lines are read through `read_include` (none
+// given: an include is an error) and parsed in place, at most 8 deep.
+bool parseManifest(const std::string& text, const std::string& source, Manifest& out, std::string& error,
+                   const IncludeReader& read_include = nullptr);
 
 // ---- pixels -----------------------------------------------------------------
 
@@ -126,7 +131,48 @@ void blendMask(Image& img, const Mask& m, int x, int y, Rgb c, int clip_x, int c
 // Copies src into img at (x, y) (no blending).
 void blit(Image& img, const Image& src, int x, int y);
 
+// ---- shapes (shapes.cpp): anti-aliased coverage masks to blend with blendMask
+struct Point {
+    float x = 0, y = 0;  // pixels, y down
+};
+Mask roundRectMask(int w, int h, float radius);
+Mask ellipseMask(int w, int h);
+Mask polygonMask(int w, int h, const std::vector<Point>& pts);  // even-odd fill
+Mask shrink(const Mask& m, int radius);                          // eroded by radius pixels
+// Mask filled with a vertical gradient from `top` to `bottom`.
+void blendMaskGradient(Image& img, const Mask& m, int x, int y, Rgb top, Rgb bottom);
+Rgb grey(Rgb c);  // the same lightness in grey (locked / off pictures)
+bool parseHexRgb(const std::string& s, Rgb& c);  // "RRGGBB"
+// The game's panel: rounded (radius h / 6), vertical gradient light to dark,
+// 2-pixel darker outline, soft highlight along the top; pressed is darker by
+// a fifth and 2 pixels lower. Registered as look=panel.
+void drawPanel(Image& img, int x, int y, int w, int h, Rgb light, Rgb dark, bool pressed);
+
 std::vector<uint8_t> encodePng(const Image& img, int zlib_level = 6);
+
+// ---- looks --------------------------------------------------------------------
+// A look paints one frame's picture: `look=<name>` in the manifest. Each look
+// is registered by name from its own file (looks_*.cpp), with the options it
+// takes beyond color/look/label; the manifest reader refuses other options.
+// `color` is the frame's colour (hashed from its name when not given). The
+// frame's label is drawn over the picture afterwards unless the look says it
+// draws its own text.
+struct LookDef {
+    std::string name;
+    std::vector<std::string> options;  // extra key=value options it reads from FrameSpec::params
+    std::function<void(Image& img, const FrameSpec& f, Rgb color)> paint;
+    bool draws_own_label = false;
+    int border = -1;  // inset of the label from the edge; -1 = the tile's border width
+};
+// Called by a static registrar in each looks file; false when the name is taken.
+bool registerLook(LookDef def);
+const LookDef* findLook(const std::string& name);
+std::string lookNames();  // "gradient, spinner, tile, ..." for messages
+
+// Label drawn centred inside `inset` pixels, dark or light ink by the back colour.
+void drawLabel(Image& img, const std::string& text, int inset, Rgb back);
+// The whole frame painted: its look, then its label.
+Image paintFrame(const FrameSpec& f);
 
 // ---- text -------------------------------------------------------------------
 

@@ -17,45 +17,6 @@ namespace {
 constexpr int kPadding = 2;  // keeps filtering from bleeding between neighbours
 constexpr int kMaxSide = 4096;
 
-float luminance(Rgb c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
-
-void drawLabel(Image& img, const std::string& text, int inset, Rgb back) {
-    int max_w = static_cast<int>((img.width - 2 * inset) * 0.86f);
-    int max_h = static_cast<int>(img.height * 0.42f);
-    Mask m = renderLabel(text, max_w, max_h);
-    if (m.width == 0) return;  // too small for any legible text
-    const bool light_back = luminance(back) > 140.0f;
-    Rgb ink = light_back ? Rgb{30, 30, 38} : Rgb{250, 250, 250};
-    Rgb edge = light_back ? Rgb{255, 255, 255} : Rgb{20, 20, 26};
-    int r = std::max(1, m.height / 24);
-    Mask halo = dilate(m, r);
-    int x = (img.width - m.width) / 2, y = (img.height - m.height) / 2;
-    blendMask(img, halo, x - r, y - r, edge, 0, 0, img.width, img.height);
-    blendMask(img, m, x, y, ink, 0, 0, img.width, img.height);
-}
-
-Image paintFrame(const FrameSpec& f) {
-    Image img(f.width, f.height);
-    Rgb c = f.has_color ? f.color : hashedColor(f.name);
-    int border = std::max(2, std::min(f.width, f.height) / 80);
-    switch (f.look) {
-        case Look::Tile:
-            fillRect(img, 0, 0, f.width, f.height, c);
-            drawBorder(img, 0, 0, f.width, f.height, border, shade(c, 0.55f));
-            break;
-        case Look::Gradient:
-            drawGradient(img, 0, 0, f.width, f.height, shade(c, 1.25f), shade(c, 0.45f));
-            drawBorder(img, 0, 0, f.width, f.height, border, shade(c, 0.4f));
-            break;
-        case Look::Spinner:
-            drawSpinner(img, 0, 0, f.width, f.height, c);
-            border = 0;
-            break;
-    }
-    if (!f.label.empty()) drawLabel(img, f.label, border, c);
-    return img;
-}
-
 std::string baseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

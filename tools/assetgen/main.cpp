@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Manifest m;
-    if (!parseManifest(text, manifest_path, m, error)) {
+    if (!parseManifest(text, manifest_path, m, error, readText)) {
         std::fprintf(stderr, "assetgen: %s\n", error.c_str());
         return 1;
     }

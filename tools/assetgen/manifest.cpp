@@ -1,6 +1,8 @@
 // Manifest reader: one record a line, '#' starts a comment; the format is
 // written out at the top of manifest.txt.
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <charconv>
 #include <map>
 #include <set>
@@ -104,18 +106,36 @@ bool takeUnknown(const std::map<std::string, std::string>& opts, std::initialize
 
 }  // namespace
 
-bool parseManifest(const std::string& text, const std::string& source, Manifest& out, std::string& error) {
+namespace {
+
+constexpr int kMaxIncludeDepth = 8;
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// State shared by a manifest and the files it includes.
+struct Parser {
     Manifest m;
     std::set<std::string> outputs;  // every file the pack gets, to catch two records writing one file
-    std::set<std::string> atlas_ids;
-    std::set<std::string> frames_here;
+    std::map<std::string, size_t> atlas_index;             // id -> index in m.atlases
+    std::map<std::string, std::set<std::string>> frames_in;  // id -> its frame names
+    IncludeReader read_include;
+    std::string error;
+
+    bool parse(const std::string& text, const std::string& source, int depth);
+};
+
+bool Parser::parse(const std::string& text, const std::string& source, int depth) {
     std::istringstream in(text);
     std::string line;
     int n = 0;
     std::string why;
+    size_t current = SIZE_MAX;  // the atlas that frame lines go to
 
     auto fail = [&](const std::string& msg) {
-        error = source + ":" + std::to_string(n) + ": " + msg;
+        if (error.empty()) error = source + ":" + std::to_string(n) + ": " + msg;
         return false;
     };
     auto claim = [&](const std::string& path) {
@@ -138,47 +158,66 @@ bool parseManifest(const std::string& text, const std::string& source, Manifest&
         const std::string& kind = t[0];
         std::map<std::string, std::string> opts;
 
-        if (kind == "atlas") {
-            if (t.size() != 4) return fail("atlas needs: atlas <id> <texture> <frame list>");
+        if (kind == "include") {
+            if (t.size() != 2) return fail("include needs: include <file>");
+            if (!read_include) return fail("include is not available here");
+            if (depth >= kMaxIncludeDepth) return fail("includes nested too deep");
+            const std::string path = folderOf(source) + t[1];
+            std::string included;
+            if (!read_include(path, included)) return fail("cannot read included file " + path);
+            if (!parse(included, path, depth + 1)) return fail(error);
+            current = SIZE_MAX;  // an included file does not leave its atlas open here
+        } else if (kind == "atlas" && t.size() == 2) {
+            // Frames of an atlas declared elsewhere (an included file adds its own).
+            auto it = atlas_index.find(t[1]);
+            if (it == atlas_index.end()) return fail("atlas '" + t[1] + "' is not declared before");
+            current = it->second;
+        } else if (kind == "atlas") {
+            if (t.size() != 4) return fail("atlas needs: atlas <id> <texture> <frame list>  (or atlas <id> to add to it)");
             AtlasSpec a;
             a.id = t[1];
             a.texture = t[2];
             a.frame_list = t[3];
             a.line = n;
-            if (!atlas_ids.insert(a.id).second) return fail("atlas '" + a.id + "' declared twice");
+            a.source = source;
+            if (atlas_index.count(a.id)) return fail("atlas '" + a.id + "' declared twice");
             if (!endsWith(a.texture, ".png") && !a.isArchive())
                 return fail("atlas texture must end in .png or .pvr.ccz: '" + a.texture + "'");
             if (!claim(a.texture) || !claim(a.frame_list)) return fail(why);
+            atlas_index[a.id] = m.atlases.size();
+            current = m.atlases.size();
             m.atlases.push_back(a);
-            frames_here.clear();
         } else if (kind == "frame") {
-            if (m.atlases.empty()) return fail("frame before any atlas");
+            if (current == SIZE_MAX) return fail("frame before any atlas");
+            AtlasSpec& atlas = m.atlases[current];
             if (t.size() < 4) return fail("frame needs: frame <name> <width> <height> [options]");
             FrameSpec f;
             f.name = t[1];
             f.line = n;
             if (!parseInt(t[2], 1, 4096, f.width) || !parseInt(t[3], 1, 4096, f.height))
                 return fail("frame size must be 1..4096 pixels");
-            if (!splitOptions(t, 4, opts, why) || !takeUnknown(opts, {"color", "look", "label"}, why)) return fail(why);
+            if (!splitOptions(t, 4, opts, why)) return fail(why);
+            if (opts.count("look")) f.look = opts["look"];
+            const LookDef* look = findLook(f.look);
+            if (!look) return fail("look must be one of " + lookNames() + ", got '" + f.look + "'");
+            for (auto& [key, value] : opts) {
+                if (key == "color" || key == "look" || key == "label") continue;
+                if (std::find(look->options.begin(), look->options.end(), key) == look->options.end())
+                    return fail("unknown option '" + key + "' for look " + f.look);
+                f.params[key] = value;
+            }
             if (opts.count("color")) {
                 if (!parseRgb(opts["color"], f.color)) return fail("color must be six hex digits RRGGBB");
                 f.has_color = true;
-            }
-            if (opts.count("look")) {
-                const std::string& l = opts["look"];
-                if (l == "tile") f.look = Look::Tile;
-                else if (l == "gradient") f.look = Look::Gradient;
-                else if (l == "spinner") f.look = Look::Spinner;
-                else return fail("look must be tile, gradient or spinner");
             }
             if (opts.count("label")) {
                 f.label = opts["label"];
             } else {
                 f.label = endsWith(f.name, ".png") ? f.name.substr(0, f.name.size() - 4) : f.name;
             }
-            if (!frames_here.insert(f.name).second)
-                return fail("frame '" + f.name + "' twice in atlas '" + m.atlases.back().id + "'");
-            m.atlases.back().frames.push_back(f);
+            if (!frames_in[atlas.id].insert(f.name).second)
+                return fail("frame '" + f.name + "' twice in atlas '" + atlas.id + "'");
+            atlas.frames.push_back(f);
         } else if (kind == "link") {
             if (t.size() != 3) return fail("link needs: link <path> <target>");
             LinkSpec l{t[1], t[2], n};
@@ -229,13 +268,26 @@ bool parseManifest(const std::string& text, const std::string& source, Manifest&
             return fail("unknown record '" + kind + "'");
         }
     }
-    for (const AtlasSpec& a : m.atlases) {
+    return true;
+}
+
+}  // namespace
+
+bool parseManifest(const std::string& text, const std::string& source, Manifest& out, std::string& error,
+                   const IncludeReader& read_include) {
+    Parser p;
+    p.read_include = read_include;
+    if (!p.parse(text, source, 0)) {
+        error = p.error;
+        return false;
+    }
+    for (const AtlasSpec& a : p.m.atlases) {
         if (a.frames.empty()) {
-            n = a.line;
-            return fail("atlas '" + a.id + "' has no frames");
+            error = a.source + ":" + std::to_string(a.line) + ": atlas '" + a.id + "' has no frames";
+            return false;
         }
     }
-    out = std::move(m);
+    out = std::move(p.m);
     return true;
 }
 
