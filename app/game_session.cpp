@@ -28,6 +28,9 @@
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
+#include "reels/draw_pic.h"
+#include "reels/numeric_data.h"
+#include "reels/pay_out.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
 #include "rules/sound.h"
@@ -156,6 +159,9 @@ void resetWorld() {
     resetSound();
     resetBack();
     resetPools();
+    resetDrawPic();
+    resetPayOut();
+    resetNumericData();
     clearFixedDate();
     useSystemRandom();
     title = Title();

@@ -1,0 +1,5 @@
+#include "reels/draw_pic.h"
+
+DrawPic drawpic;
+
+void resetDrawPic() { drawpic = DrawPic(); }

@@ -1,0 +1,101 @@
+// Presentation odds of a settled spin and the free games' wild bookkeeping.
+//
+// One instance, `numeric`. The spin cycles draw the production of each paid
+// spin from the weight table of its pic status, mark the reels that get an
+// after presentation, draw the jackpot, and keep the per-machine free-game
+// state between the games of a series. None of it changes what is paid.
+//
+// The draws are plain functions below over the drawn number and the window,
+// with template front ends that take the random source, so the simulator and
+// the game run the same code; the members are thin over them.
+#pragma once
+
+#include <cstdint>
+
+#include "reels/reel_defs.h"
+
+// --- pic status (outcome class of a spin) ---------------------------------------
+constexpr int kPicStatusNone = 0;     // no win, no special-symbol situation
+constexpr int kPicStatusWin1 = 1;     // line win below 500 x bet rate
+constexpr int kPicStatusWin2 = 2;     // below 2000 x
+constexpr int kPicStatusWin3 = 3;     // below 5000 x
+constexpr int kPicStatusWin4 = 4;     // 5000 x or more
+constexpr int kPicStatusSpecial3 = 5; // three reels or more show one special symbol
+constexpr int kPicStatusSpecial2 = 6; // exactly two reels show one
+constexpr int kPicStatuses = 7;
+
+// --- after kinds ------------------------------------------------------------------
+constexpr int kAfterNone = 0;
+constexpr int kAfterFake = 1;       // effect on the marked reels, then a fake restart
+constexpr int kAfterRestart = 2;    // decoy stop, then spin again to the real one
+constexpr int kAfterFakeShake = 3;  // marked reels shake without changing their stop
+constexpr int kAfterReelBack = 4;   // decoy stop, then a slide onto the final one
+
+constexpr int kProductionSets = 2;
+constexpr int kProductionCells = 81;  // 27 x spin level + 9 x after group + notice
+
+// Which reels show the three special symbols in their visible rows.
+struct SpecialReels {
+    bool free[kReels];   // symbol 9
+    bool hight[kReels];  // symbol 10
+    bool bonus[kReels];  // symbol 11
+};
+
+// One production: what the presentation of a spin does.
+struct Production {
+    int notice;  // notice kind 0..8
+    int spin;    // 1 = long spin
+    int reel;    // 1 = reel production (only with the long spin)
+    int after;   // after kind 0..4
+};
+
+class NumericData {
+public:
+    NumericData();
+    virtual ~NumericData() = default;
+
+    uint8_t jackpot_flag;                                        // 1 when this spin won the jackpot draw
+    int32_t pic_status;                                          // outcome class of this spin (kPicStatus*)
+    int32_t production_notice;                                   // notice kind 0..8
+    int32_t production_spin;                                     // 1 = long spin
+    int32_t production_reel;                                     // 1 = reel production (with the long spin only)
+    int32_t production_after;                                    // after kind 0..4
+    int32_t production_table[kProductionSets][kPicStatuses][kProductionCells];  // production weights
+    uint8_t reel_after_mark[kReels];                             // 1 = reel gets the after presentation
+    int32_t free1_hold_count[kReels];                            // machine 1 free games: games a reel stays held
+    int32_t free1_object_no[kReels];                             // machine 1: object-pool entry of each hold counter
+    uint8_t free1_flag;                                          // machine 1: some reel is holding
+    int32_t free2_row_table[32][6];                              // machine 2: weight, then the reel set (1 = in)
+    int32_t free2_count_table[kReels][5][2];                     // machine 2: (weight, marked rows) per reel
+    int32_t free2_effect_no[20];                                 // machine 2: effect entries of marked cells, -1 = free slot
+    uint8_t free2_row_mark[kReels][kVisibleRows];                // machine 2: marked cells [reel][row]
+    uint8_t free2_flag;                                          // machine 2: some cell is marked
+    uint8_t free3_row_mark[kReels][kVisibleRows];                // machine 3: cells that showed a wild [reel][row]
+    uint8_t free3_flag;                                          // machine 3: some cell is marked
+    int32_t free_game_num_table[3][3][5];                        // games by machine - 1, kind (1 free, 2 zone), count - 1
+
+    void setPicStatus(int status) { pic_status = status; }
+    void clearProduction();
+    void selectProduction(unsigned set);
+    void selectReelProAfter();
+    void restartProAfter();
+    void reelbackProAfter();
+    void fakeProAfter();
+    void selectJackpot();
+    int getProductionNotice() const { return production_notice; }
+    int getProductionSpin() const { return production_spin; }
+    int getProductionReel() const { return production_reel; }
+    int getProductionAfter() const { return production_after; }
+    // Games for kind 1 (free games) or 2 (zone) and 3..5 symbols on the open
+    // machine; 0 for anything outside the table.
+    int getFreeGameNum(unsigned kind, unsigned count) const;
+    void saveFree1Production();
+    void selectFree2Production();
+    void addFree2EffectNo(int entry);
+    void saveFree3Production();
+    void resetFree3Flag();
+};
+
+extern NumericData numeric;
+// numeric back to its program-start state.
+void resetNumericData();
