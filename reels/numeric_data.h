@@ -49,6 +49,85 @@ struct Production {
     int after;   // after kind 0..4
 };
 
+// --- compiled-in odds --------------------------------------------------------------
+
+// Production weights, set 0: one row per (pic status, spin level, after group),
+// nine weights for notices 0..8. Cells not listed are 0.
+struct ProductionRow {
+    int pic_status;
+    int spin_level;   // 0 short, 1 long spin, 2 long spin with reel production
+    int after_group;  // 0 none, 1 fake (restart / reel back for pic status 5), 2 fake with shake (reel back for 5)
+    int32_t weight[9];
+};
+constexpr int kProductionRows0 = 63;
+extern const ProductionRow kProductionTbl0[kProductionRows0];
+// Set 1: notice 0 and after group 0 only, [spin level][pic status].
+extern const int32_t kProductionTbl1[3][kPicStatuses];
+
+// The 32 reel sets that the fake table and free2_row_table are laid out by.
+constexpr int kReelSets = 32;
+extern const uint8_t kReelSetTbl[kReelSets][kReels];
+extern const int32_t kFakeTbl[kReelSets];            // fake after: weight of each reel set, total 256
+extern const int32_t kFree2RowTbl[kReelSets];        // machine 2 free games: weight of each reel set, total 65536
+extern const int32_t kFree2CountTbl[kReels][4];      // machine 2: weights of 1..4 marked rows per reel
+// Restart after: which of the first three trigger reels restart, total 256.
+struct RestartPatternRow {
+    int weight;
+    uint8_t mark[3];  // first, second, third reel showing the trigger symbol
+};
+constexpr int kRestartPatterns = 7;
+extern const RestartPatternRow kRestartPatternTbl[kRestartPatterns];
+// Reel back: the n-th (1..3) reel of a kind, total 256.
+constexpr int32_t kReelBackNthTbl[3] = {86, 85, 85};
+
+// --- plain draws -------------------------------------------------------------------
+
+// Which reels show 9, 10 and 11 in the visible window.
+SpecialReels specialReels(const PicWindow& window);
+// 1 free (three reels or more show 9), else 2 high chance (10), else 3 bonus
+// (11), else 0.
+int hitPicKind(const SpecialReels& reels);
+
+// The production for a drawn value b (0..65536) of a set and pic status; all 0
+// when b lies at or beyond the row's total or the set / status is unknown.
+Production productionForDraw(unsigned set, int pic_status, uint32_t b);
+// After marks for a drawn value r (0..256). Marks hold 0 (none) or, for the
+// reel back, the hit kind the reel was marked for (1..3), else 1.
+void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]);
+void restartMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]);
+void reelBackMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]);
+
+template <SpinRandom R>
+Production drawProduction(R& rng, unsigned set, int pic_status) {
+    return productionForDraw(set, pic_status, rng.range(0, 65536));
+}
+
+// Marks for the drawn after kind; kAfterNone leaves `marks` as they are.
+template <SpinRandom R>
+void drawAfterMarks(R& rng, int after, const SpecialReels& reels, uint8_t marks[kReels]) {
+    switch (after) {
+    case kAfterFake:
+    case kAfterFakeShake: fakeMarksForDraw(rng.range(0, 256), reels, marks); break;
+    case kAfterRestart: restartMarksForDraw(rng.range(0, 256), reels, marks); break;
+    case kAfterReelBack: reelBackMarksForDraw(rng.range(0, 256), reels, marks); break;
+    default: break;
+    }
+}
+
+// One chance in 65537.
+template <SpinRandom R>
+bool drawJackpot(R& rng) {
+    return rng.range(0, 65536) == 0;
+}
+
+// Machine 2's marked cells for one free game: marks[reel][row], true when any.
+template <SpinRandom R>
+bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]);
+
+// Machine 1's hold counts after a free game whose stop window is `stop`;
+// true when some reel still holds.
+bool updateFree1Holds(const StopWindow& stop, int32_t hold_count[kReels]);
+
 class NumericData {
 public:
     NumericData();
@@ -61,7 +140,7 @@ public:
     int32_t production_reel;                                     // 1 = reel production (with the long spin only)
     int32_t production_after;                                    // after kind 0..4
     int32_t production_table[kProductionSets][kPicStatuses][kProductionCells];  // production weights
-    uint8_t reel_after_mark[kReels];                             // 1 = reel gets the after presentation
+    uint8_t reel_after_mark[kReels];                             // reel gets the after presentation: 0 no, else 1 (reel back: its hit kind 1..3)
     int32_t free1_hold_count[kReels];                            // machine 1 free games: games a reel stays held
     int32_t free1_object_no[kReels];                             // machine 1: object-pool entry of each hold counter
     uint8_t free1_flag;                                          // machine 1: some reel is holding
@@ -95,6 +174,54 @@ public:
     void saveFree3Production();
     void resetFree3Flag();
 };
+
+template <SpinRandom R>
+bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]) {
+    for (int k = 0; k < kReels; ++k)
+        for (int j = 0; j < kVisibleRows; ++j) marks[k][j] = 0;
+    const uint32_t b = rng.range(0, 65536);
+    int32_t sum = 0;
+    int set = -1;
+    for (int i = 0; i < kReelSets; ++i) {
+        sum += kFree2RowTbl[i];
+        if (b < static_cast<uint32_t>(sum)) {
+            set = i;
+            break;
+        }
+    }
+    if (set <= 0) return false;  // the empty set, or beyond the total
+    for (int k = 0; k < kReels; ++k) {
+        if (!kReelSetTbl[set][k]) continue;
+        const uint32_t r = rng.range(0, 256);
+        int rows = 0;
+        int32_t total = 0;
+        for (int n = 0; n < 4; ++n) {
+            total += kFree2CountTbl[k][n];
+            if (r < static_cast<uint32_t>(total)) {
+                rows = n + 1;
+                break;
+            }
+        }
+        // Distinct rows by drawing again on a repeat; a generator stuck on one
+        // value must not hang the game, so give up after a while and take the
+        // lowest rows still free.
+        int marked = 0;
+        for (int tries = 0; marked < rows && tries < 64; ++tries) {
+            const uint32_t j = rng.range(0, kVisibleRows - 1);
+            if (j < kVisibleRows && !marks[k][j]) {
+                marks[k][j] = 1;
+                ++marked;
+            }
+        }
+        for (int j = 0; marked < rows && j < kVisibleRows; ++j) {
+            if (!marks[k][j]) {
+                marks[k][j] = 1;
+                ++marked;
+            }
+        }
+    }
+    return true;
+}
 
 extern NumericData numeric;
 // numeric back to its program-start state.

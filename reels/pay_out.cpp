@@ -1,5 +1,7 @@
 #include "reels/pay_out.h"
 
+#include "reels/reel_data.h"
+
 PayOut payout;
 
 PayOut::PayOut() : pay_total(0), win_flag(false), free_flag(false), bonus_flag(false), hight_flag(false) {
@@ -13,6 +15,15 @@ PayOut::PayOut() : pay_total(0), win_flag(false), free_flag(false), bonus_flag(f
             line_tbl[l][k][1] = k;
         }
     }
+}
+
+bool PayOut::settingPayOutData(const std::string& file) { return loadPayoutFile(file, pay_tbl); }
+
+void PayOut::initBetLine() {
+    pay_total = 0;
+    win_flag = free_flag = bonus_flag = hight_flag = false;
+    for (PayRecord& r : special_pay) r = {};
+    for (PayRecord& r : line_pay) r = {};
 }
 
 void resetPayOut() { payout = PayOut(); }
