@@ -160,6 +160,17 @@ struct ProductionTable {
     int32_t cell[kProductionSets][kPicStatuses][kProductionCells];
 };
 
+// A row left out would leave a zero row behind that overwrites cells 0..8.
+constexpr bool everyRowWeighs() {
+    for (const ProductionRow& row : kProductionTbl0) {
+        int32_t sum = 0;
+        for (int32_t w : row.weight) sum += w;
+        if (sum == 0) return false;
+    }
+    return true;
+}
+static_assert(everyRowWeighs());
+
 constexpr ProductionTable buildProductionTable() {
     ProductionTable t{};
     for (const ProductionRow& row : kProductionTbl0) {

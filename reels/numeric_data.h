@@ -59,7 +59,7 @@ struct ProductionRow {
     int after_group;  // 0 none, 1 fake (restart / reel back for pic status 5), 2 fake with shake (reel back for 5)
     int32_t weight[9];
 };
-constexpr int kProductionRows0 = 63;
+constexpr int kProductionRows0 = 60;  // pic status 0 has no spin level 2
 extern const ProductionRow kProductionTbl0[kProductionRows0];
 // Set 1: notice 0 and after group 0 only, [spin level][pic status].
 extern const int32_t kProductionTbl1[3][kPicStatuses];
