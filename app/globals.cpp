@@ -10,6 +10,9 @@
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
+#include "reels/draw_pic.h"
+#include "reels/numeric_data.h"
+#include "reels/pay_out.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
 #include "rules/sound.h"
@@ -62,6 +65,9 @@ UILayer uilayer;
 KanzashiSlot kanzashislot;
 NangokuSlot nangokuslot;
 SengokuSlot sengokuslot;
+DrawPic drawpic;
+PayOut payout;
+NumericData numeric;
 
 void resetGame() {
 #define SLOT_RESET_GLOBAL(type, name, start) name = start;
@@ -81,6 +87,9 @@ void resetGame() {
     kanzashislot = KanzashiSlot();
     nangokuslot = NangokuSlot();
     sengokuslot = SengokuSlot();
+    drawpic = DrawPic();
+    payout = PayOut();
+    numeric = NumericData();
     // State kept behind functions: the random source, the clock, the services.
     useSystemRandom();
     clearFixedDate();

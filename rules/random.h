@@ -23,3 +23,9 @@ void setRandomSeed(uint32_t seed);
 // Back to the operating system's random device (program-start state).
 void useSystemRandom();
 bool isRandomSeeded();
+
+// The game's source in the shape the settlement functions take
+// (reels/reel_defs.h, SpinRandom).
+struct GameRandom {
+    uint32_t range(uint32_t min, uint32_t max) { return getRamdam(min, max); }
+};

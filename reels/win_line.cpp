@@ -1,0 +1,136 @@
+#include "reels/win_line.h"
+
+#include "app/globals.h"
+#include "reels/draw_pic.h"
+#include "reels/numeric_data.h"
+#include "rules/game_tables.h"
+#include "rules/user_data.h"
+
+namespace {
+
+// Reels showing `pic` in a visible row; the pic status follows the count as
+// it grows (6 at two reels, 5 at three or more).
+int countReels(const PicWindow& window, int pic, int& pic_status) {
+    int n = 0;
+    for (int k = 0; k < kReels; ++k) {
+        bool shows = false;
+        for (int r = 0; r < kVisibleRows; ++r) shows = shows || window[r][k] == pic;
+        if (!shows) continue;
+        ++n;
+        if (n == 2) pic_status = kPicStatusSpecial2;
+        if (n >= 3) pic_status = kPicStatusSpecial3;
+    }
+    return n;
+}
+
+bool reelShows(const PicWindow& window, int reel, int pic) {
+    for (int r = 0; r < kVisibleRows; ++r)
+        if (window[r][reel] == pic) return true;
+    return false;
+}
+
+}  // namespace
+
+int winClass(uint32_t total, uint32_t bet_rate) {
+    if (total == 0) return 0;
+    if (total < 500u * bet_rate) return 1;
+    if (total < 2000u * bet_rate) return 2;
+    if (total < 5000u * bet_rate) return 3;
+    return 4;
+}
+
+WinCount countWinLines(const PicWindow& window, PayOut& out, uint32_t bet, uint32_t bet_rate, bool record,
+                       int pic_status) {
+    out.initBetLine();
+    WinCount wc{};
+    uint32_t total = 0;
+
+    // Free games first; the bonus and the zone are looked at only when the
+    // features before them did not start.
+    wc.free_reels = countReels(window, kPicFree, pic_status);
+    uint32_t pay = 0;
+    if (wc.free_reels >= 3) {
+        pay = static_cast<uint32_t>(out.pay_tbl[kPicFree - 1][wc.free_reels - 1]) * bet;
+        if (pay != 0) {
+            out.free_flag = true;
+            total = pay;
+        }
+    }
+    out.special_pay[kSpecialFree] = {kPicFree, wc.free_reels, static_cast<int32_t>(pay)};
+
+    if (!out.free_flag) {
+        wc.bonus_reels = countReels(window, kPicBonus, pic_status);
+        pay = 0;
+        if (reelShows(window, 1, kPicBonus) && reelShows(window, 2, kPicBonus) && reelShows(window, 3, kPicBonus)) {
+            pay = static_cast<uint32_t>(out.pay_tbl[kPicBonus - 1][2]) * bet;  // the count-3 pay, whatever the count
+            if (pay != 0) {
+                out.bonus_flag = true;
+                total += pay;
+            }
+        }
+        out.special_pay[kSpecialBonus] = {kPicBonus, wc.bonus_reels, static_cast<int32_t>(pay)};
+    }
+
+    if (!out.free_flag && !out.bonus_flag) {
+        wc.hight_reels = countReels(window, kPicHight, pic_status);
+        pay = 0;
+        if (wc.hight_reels >= 3) {
+            pay = static_cast<uint32_t>(out.pay_tbl[kPicHight - 1][wc.hight_reels - 1]) * bet;
+            if (pay != 0) {
+                out.hight_flag = true;
+                total += pay;
+            }
+        }
+        out.special_pay[kSpecialHight] = {kPicHight, wc.hight_reels, static_cast<int32_t>(pay)};
+    }
+
+    for (int l = 0; l < kLines; ++l) {
+        const auto& cells = out.line_tbl[l];
+        auto cell = [&](int k) { return window[cells[k][0]][cells[k][1]]; };
+        const int c = cell(0);
+        const bool ordinary = c >= 1 && c <= 8;
+        if (!ordinary && c != kPicLong) continue;  // 0, the specials and a wild on reel 1 never pay
+        int n = 1;
+        while (n < kReels) {
+            const int s = cell(n);
+            if (s != c && s != kPicWild) break;
+            ++n;
+        }
+        const uint32_t line = static_cast<uint32_t>(out.pay_tbl[c - 1][n - 1]) * bet;
+        out.line_pay[l] = {c, n, static_cast<int32_t>(line)};
+        total += line;
+    }
+
+    if (record && total != 0) {
+        out.pay_total = static_cast<int32_t>(total);
+        out.win_flag = true;
+        if (pic_status == 0) pic_status = winClass(total, bet_rate);
+    }
+    wc.pic_status = pic_status;
+    return wc;
+}
+
+SpinFeatures spinFeatures(const PayOut& result) {
+    SpinFeatures f{result.free_flag, result.bonus_flag, result.hight_flag, false};
+    for (const PayRecord& r : result.line_pay) {
+        if (r.pic == kPicLong && r.count >= 4 && r.pay != 0) f.long_pic = true;
+    }
+    return f;
+}
+
+void countSpinFeatures(const PayOut& result, UserData& record) {
+    const SpinFeatures f = spinFeatures(result);
+    record.free_game_count += f.free_game ? 1 : 0;
+    record.bonus_game_count += f.bonus_game ? 1 : 0;
+    record.high_game_count += f.hight_game ? 1 : 0;
+    record.long_pic_count += f.long_pic ? 1 : 0;
+}
+
+WinCount countingWinLineInPlay(bool record) {
+    const auto machine = static_cast<unsigned>(slot_type_id);
+    const auto step = static_cast<unsigned>(bet_coin_id);
+    const WinCount wc = countWinLines(drawpic.draw_pic_tbl, payout, getBetCoin(machine, step, 1),
+                                      getBetRate(machine, step), record, numeric.pic_status);
+    numeric.setPicStatus(wc.pic_status);
+    return wc;
+}
