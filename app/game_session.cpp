@@ -218,12 +218,6 @@ void GameSession::step() {
 }
 
 int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& script) {
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-#ifdef SIGHUP
-    // A closed terminal ends the run the same way: saved, not lost.
-    std::signal(SIGHUP, onStopSignal);
-#endif
     size_t next = 0;
     bool output_failed = false;
     auto& director = eng::Director::instance();
@@ -331,6 +325,13 @@ void GameSession::finish() {
 int runGameMain(int argc, char** argv) {
     // Writing into a closed pipe is an error we report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C, a kill and a closed terminal end the game saved, from launch on
+    // (a stop asked for while the game starts ends it after the start).
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, onStopSignal);
+#endif
     LaunchOptions opt;
     std::string error;
     bool help = false;

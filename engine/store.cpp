@@ -549,7 +549,10 @@ bool KeyValueStore::seek(const std::string& key) {
         read_error_logged_ = false;
         return true;
     }
-    if (rc != SQLITE_DONE) readFailed(key.c_str());
+    if (rc != SQLITE_DONE) {
+        ++read_failures_;
+        readFailed(key.c_str());
+    }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
     return false;

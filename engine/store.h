@@ -37,6 +37,10 @@ public:
     // Open, but writes are refused right now; the game tells the player.
     bool readOnly() const { return db_ != nullptr && refused_; }
     const std::string& path() const { return path_; }
+    // Reads that failed for a reason other than a missing key (locked,
+    // damaged, I/O) since the store was opened: a caller that loaded a
+    // record while this grew must not save its defaults over the file.
+    uint64_t readFailures() const { return read_failures_; }
 
     // A value that cannot be read as the type asked for is logged with its
     // key and gives the fallback; it stays in the file until overwritten.
@@ -102,6 +106,7 @@ private:
     bool batch_failed_ = false;
     // One log line per run of failures, re-armed by the next success.
     bool read_error_logged_ = false;
+    uint64_t read_failures_ = 0;
     bool write_error_logged_ = false;
     bool rollback_logged_ = false;
 };

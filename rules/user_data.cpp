@@ -64,6 +64,7 @@ void UserData::newUserData() {
 }
 
 void UserData::saveUserData() {
+    if (save_blocked) return;  // logged at load
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     // One batch: a save cut short must leave the previous record whole, never
     // "Coin1" of one record beside "Coin2" of another.
@@ -89,7 +90,17 @@ void UserData::saveUserData() {
 
 void UserData::loadUserData() {
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
-    if (store.getBool("entry")) {
+    const uint64_t failures_before = store.readFailures();
+    save_blocked = false;
+    const bool entry = store.getBool("entry");
+    if (store.readFailures() != failures_before) {
+        // Not a missing record but one that could not be read: a new record
+        // saved now would destroy it.
+        newUserData();
+        save_blocked = true;
+        eng::log("userdata: the record in %s could not be read; this run plays a new record and does not save over it",
+                 store.path().c_str());
+    } else if (entry) {
         // Keys missing from a partial record read as 0 / empty / false.
         login_day = readInt(store, "Login_Day");
         jackpot = read64(store, "Jackpot1", "Jackpot2");
@@ -103,6 +114,11 @@ void UserData::loadUserData() {
         long_pic_count = readInt(store, "LongPic");
         charge_money = readInt(store, "ChargeMoney");
         sound_enable = store.getBool("SoundEnable");
+        if (store.readFailures() != failures_before) {
+            save_blocked = true;
+            eng::log("userdata: part of the record in %s could not be read; this run does not save over it",
+                     store.path().c_str());
+        }
     } else {
         newUserData();
         saveUserData();

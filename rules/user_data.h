@@ -30,6 +30,7 @@ public:
     int charge_money;       // total price of the coin packs bought, shop price units
     bool sound_enable;      // music and sound effects on
     int level;              // row 0..99 of level_range_tbl (not persisted)
+    bool save_blocked = false;  // the stored record could not be read whole: saves would destroy it (not persisted)
 
     // Every persisted member to its new-record default (level untouched).
     void newUserData();

@@ -243,4 +243,106 @@ TEST_F(UserDataTest, FailedSaveLeavesThePreviousRecordWhole) {
     EXPECT_EQ(userdata.coins, 1000000001);
 }
 
+// A file system under the store whose reads can be made to fail: SQLite's
+// default VFS with every file's xRead wrapped.
+namespace failing_vfs {
+
+bool fail_reads = false;
+sqlite3_vfs* base = nullptr;
+sqlite3_vfs vfs;
+sqlite3_io_methods methods;
+const sqlite3_io_methods* base_methods = nullptr;
+
+struct File {
+    sqlite3_file head;   // our methods
+    sqlite3_file* real;  // the base VFS's file, right after us
+};
+
+int read(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+    if (fail_reads) return SQLITE_IOERR_READ;
+    File* w = reinterpret_cast<File*>(f);
+    return w->real->pMethods->xRead(w->real, buf, n, at);
+}
+
+int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags) {
+    File* w = reinterpret_cast<File*>(f);
+    w->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(File));
+    const int rc = base->xOpen(base, name, w->real, flags, out_flags);
+    if (rc != SQLITE_OK || !w->real->pMethods) {
+        f->pMethods = nullptr;
+        return rc;
+    }
+    if (!base_methods) {
+        base_methods = w->real->pMethods;
+        methods = *base_methods;
+        // Every method but xRead forwards to the real file.
+        methods.xClose = [](sqlite3_file* g) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xClose(x->real); };
+        methods.xRead = read;
+        methods.xWrite = [](sqlite3_file* g, const void* b, int n, sqlite3_int64 o) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xWrite(x->real, b, n, o); };
+        methods.xTruncate = [](sqlite3_file* g, sqlite3_int64 s) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xTruncate(x->real, s); };
+        methods.xSync = [](sqlite3_file* g, int fl) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xSync(x->real, fl); };
+        methods.xFileSize = [](sqlite3_file* g, sqlite3_int64* s) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xFileSize(x->real, s); };
+        methods.xLock = [](sqlite3_file* g, int l) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xLock(x->real, l); };
+        methods.xUnlock = [](sqlite3_file* g, int l) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xUnlock(x->real, l); };
+        methods.xCheckReservedLock = [](sqlite3_file* g, int* r) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xCheckReservedLock(x->real, r); };
+        methods.xFileControl = [](sqlite3_file* g, int op, void* a) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xFileControl(x->real, op, a); };
+        methods.xSectorSize = [](sqlite3_file* g) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xSectorSize(x->real); };
+        methods.xDeviceCharacteristics = [](sqlite3_file* g) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xDeviceCharacteristics(x->real); };
+        methods.xShmMap = [](sqlite3_file* g, int i, int sz, int e, void volatile** p) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xShmMap(x->real, i, sz, e, p); };
+        methods.xShmLock = [](sqlite3_file* g, int o, int n, int fl) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xShmLock(x->real, o, n, fl); };
+        methods.xShmBarrier = [](sqlite3_file* g) { auto* x = reinterpret_cast<File*>(g); x->real->pMethods->xShmBarrier(x->real); };
+        methods.xShmUnmap = [](sqlite3_file* g, int d) { auto* x = reinterpret_cast<File*>(g); return x->real->pMethods->xShmUnmap(x->real, d); };
+        methods.xFetch = nullptr;  // no memory mapping: every read goes through xRead
+        methods.xUnfetch = nullptr;
+        methods.iVersion = 2;
+    }
+    f->pMethods = &methods;
+    return SQLITE_OK;
+}
+
+void install() {
+    base = sqlite3_vfs_find(nullptr);
+    vfs = *base;
+    vfs.zName = "failing-reads";
+    vfs.szOsFile = static_cast<int>(sizeof(File)) + base->szOsFile;
+    vfs.xOpen = open;
+    sqlite3_vfs_register(&vfs, 1);
+}
+void remove() {
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(base, 1);
+    fail_reads = false;
+}
+
+}  // namespace failing_vfs
+
+// A record that is there but cannot be read is not replaced by a new record:
+// saves stay off for the run and the file keeps the player's record.
+TEST_F(UserDataTest, ARecordThatCannotBeReadIsNeverSavedOver) {
+    userdata.coins = 777;
+    userdata.saveUserData();
+    store().close();
+    failing_vfs::install();
+    ASSERT_TRUE(store().open(dir));
+    // Another program changes the file, so the store must read it again, and
+    // from now on the disk answers with errors.
+    sql("UPDATE kv SET value = 'Someone' WHERE key = 'UserName'");
+    failing_vfs::fail_reads = true;
+
+    resetGame();
+    userdata.loadUserData();
+    EXPECT_GT(store().readFailures(), 0u);
+    EXPECT_TRUE(userdata.save_blocked);
+    EXPECT_EQ(userdata.coins, kNewCoins) << "the run plays a new record";
+    EXPECT_TRUE(logMentions("could not be read"));
+    failing_vfs::fail_reads = false;
+    userdata.saveUserData();  // must not write the new record over the old one
+    store().close();
+    failing_vfs::remove();
+
+    bool found = false;
+    EXPECT_EQ(readStoreInt(dir + "/store.db", "Coin2", found), 777) << "the record on disk is whole";
+    ASSERT_TRUE(store().open(dir));
+}
+
 }  // namespace
