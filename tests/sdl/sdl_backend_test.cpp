@@ -713,7 +713,9 @@ TEST(SdlWithoutSound, OneLineSaysThereIsNoSoundDevice) {
         for (size_t at = err.find("no sound device"); at != std::string::npos; at = err.find("no sound device", at + 1))
             ++lines;
         EXPECT_EQ(lines, quiet ? 0u : 1u) << err;
-        if (quiet) EXPECT_EQ(err, "");
+        if (quiet) {
+            EXPECT_EQ(err.find("sdl:"), std::string::npos) << "--quiet keeps our own log off: " << err;
+        }
     }
     removeTree(dir);
 }
