@@ -16,6 +16,7 @@
 #include "app/tree_dump.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/keys.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render_target.h"
@@ -209,6 +210,8 @@ bool GameSession::press(const std::string& path) {
     return true;
 }
 
+void GameSession::key(eng::Key k) { eng::Director::instance().postEvent({eng::PlatformEvent::KeyDown, {}, k}); }
+
 void GameSession::background() { eng::Director::instance().postEvent({eng::PlatformEvent::Background, {}}); }
 void GameSession::foreground() { eng::Director::instance().postEvent({eng::PlatformEvent::Foreground, {}}); }
 
@@ -233,6 +236,7 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
                         eng::log("script line %d: no shown node %s at frame %ld", e.line, e.text.c_str(), f);
                     }
                     break;
+                case ScriptEvent::Key: key(eng::keyFromName(e.text.c_str())); break;
                 case ScriptEvent::Background: background(); break;
                 case ScriptEvent::Foreground: foreground(); break;
                 case ScriptEvent::Dump: dumps.push_back(&e); break;

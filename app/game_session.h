@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "engine/types.h"
 
 struct LaunchOptions {
     bool headless = false;      // no window, no sound device
@@ -54,6 +55,8 @@ public:
     // A tap at the centre of the node at `path` below the master layer; false
     // when there is no such node now.
     bool press(const std::string& path);
+    // A key press (the desktop keys: space, a, b, backspace).
+    void key(eng::Key k);
     void background();
     void foreground();
 

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include "engine/keys.h"
+
 namespace {
 
 bool parseLong(const std::string& s, long& v) {
@@ -75,6 +77,11 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
         } else if (verb == "press") {
             if (w.size() != 3) return fail("press needs one node path");
             e.kind = ScriptEvent::Press;
+            e.text = w[2];
+        } else if (verb == "key") {
+            if (w.size() != 3 || eng::keyFromName(w[2].c_str()) == eng::Key::None)
+                return fail("key needs one of space, a, b, backspace");
+            e.kind = ScriptEvent::Key;
             e.text = w[2];
         } else if (verb == "background" || verb == "foreground") {
             if (w.size() != 2) return fail(verb + " takes no arguments");

@@ -1,6 +1,7 @@
 // Scripted input for headless runs and replays: one event a line,
 //   FRAME tap X Y          a touch at design point (X, Y), origin bottom left
 //   FRAME press PATH       a tap at the centre of the node PATH below the master layer
+//   FRAME key NAME         a key press: space, a, b or backspace (the desktop keys)
 //   FRAME background       the app goes to the background
 //   FRAME foreground       and comes back
 //   FRAME dump FILE        write the scene tree to FILE after that frame
@@ -12,10 +13,10 @@
 #include <vector>
 
 struct ScriptEvent {
-    enum Kind { Tap, Press, Background, Foreground, Dump } kind = Tap;
+    enum Kind { Tap, Press, Background, Foreground, Dump, Key } kind = Tap;
     long frame = 0;       // 1-based
     float x = 0, y = 0;   // Tap
-    std::string text;     // Press: node path; Dump: file
+    std::string text;     // Press: node path; Dump: file; Key: key name
     int line = 0;         // source line, for messages
 };
 

@@ -60,6 +60,7 @@ Slot::Slot() : eng::Layer() {}
 
 Slot::~Slot() {
     userdata.saveUserData();
+    if (g_master == this) eng::Director::instance().on_background = nullptr;
     screenshot_target_.reset();
     if (g_master == this) g_master = nullptr;
 }
@@ -115,6 +116,13 @@ bool Slot::init() {
     screenshot_target_ =
         eng::RenderTarget::create(static_cast<int>(display_size_w), static_cast<int>(display_size_h));
     screenshot_target_->setPosition(center_pos_x, center_pos_y);
+
+    // A phone may end an app in the background without a word: what the
+    // player has won is saved on the way out.
+    director.on_background = [] {
+        userdata.saveUserData();
+        eng::Director::instance().stopAnimation();
+    };
 
     scheduleUpdate();
     return true;
@@ -325,12 +333,16 @@ void Slot::machineGate(int gate_mode, int group, int load_count, int next_mode) 
 }
 
 void Slot::coinShopInterrupts() {
+    // One shop at a time: with both requests in one frame the second would
+    // store the first's shop mode as the way back and reopen the shop for
+    // ever. The sale request is dropped when the shop closes either way.
+    const bool in_shop = mode_no == kModeShopSale || mode_no == kModeShopButton || mode_no == kModeShop;
+    if (in_shop) return;
     if (uilayer.coin_btn_flag) {
         return_mode_no = mode_no;
         mode_no = kModeShopButton;
         uilayer.coin_btn_flag = false;
-    }
-    if (coin_charge_flag) {
+    } else if (coin_charge_flag) {
         chargemenu.sale_flag = true;
         return_mode_no = mode_no;
         mode_no = kModeShopSale;

@@ -85,6 +85,10 @@ void Director::deliverEvent(const PlatformEvent& e) {
         case PlatformEvent::Quit:
             quit_ = true;
             break;
+        case PlatformEvent::KeyDown:
+            // Like touches, no keys reach an app in the background.
+            if (animating_) detail::dispatchKey(e.key);
+            break;
     }
 }
 
@@ -171,6 +175,7 @@ void Director::reset() {
     tasks_swap_.clear();
     detail::resetActions();
     detail::resetTouch();
+    detail::resetKeys();
     detail::cancelTextureLoads();
     detail::resetSpriteWarnings();
     clearRecordedAlerts();

@@ -2,7 +2,7 @@
 //
 // One frame (tick), in this order:
 //   1. deliver what arrived since the last frame on the main thread: touches
-//      and presses, background/foreground, texture-load completions and any
+//      and presses, keys, background/foreground, texture-load completions and any
 //      posted task (purchase and share results);
 //   2. step the running actions by one frame (1/60 s);
 //   3. call the scheduled updates (the game's master layer);

@@ -31,6 +31,10 @@ void resetActions();
 void dispatchTouch(Scene* scene, const PlatformEvent& e);  // step 1, one touch event
 void resetTouch();
 
+// --- keys (keys.cpp) ------------------------------------------------------
+void dispatchKey(Key key);  // step 1, one key press
+void resetKeys();
+
 // --- textures (textures.cpp) ----------------------------------------------
 void deliverTextureCompletions();  // step 1 of an animating frame
 void cancelTextureLoads();

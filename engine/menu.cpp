@@ -41,6 +41,8 @@ std::unique_ptr<MenuItem> MenuItem::createArea(float width, float height, Callba
     return item;
 }
 
+bool MenuItem::isPressable() const { return isRunning() && isVisibleInTree() && enabled_ && !isPausedInTree(); }
+
 void MenuItem::setPressed(bool p) {
     pressed_ = p;
     if (normal_ && pressed_image_) {

@@ -32,6 +32,10 @@ public:
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     bool isPressed() const { return pressed_; }
+    // True when a touch on it would press it now: in the running scene,
+    // visible in tree, enabled and not paused in tree. Touch dispatch and
+    // the HUD's keys ask this.
+    bool isPressable() const;
 
     Sprite* getNormalImage() const { return normal_; }
     Sprite* getPressedImage() const { return pressed_image_; }

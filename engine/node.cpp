@@ -7,6 +7,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/engine_internal.h"
+#include "engine/keys.h"
 #include "engine/touch.h"
 
 namespace eng {
@@ -46,6 +47,7 @@ Node::~Node() {
     // stop() (which may call back into a sprite).
     detail::dropActionsOf(this);
     removeTouchListeners(this);
+    removeKeyListeners(this);
     if (update_scheduled_) Director::instance().unscheduleUpdate(this);
     // Children go with their parent; they must not look back at it.
     for (auto& c : children_) c->parent_ = nullptr;
@@ -97,6 +99,7 @@ void Node::cleanupSubtree() {
     for (auto& c : children_) c->cleanupSubtree();
     detail::stopActionsOf(this);
     removeTouchListeners(this);
+    removeKeyListeners(this);
     unscheduleUpdate();
 }
 
@@ -144,6 +147,7 @@ bool Node::isVisibleInTree() const {
 }
 
 bool Node::isPausedInTree() const {
+    if (own_paused_) return true;
     for (const Node* n = this; n; n = n->parent_) {
         if (n->paused_) return true;
     }
@@ -155,6 +159,22 @@ bool Node::isRunning() const {
     while (root->parent_) root = root->parent_;
     const Node* scene = Director::instance().getRunningScene();
     return scene != nullptr && root == scene;
+}
+
+void pauseDescendants(Node* root) {
+    if (!root) return;
+    for (Node* c : root->getChildren()) {
+        c->setOwnPaused(true);
+        pauseDescendants(c);
+    }
+}
+
+void resumeDescendants(Node* root) {
+    if (!root) return;
+    for (Node* c : root->getChildren()) {
+        c->setOwnPaused(false);
+        resumeDescendants(c);
+    }
 }
 
 // --- transforms -------------------------------------------------------------------
@@ -247,6 +267,7 @@ void cleanupTree(Node* n) {
     for (Node* c : n->getChildren()) cleanupTree(c);
     n->stopAllActions();
     removeTouchListeners(n);
+    removeKeyListeners(n);
     n->unscheduleUpdate();
 }
 

@@ -150,6 +150,13 @@ public:
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
     bool isPaused() const { return paused_; }
+    // Own pause: this node's actions, scheduled update, touch and key
+    // listeners stop, but not its children's. The message box pauses every
+    // node below the running scene one by one this way (pauseDescendants),
+    // so that the box, added afterwards, stays live.
+    void setOwnPaused(bool p) { own_paused_ = p; }
+    bool isOwnPaused() const { return own_paused_; }
+    // True when this node is paused on its own, or it or an ancestor is paused.
     bool isPausedInTree() const;
 
     // True while the node is in a tree below the running scene.
@@ -192,6 +199,7 @@ private:
     bool flip_x_ = false;
     bool flip_y_ = false;
     bool paused_ = false;
+    bool own_paused_ = false;
     bool update_scheduled_ = false;
     Color3B color_{};
 
@@ -199,6 +207,12 @@ protected:
     // Kind-specific constructors set their own default anchor (sprites: centre).
     void setDefaultAnchor(Vec2 a) { anchor_ = a; }
 };
+
+// Own pause (or its end) of every node below `root`, down to the leaves;
+// `root` itself is left as it is. Called by the message box on the running
+// scene when it opens and when it closes.
+void pauseDescendants(Node* root);
+void resumeDescendants(Node* root);
 
 // The root of what is drawn; the director runs one scene at a time.
 class Scene : public Node {

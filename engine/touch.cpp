@@ -47,9 +47,7 @@ void gatherTopFirst(Node* n, std::vector<Node*>& out) {
     while (i > 0) gatherTopFirst(kids[--i], out);
 }
 
-bool pressable(const MenuItem* item) {
-    return item->isRunning() && item->isVisibleInTree() && item->isEnabled() && !item->isPausedInTree();
-}
+bool pressable(const MenuItem* item) { return item->isPressable(); }
 
 bool hits(const Node* n, Vec2 world) {
     const Vec2 p = n->convertToNodeSpace(world);

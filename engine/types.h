@@ -57,10 +57,14 @@ struct Affine {
     Affine inverse() const;
 };
 
+// The keys the game listens to (desktop keyboard, scripted input).
+enum class Key : uint8_t { None, Space, A, B, Backspace };
+
 // One input or lifecycle event from the platform.
 struct PlatformEvent {
-    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit } kind;
-    Vec2 point;  // design points, for touches
+    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit, KeyDown } kind;
+    Vec2 point;            // design points, for touches
+    Key key = Key::None;   // for KeyDown
 };
 
 }  // namespace eng

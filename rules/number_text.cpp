@@ -9,21 +9,19 @@ unsigned getDigitNumber(uint32_t value) {
     return digits;
 }
 
-std::string convertNumber(uint32_t value) {
-    if (value == 0) return "0";
+std::string convertNumber(int64_t value) {
+    // The magnitude as unsigned, so INT64_MIN has one too.
+    uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits;
+    do {
+        digits.push_back(static_cast<char>('0' + rest % 10));
+        rest /= 10;
+    } while (rest != 0);
     std::string text;
-    uint64_t rest = value;
-    bool started = false;
-    // Twelve positions, 10^11 down to 10^0; a comma follows the 10^9, 10^6
-    // and 10^3 positions once digits have begun.
-    uint64_t power = 100000000000ull;
-    for (int position = 11; position >= 0; --position, power /= 10) {
-        const uint64_t digit = rest / power;
-        rest %= power;
-        if (digit != 0) started = true;
-        if (!started) continue;
-        text.push_back(static_cast<char>('0' + digit));
-        if (position == 9 || position == 6 || position == 3) text.push_back(',');
+    if (value < 0) text.push_back('-');
+    for (size_t i = digits.size(); i-- > 0;) {
+        text.push_back(digits[i]);
+        if (i != 0 && i % 3 == 0) text.push_back(',');
     }
     return text;
 }

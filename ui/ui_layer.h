@@ -1,22 +1,100 @@
-// The in-game HUD over the lobby and the machines. This first version holds
-// the lobby and buy-coins buttons; the coin, bet, win and jackpot displays
-// come with the HUD's own work.
+// The in-game HUD over the lobby and the machines: the player panel (name,
+// rank title, experience meter), the message window with the coin count,
+// the bet plate, the jackpot label inside the open machine's frame, and the
+// lobby, buy-coins, sound, spin, auto and bet buttons.
+//
+// Who drives it: the master loop builds it (initUILayer) on entering the
+// lobby or a machine, switches its button states (disableAllbutton /
+// eableAllbutton), closes it for the title and the login bonus, and calls
+// controlDisplay as the last step of every frame. The machines' spin cycles
+// read its flags, write win_coin, raise disp_update_flag and lock and unlock
+// its buttons. Presses (touch or key) only raise flags; nothing here starts
+// a spin, opens a screen or changes coins.
+//
+// Sections: building and closing / per-frame refresh / texts / button
+// states / presses and keys.
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/types.h"
+
+namespace eng {
+class Node;
+}
 
 class UILayer {
 public:
-    virtual ~UILayer() = default;
+    // --- building and closing ----------------------------------------------------
+    // Builds the tree under the master layer unless "id_ui_layer" is there already.
     void initUILayer();
+    // Removes the tree and ends the experience meter's pool entry.
     void closeUILayer();
-    void disableAllbutton();
-    void eableAllbutton();
-    void controlDisplay();
-    void pushLobbyBtn();
-    void pushCoinBtn();
 
-    bool coin_btn_flag = false;     // buy-coins button pressed (read by the master loop)
-    bool disp_update_flag = false;  // texts need redrawing (raised by the master loop)
-    int disp_update_count = 0;      // redraws done (diagnostics)
+    // --- per-frame refresh (master loop, last step of the frame) ----------------------
+    // Redraws the texts when disp_update_flag is set, then clears the
+    // one-frame flags (disp_update_flag, spin_flag, bet_flag).
+    void controlDisplay();
+
+    // --- texts ------------------------------------------------------------------------
+    void dispTotalCoin(int64_t coin);
+    void dispWinMessage(const std::string& text);
+    void dispBetMessage();
+    // Replaces the jackpot label `name` in the machine's reel frame `frameName`
+    // (under "id_ui_slot"), right-aligned in a 12-character field from (x, y).
+    void dispJackPotCoin(const std::string& frameName, const std::string& name, int64_t amount, float x, float y);
+    void dispTitleName();
+    // After every change of experience (spin cycles): feeds the meter,
+    // refreshes the rank title, then recomputes the level.
+    void updateGameLevel();
+
+    // --- button states ----------------------------------------------------------------
+    void disableAllbutton();  // lobby: every button and the bet plate hidden
+    void eableAllbutton();    // machine: lobby, coin, sound, auto shown; spin and bet locked
+    // flag set: nameA hidden, nameB shown; clear: the reverse (under "id_ui_layer").
+    void switchBtnOnOff(const std::string& nameA, const std::string& nameB, bool flag);
+    void lockSpinButton();
+    void unlockSpinButton();  // skipped while auto-play is on
+    void lockBetButton();
+    void unlockBetButton();   // skipped while auto-play is on
+    void unlockAutoButton();  // auto-play off; spin and bet stay as they are
+
+    // --- presses (engine, between frames) -------------------------------------------------
+    void pushLobbyBtn();
+    void pushBuyCoinBtn();
+    void pushSpinBtn();
+    void pushBetBtn();
+    void pushAutoBtn();
+    void pushSoundBtn();
+    // A desktop key as the press of its button, only while that button
+    // could be pressed by a touch: Space spin, A auto, B bet, Backspace lobby.
+    void pushKey(eng::Key key);
+
+    eng::Node* personal_node = nullptr;  // "id_personal" while the HUD is open
+    eng::Node* display_node = nullptr;   // "id_display_win" while the HUD is open
+    eng::Node* bet_plate_node = nullptr; // "id_bet_plate" while the HUD is open
+    uint32_t win_coin = 0;               // win to show; 0 shows "GOOD LUCK !"
+    bool disp_update_flag = false;       // redraw the texts at the end of this frame
+    int exp_object_no = -1;              // object-pool entry of the experience meter; -1 = none
+    bool spin_flag = false;              // spin requested (button or auto-play); one frame
+    bool spin_lock_flag = false;         // spin button shown locked
+    bool bet_flag = false;               // bet button pressed in this frame
+    bool bet_lock_flag = false;          // bet button shown locked
+    bool auto_flag = false;              // auto-play on
+    bool coin_btn_flag = false;          // buy-coins requested (read by the master loop)
+
+private:
+    // The three node fields again from the tree: null once the HUD is gone,
+    // whoever removed it.
+    void findNodes();
+    void startExpMeter();
+    void endExpMeter();
 };
 
 extern UILayer uilayer;
+
+// Experience meter of the player panel (object script 18).
+constexpr unsigned kExpMeterScript = 18;
+// The highest level row the meter may show (level 100).
+constexpr int kTopLevelRow = 99;

@@ -31,12 +31,26 @@ TEST(InputScript, MalformedLinesAreNamed) {
         {"x tap 1 2\n", "line 1"},         {"0 tap 1 2\n", "line 1"},     {"5 tap 1\n", "line 1"},
         {"5 tap 1 y\n", "line 1"},         {"\n\n7 fly\n", "line 3"},     {"5 press\n", "line 1"},
         {"5 background now\n", "line 1"},  {"5\n", "line 1"},             {"1 tap 1 2\n2 dump\n", "line 2"},
-        {"5 tap nan 2\n", "line 1"},
+        {"5 tap nan 2\n", "line 1"},      {"5 key\n", "line 1"},        {"5 key enter\n", "line 1"},
+        {"5 key space a\n", "line 1"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptEvent> ev;
         std::string error;
         EXPECT_FALSE(parseInputScript(c.text, ev, error)) << c.text;
         EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(InputScript, KeyLinesNameTheDesktopKeys) {
+    std::vector<ScriptEvent> ev;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("3 key space\n4 key a\n5 key b\n6 key backspace\n", ev, error)) << error;
+    ASSERT_EQ(ev.size(), 4u);
+    const char* names[] = {"space", "a", "b", "backspace"};
+    for (size_t i = 0; i < ev.size(); ++i) {
+        EXPECT_EQ(ev[i].kind, ScriptEvent::Key);
+        EXPECT_EQ(ev[i].text, names[i]);
+        EXPECT_EQ(ev[i].frame, static_cast<long>(i + 3));
     }
 }

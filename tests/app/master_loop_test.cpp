@@ -213,6 +213,42 @@ TEST_F(MasterLoop, CoinShopInterruptsAndReturnsToTheMachine) {
     EXPECT_FALSE(coin_charge_flag);
 }
 
+// Both shop requests in one frame: one shop opens, and closing it goes back
+// to the machine instead of into a shop mode again.
+TEST_F(MasterLoop, BothShopRequestsInOneFrameOpenOneShopThatReturnsToTheMachine) {
+    launch(onDate(2026, 12, 22));
+    tapTitleAndReachLobby();
+    openMachine(1);
+    ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
+    coin_charge_flag = true;  // a spin found too few coins in the same frame
+    step();
+    EXPECT_EQ(mode(), kModeShopButton);
+    EXPECT_EQ(Slot::instance()->return_mode_no, kModeMachine1);
+    step();
+    EXPECT_EQ(mode(), kModeShop);
+    ASSERT_TRUE(session.press("id_coin_charge/id_close_btn"));
+    step();
+    EXPECT_EQ(mode(), kModeMachine1);
+    steps(5);
+    EXPECT_EQ(mode(), kModeMachine1) << "the shop must not open again";
+    EXPECT_FALSE(coin_charge_flag);
+}
+
+TEST_F(MasterLoop, GoingToTheBackgroundSavesTheRecord) {
+    launch(onDate(2026, 12, 22));
+    tapTitleAndReachLobby();
+    userdata.coins = 3000000123LL;  // past 2^31, as a long session may reach
+    session.background();
+    step();
+    bool found = false;
+    EXPECT_EQ(readStoreInt(save_dir + "/store.db", "Coin1", found), 3);
+    EXPECT_EQ(readStoreInt(save_dir + "/store.db", "Coin2", found), 123);
+    EXPECT_FALSE(eng::Director::instance().isAnimating()) << "and the frame loop still stops";
+    session.foreground();
+    step();
+    EXPECT_TRUE(eng::Director::instance().isAnimating());
+}
+
 TEST_F(MasterLoop, BackgroundFreezesEverythingUntilForeground) {
     launch(onDate(2026, 12, 22));
     steps(30);

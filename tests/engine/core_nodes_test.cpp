@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/keys.h"
 #include "engine/menu.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
@@ -251,3 +252,86 @@ TEST_F(NodeTest, HeadlessDrawListFollowsDrawingOrderAndSkipsHidden) {
 }
 
 }  // namespace
+
+// The message box's pause: every node below the root paused on its own, the
+// root left running, and a node added afterwards (the box) fully live.
+TEST_F(NodeTest, OwnPauseOfDescendantsStopsThemButNotNodesAddedLater) {
+    int updates_layer = 0, updates_late = 0, presses_old = 0, presses_new = 0;
+    Node* layer = scene->addChild(Probe::make(nullptr, &updates_layer));
+    layer->scheduleUpdate();
+    Node* mover = layer->addChild(Node::create());
+    mover->runAction(moveBy(1.0f, {60, 0}));
+    auto old_item = MenuItem::createArea(20, 20, [&](Node*) { ++presses_old; });
+    old_item->setPosition(10, 10);
+    MenuItem* old_raw = layer->addChild(std::move(old_item));
+
+    pauseDescendants(scene);
+    EXPECT_FALSE(scene->isOwnPaused()) << "the root itself is not paused";
+    EXPECT_TRUE(layer->isOwnPaused());
+    EXPECT_TRUE(mover->isPausedInTree());
+
+    // Added after the pause, below a paused node: still runs and takes presses.
+    Node* late = layer->addChild(Probe::make(nullptr, &updates_late));
+    late->scheduleUpdate();
+    auto new_item = MenuItem::createArea(20, 20, [&](Node*) { ++presses_new; });
+    new_item->setPosition(100, 10);
+    MenuItem* new_raw = layer->addChild(std::move(new_item), 1);
+    EXPECT_FALSE(late->isPausedInTree());
+    EXPECT_FALSE(old_raw->isPressable());
+    EXPECT_TRUE(new_raw->isPressable());
+
+    auto tap = [](Vec2 p) {
+        Director::instance().postEvent({PlatformEvent::TouchBegan, p});
+        Director::instance().postEvent({PlatformEvent::TouchEnded, p});
+    };
+    tap({10, 10});
+    tap({100, 10});
+    for (int i = 0; i < 10; ++i) Director::instance().tick();
+    EXPECT_EQ(updates_layer, 0);
+    EXPECT_EQ(updates_late, 10);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 0.0f) << "a paused node's actions wait";
+    EXPECT_EQ(presses_old, 0);
+    EXPECT_EQ(presses_new, 1);
+
+    // Resumed where it stopped.
+    resumeDescendants(scene);
+    Director::instance().tick();
+    EXPECT_EQ(updates_layer, 1);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 1.0f);
+    tap({10, 10});
+    Director::instance().tick();
+    EXPECT_EQ(presses_old, 1);
+}
+
+TEST_F(NodeTest, KeysReachListenersOfRunningUnpausedOwnersUntilRemoved) {
+    std::vector<std::string> heard;
+    Node* a = scene->addChild(Node::create());
+    Node* b = scene->addChild(Node::create());
+    addKeyListener(a, [&](Key k) { heard.push_back(std::string("a:") + keyName(k)); });
+    addKeyListener(b, [&](Key k) { heard.push_back(std::string("b:") + keyName(k)); });
+    auto key = [](Key k) { Director::instance().postEvent({PlatformEvent::KeyDown, {}, k}); };
+
+    key(Key::Space);
+    Director::instance().tick();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:space", "b:space"}));
+
+    heard.clear();
+    b->setOwnPaused(true);
+    key(Key::B);
+    Director::instance().tick();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:b"})) << "a paused owner hears nothing";
+
+    heard.clear();
+    b->setOwnPaused(false);
+    a->removeFromParent();
+    Director::instance().postEvent({PlatformEvent::Background, {}});
+    key(Key::A);  // the app is in the background: dropped
+    Director::instance().tick();
+    Director::instance().postEvent({PlatformEvent::Foreground, {}});
+    key(Key::Backspace);
+    Director::instance().tick();
+    EXPECT_EQ(heard, (std::vector<std::string>{"b:backspace"}));
+
+    EXPECT_EQ(keyFromName("backspace"), Key::Backspace);
+    EXPECT_EQ(keyFromName("enter"), Key::None);
+}

@@ -115,4 +115,23 @@ TEST(NumberText, GroupsOfThree) {
     }
 }
 
+TEST(NumberText, SixtyFourBitAmountsKeepEveryDigit) {
+    struct Case {
+        int64_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2147483647, "2,147,483,647"},
+        {2147483648LL, "2,147,483,648"},  // 2^31: a 32-bit signed count turns negative here
+        {4294967296LL, "4,294,967,296"},  // 2^32: a 32-bit count shows 0
+        {100000000000LL, "100,000,000,000"},
+        {1000000000000LL, "1,000,000,000,000"},
+        {INT64_MAX, "9,223,372,036,854,775,807"},
+        {-1, "-1"},  // only a damaged record
+        {-1234567, "-1,234,567"},
+        {INT64_MIN, "-9,223,372,036,854,775,808"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(convertNumber(c.value), c.text) << "value " << c.value;
+}
+
 }  // namespace

@@ -206,6 +206,11 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
             if (e.key.repeat) break;
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
+                // The game's own keys; the HUD turns them into button presses.
+                case SDLK_SPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Space}); break;
+                case SDLK_a: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::A}); break;
+                case SDLK_b: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::B}); break;
+                case SDLK_BACKSPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Backspace}); break;
                 case SDLK_F12: saveScreenshot(); break;
                 case SDLK_p: setBackground(minimised_, !paused_by_key_, sink); break;
                 case SDLK_m:

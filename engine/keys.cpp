@@ -1,0 +1,90 @@
+// Key dispatch (step 1 of the frame).
+#include "engine/keys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/engine_internal.h"
+#include "engine/log.h"
+#include "engine/node.h"
+
+namespace eng {
+namespace {
+
+struct KeyListener {
+    Node* owner;  // null once dropped
+    std::function<void(Key)> on_key;
+};
+
+std::vector<std::shared_ptr<KeyListener>>& listeners() {
+    static auto* l = new std::vector<std::shared_ptr<KeyListener>>;
+    return *l;
+}
+
+struct KeyNameRow {
+    Key key;
+    const char* name;
+};
+constexpr KeyNameRow kKeyNames[] = {
+    {Key::Space, "space"},
+    {Key::A, "a"},
+    {Key::B, "b"},
+    {Key::Backspace, "backspace"},
+};
+
+}  // namespace
+
+void addKeyListener(Node* owner, std::function<void(Key)> on_key) {
+    if (!owner || !on_key) {
+        log("key listener without an owner node or a handler ignored");
+        return;
+    }
+    listeners().push_back(std::make_shared<KeyListener>(KeyListener{owner, std::move(on_key)}));
+}
+
+void removeKeyListeners(Node* owner) {
+    auto& ls = listeners();
+    if (ls.empty()) return;
+    for (auto& l : ls) {
+        if (l->owner == owner) l->owner = nullptr;  // a handler running now sees it gone
+    }
+    ls.erase(std::remove_if(ls.begin(), ls.end(), [](const std::shared_ptr<KeyListener>& l) { return !l->owner; }),
+             ls.end());
+}
+
+Key keyFromName(const char* name) {
+    if (!name) return Key::None;
+    for (const KeyNameRow& row : kKeyNames) {
+        if (std::strcmp(row.name, name) == 0) return row.key;
+    }
+    return Key::None;
+}
+
+const char* keyName(Key key) {
+    for (const KeyNameRow& row : kKeyNames) {
+        if (row.key == key) return row.name;
+    }
+    return "none";
+}
+
+namespace detail {
+
+void dispatchKey(Key key) {
+    if (key == Key::None) return;
+    // A copy: a handler may add or drop listeners (a screen closing on the key).
+    const std::vector<std::shared_ptr<KeyListener>> now = listeners();
+    for (const auto& l : now) {
+        if (!l->owner || !l->owner->isRunning() || l->owner->isPausedInTree()) continue;
+        l->on_key(key);
+    }
+}
+
+void resetKeys() {
+    for (auto& l : listeners()) l->owner = nullptr;
+    listeners().clear();
+}
+
+}  // namespace detail
+}  // namespace eng

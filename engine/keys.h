@@ -1,0 +1,28 @@
+// Key listeners: how a screen hears the desktop keyboard (and the scripted
+// `key` input). The platform delivers a key press as a KeyDown event
+// (engine/types.h); the director hands it, in step 1 of the frame, to every
+// listener whose owner node is in the running scene and not paused in tree,
+// in registration order. A listener lives until its owner is removed.
+//
+// Callers: the HUD registers one on its root when it is built, and turns the
+// keys into the presses of its buttons.
+#pragma once
+
+#include <functional>
+
+#include "engine/types.h"
+
+namespace eng {
+
+class Node;
+
+// Registers `on_key` for `owner`.
+void addKeyListener(Node* owner, std::function<void(Key)> on_key);
+// Drops every key listener of `owner` (removal and destruction do this).
+void removeKeyListeners(Node* owner);
+
+// "space", "a", "b", "backspace" to their key; Key::None for any other name.
+Key keyFromName(const char* name);
+const char* keyName(Key key);
+
+}  // namespace eng
