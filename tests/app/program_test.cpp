@@ -117,7 +117,9 @@ TEST_F(Program, BadInputStopsWithCode2AndSaysWhy) {
         args.insert(args.end(), {"--frames", "5", "--save-dir", dir + "/s"});
         EXPECT_EQ(run(args), 2) << c.message;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
-        if (c.message.find("longer") != std::string::npos) EXPECT_LT(err.size(), 300u) << "echo only the line's start";
+        if (c.message.find("longer") != std::string::npos) {
+            EXPECT_LT(err.size(), 300u) << "echo only the line's start";
+        }
     }
 }
 
