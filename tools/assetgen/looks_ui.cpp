@@ -301,7 +301,7 @@ void paintMachineCard(Image& img, const FrameSpec& f, Rgb c) {
         }
     }
     // PLAY strip at the bottom.
-    const int py = h * 83 / 100, ph = h * 11 / 100;
+    const int py = h * 87 / 100, ph = h * 9 / 100;
     drawPanel(img, 34, py, w - 68, ph, kCoral, shade(kCoral, 0.6f), false);
     drawText(img, "PLAY", w * 0.5f, py + ph * 0.5f, w - 100, ph * 70 / 100, {255, 255, 255}, {90, 30, 24});
 }
@@ -366,7 +366,7 @@ void paintBadge(Image& img, const FrameSpec& f, Rgb c) {
     Mask m = polygonMask(f.width, f.height, burst);
     blendMask(img, m, 0, 0, shade(c, 0.6f), 0, 0, f.width, f.height);
     blendMask(img, shrink(m, 3), 0, 0, c, 0, 0, f.width, f.height);
-    drawText(img, f.label, w / 2, h / 2, static_cast<int>(w * 0.66f), static_cast<int>(h * 0.4f), {255, 255, 255},
+    drawText(img, f.label, w / 2, h / 2, static_cast<int>(w * 0.8f), static_cast<int>(h * 0.5f), {255, 255, 255},
              shade(c, 0.4f));
 }
 
