@@ -33,7 +33,8 @@
 #include "rules/random.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
-#include "services/purchase.h"
+#include "services/local_purchase.h"
+#include "services/platform_services.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ const char* launchUsage() {
            "  --screenshot FILE     write a picture of the last frame as PNG at exit\n"
            "  --load-frames N       frames each texture archive takes to load (default 1; larger shows the loading screen)\n"
            "  --assets DIR          asset pack folder (default: the build's pack)\n"
+           "  --purchase ANSWER     the local store's answer to a purchase: ask (a confirm panel;\n"
+           "                        default in a window), approve (default headless), decline, fail\n"
            "  --quiet               keep the log off standard error\n"
            "  --help                this text\n";
 }
@@ -118,6 +121,11 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
         } else if (a == "--assets") {
             if (!value(v)) return false;
             opt.asset_dir = v;
+        } else if (a == "--purchase") {
+            if (!value(v)) return false;
+            SandboxAnswer answer{};
+            if (!parseSandboxAnswer(v, answer)) return error = "--purchase needs ask, approve, decline or fail, got " + std::string(v), false;
+            opt.purchase = v;
         } else if (a == "--script") {
             if (!value(v)) return false;
             opt.script_file = v;
@@ -171,12 +179,18 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
 
     // Launch, in the order the platform expects: services, render view, frame
     // timing, design resolution, content scale, search path, scene.
-    PurchaseService::instance().init();
-    AdService::instance().init();
+    purchaseService().init();
+    adService().init();
     const eng::DisplayKind display = eng::openPlatformDisplay(opt.headless, build_settings::kAppTitle);
     if (display == eng::DisplayKind::Failed) {
         error = "cannot open the display";
         return false;
+    }
+    // The sandbox store asks in a window; nobody could answer headless.
+    if (auto* local = dynamic_cast<LocalPurchaseService*>(&purchaseService())) {
+        SandboxAnswer answer = display == eng::DisplayKind::Window ? SandboxAnswer::Ask : SandboxAnswer::Approve;
+        if (!opt.purchase.empty()) parseSandboxAnswer(opt.purchase, answer);
+        local->setAnswer(answer);
     }
     fell_back_to_headless_ = display == eng::DisplayKind::HeadlessFallback;
     auto& director = eng::Director::instance();

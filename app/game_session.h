@@ -35,6 +35,8 @@ struct LaunchOptions {
         month = m;
         day = d;
     }
+    std::string purchase;       // the sandbox store's answer: ask|approve|decline|fail; empty = ask
+                                // in a window, approve headless
     int load_frames = 1;        // headless: frames each texture archive takes
     bool quiet = false;         // keep the log off standard error
 };

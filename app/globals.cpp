@@ -18,7 +18,7 @@
 #include "rules/sound.h"
 #include "rules/user_data.h"
 #include "scene/back.h"
-#include "services/purchase.h"
+#include "services/platform_services.h"
 #include "ui/charge_menu.h"
 #include "ui/login_bonus.h"
 #include "ui/slot_select.h"
@@ -93,6 +93,5 @@ void resetGame() {
     // State kept behind functions: the random source, the clock, the services.
     useSystemRandom();
     clearFixedDate();
-    PurchaseService::instance().reset();
-    AdService::instance().reset();
+    resetPlatformServices();
 }

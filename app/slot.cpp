@@ -309,11 +309,19 @@ void Slot::lobbyGate() {
         return;
     }
     initLoadSpriteCacher();
+    // The day of the year alone would give no bonus on the same day a year
+    // later; a record from before the year was kept compares the day only.
     const int today = todayDayOfYear();
-    if (today == userdata.login_day) {
+    const int year = todayYear();
+    const bool same_year = userdata.login_year == kNewLoginYear || userdata.login_year == year;
+    if (today == userdata.login_day && same_year) {
+        userdata.login_year = year;
         mode_no = kModeLobbyInit;
     } else {
-        userdata.login_day = today;
+        // The new day is kept by the roulette's draw, in the save that also
+        // holds the prize: leaving before the draw keeps the bonus due.
+        loginbonus.due_login_day = today;
+        loginbonus.due_login_year = year;
         mode_no = kModeLoginStart;
     }
 }

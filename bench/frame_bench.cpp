@@ -13,6 +13,8 @@
 #include "app/game_session.h"
 #include "app/slot.h"
 #include "engine/director.h"
+#include "rules/game_clock.h"
+#include "rules/user_data.h"
 
 namespace {
 std::atomic<long long> g_allocs{0};
@@ -43,6 +45,9 @@ struct Run {
         o.setDate(2026, 1, 1);
         std::string error;
         if (!session.start(o, error)) std::abort();
+        // Today's bonus was had: the gate goes to the lobby.
+        userdata.login_day = todayDayOfYear();
+        userdata.login_year = todayYear();
         for (int i = 0; i < frames_before; ++i) session.step();
     }
     ~Run() {
@@ -82,7 +87,7 @@ void BM_LobbyGateFrame(benchmark::State& state) {
     Run run(20);
     Slot* s = Slot::instance();
     s->mode_no = kModeLobbyGate;
-    run.session.step();  // first pass registers the common atlases and stores the day
+    run.session.step();  // first pass registers the common atlases
     measureFrames(state, run, [s] { s->mode_no = kModeLobbyGate; });
 }
 BENCHMARK(BM_LobbyGateFrame);

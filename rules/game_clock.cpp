@@ -7,6 +7,7 @@ namespace {
 struct Clock {
     bool fixed = false;
     int fixed_day = 0;
+    int fixed_year = 0;
 };
 
 Clock& gameClock() {
@@ -55,11 +56,20 @@ int todayDayOfYear() {
     return local.tm_yday;
 }
 
+int todayYear() {
+    if (gameClock().fixed) return gameClock().fixed_year;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return 0;
+    return local.tm_year + 1900;
+}
+
 bool setFixedDate(int y, int m, int d) {
     const int day = dayOfYear(y, m, d);
     if (day < 0) return false;
     gameClock().fixed = true;
     gameClock().fixed_day = day;
+    gameClock().fixed_year = y;
     return true;
 }
 

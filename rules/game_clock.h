@@ -6,6 +6,8 @@
 
 // Day of the year 0..365 of today's local date, or of the fixed date.
 int todayDayOfYear();
+// Year of the same date (the new-day check tells years apart with it).
+int todayYear();
 
 // Pins the clock to y-m-d. False (and the clock unchanged) when that is not
 // a real calendar date.

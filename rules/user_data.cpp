@@ -50,6 +50,7 @@ UserData::UserData() {
 
 void UserData::newUserData() {
     login_day = kNewLoginDay;
+    login_year = kNewLoginYear;
     jackpot = kNewJackpot;
     user_name = kNewUserName;
     experience = 0;
@@ -71,6 +72,7 @@ void UserData::saveUserData() {
     store.beginBatch();
     store.setBool("entry", true);
     store.setInt("Login_Day", login_day);
+    store.setInt("Login_Year", login_year);
     write64(store, "Jackpot1", "Jackpot2", jackpot);
     store.setString("UserName", user_name);
     write64(store, "Experience1", "Experience2", experience);
@@ -103,6 +105,7 @@ void UserData::loadUserData() {
     } else if (entry) {
         // Keys missing from a partial record read as 0 / empty / false.
         login_day = readInt(store, "Login_Day");
+        login_year = static_cast<int>(store.getInt("Login_Year", kNewLoginYear));
         jackpot = read64(store, "Jackpot1", "Jackpot2");
         user_name = store.getString("UserName");
         experience = read64(store, "Experience1", "Experience2");

@@ -18,6 +18,7 @@ public:
     UserData();
 
     int login_day;          // day of the year (0..365) of the last new-day check; -1 = never
+    int login_year;         // year of that check; -1 = not known (a record older than this key)
     int64_t jackpot;        // progressive jackpot in coins
     std::string user_name;  // player's name (stored and loaded only)
     int64_t experience;     // total experience
@@ -47,6 +48,7 @@ extern UserData userdata;
 
 // New-record defaults, shared with the tests and the HUD.
 constexpr int kNewLoginDay = -1;
+constexpr int kNewLoginYear = -1;
 constexpr int64_t kNewJackpot = 5088825;
 constexpr int64_t kNewCoins = 2500000;
 constexpr const char* kNewUserName = "Kanzashi";

@@ -1,13 +1,17 @@
 #include "services/purchase.h"
 
-PurchaseService& PurchaseService::instance() {
-    static PurchaseService s;
+#include "services/local_purchase.h"
+
+namespace {
+std::unique_ptr<PurchaseService>& slot() {
+    static std::unique_ptr<PurchaseService> s;
     return s;
 }
+}  // namespace
 
-void PurchaseService::init() { initialised_ = true; }
-
-AdService& AdService::instance() {
-    static AdService s;
-    return s;
+PurchaseService& purchaseService() {
+    if (!slot()) slot() = std::make_unique<LocalPurchaseService>();
+    return *slot();
 }
+
+void installPurchaseService(std::unique_ptr<PurchaseService> service) { slot() = std::move(service); }

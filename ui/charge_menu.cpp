@@ -1,28 +1,161 @@
 #include "ui/charge_menu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/globals.h"
 #include "app/slot.h"
+#include "engine/log.h"
+#include "rules/number_text.h"
+#include "rules/sound.h"
+#include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
-#include "services/purchase.h"
-#include "ui/screen_button.h"
+#include "ui/menu_button.h"
+#include "ui/ui_layer.h"
 
+namespace {
 
-void ChargeMenu::initIAP() { PurchaseService::instance().setListenerRegistered(true); }
+constexpr const char* kRootName = "id_coin_charge";
+constexpr const char* kSaleBannerName = "id_sale_text";
+constexpr int kRootZ = 3;
+constexpr float kRowPitch = 44.0f;  // rows i = 0..4 at cy - (i - 1.5) * 44 - 5
+constexpr float kPi = 3.14159265358979f;
+
+float rowY(int i) { return center_pos_y - (static_cast<float>(i) - 1.5f) * kRowPitch - 5.0f; }
+
+eng::Label* anchored(eng::Label* label, float ax, float ay) {
+    if (label) label->setAnchorPoint({ax, ay});
+    return label;
+}
+
+}  // namespace
+
+uint32_t chargePackCoins(int index, bool sale) {
+    if (index < 1 || index > kChargePacks) return 0;
+    return sale ? buy_coins[index] / 2 * 3 : buy_coins[index];
+}
+
+std::string chargeProductName(int index, bool sale) { return convertNumber(chargePackCoins(index, sale)) + "Coins"; }
+
+bool findChargeProduct(const std::string& name, int& index, bool& sale) {
+    for (int i = 1; i <= kChargePacks; ++i) {
+        for (bool s : {false, true}) {
+            if (name == chargeProductName(i, s)) {
+                index = i;
+                sale = s;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ChargeMenu::initIAP() {
+    PurchaseService& service = purchaseService();
+    service.setDebug(true);
+    service.setListener(this);
+}
 
 void ChargeMenu::initChargeMenu() {
     close_flag = false;
+    buy_index = 0;
+    charge_status = kChargeOpen;
+    sale_angle = 0.0f;
     eng::Node* layer = Slot::getSlotScene();
     if (!layer) return;
-    eng::Node* root = entryNode(layer, "id_coin_charge", 0, 0, 10);
-    entrySquare(root, "id_charge_back", center_pos_x, center_pos_y, display_size_w, display_size_h, 20, 20, 20, 200,
-                0);
-    addScreenButton(root, "id_close_btn", display_size_w - 70.0f, display_size_h - 40.0f, 60.0f, 30.0f,
-                    {120, 120, 120}, "CLOSE", 2, [this] { close_flag = true; });
+    const float cx = center_pos_x, cy = center_pos_y;
+    eng::Node* root = entryNode(layer, kRootName, 0, 0, kRootZ);
+    entryDimButton(root, "id_background", cx, cy, display_size_w, display_size_h, 128, 0, [this] { pushClose(); });
+    entryButton(root, "play_level_plate.png", "play_level_plate.png", "id_spin_btn", cx, cy, 1, 2.3f, nullptr);
+    entrySprite(root, "buy_coins_tag.png", "id_buy_text", cx, 1.77f * cy, 3, 1.0f, 0.0f, 255, 0, true);
+    if (sale_flag) entrySprite(root, "special_price.png", kSaleBannerName, cx, 1.6f * cy, 3, 2.5f, 0.0f, 255, 0, true);
+    for (int i = 0; i < kChargePacks; ++i) {
+        const int pack = i + 1;
+        const float y = rowY(i);
+        const uint32_t coins = chargePackCoins(pack, sale_flag);
+        entrySprite(root, "play_level_tag.png", "", cx, y, 2, 2.3f, 0.0f, 255, 0, true);
+        entryButton(root, "buy_btn_off.png", "buy_btn_on.png", "id_buy_btn", cx + 60.0f, y, 3, 1.0f,
+                    [this, pack] { pushBuyBtn(pack); });
+        anchored(entryTextGold(root, convertNumber(coins) + " Coins", cx - 70.0f, y + 8.0f, 4, 1.7f), 0.0f, 0.5f);
+        anchored(entryTextBlack(root, convertNumber(coins / static_cast<uint32_t>(buy_dollar[pack])) + " Coins per $",
+                                cx - 65.0f, y - 9.0f, 4, 1.6f),
+                 0.0f, 0.5f);
+        if (sale_flag) entrySprite(root, "50up.png", "id_50per", cx - 75.0f, y - 8.0f, 4, 1.0f, 0.0f, 255, 0, true);
+        if (eng::Label* price =
+                anchored(entryTextWhite(root, "$ " + std::to_string(buy_dollar[pack]), cx + 8.0f, y + 8.0f, 4, 1.8f),
+                         0.0f, 0.5f)) {
+            price->setColor({255, 0, 0});
+        }
+    }
 }
 
-void ChargeMenu::updateChargeMenu() {}
+void ChargeMenu::updateChargeMenu() {
+    if (charge_status == kChargeBought) close_flag = true;
+    sale_angle += 2.0f;
+    if (sale_angle > 360.0f) sale_angle -= 360.0f;
+    if (eng::Node* root = Slot::getCoinChargeLayer()) {
+        if (eng::Node* banner = root->getChildByName(kSaleBannerName)) {
+            banner->setScaleY(2.4f + 0.1f * std::sin(sale_angle * kPi / 180.0f));
+        }
+    }
+}
 
 void ChargeMenu::closeChargeMenu() {
     sale_flag = false;
-    if (eng::Node* layer = Slot::getSlotScene()) deleteSprite(layer, "id_coin_charge");
+    if (eng::Node* layer = Slot::getSlotScene()) deleteSprite(layer, kRootName);
 }
+
+void ChargeMenu::pushBuyBtn(int index) {
+    if (index < 1 || index > kChargePacks) return;
+    buy_index = index;
+    sound.onSE(1, false);
+    purchaseService().purchase(chargeProductName(index, sale_flag));
+}
+
+void ChargeMenu::pushClose() { close_flag = true; }
+
+void ChargeMenu::viewProductsLog(const std::string&) {
+    PurchaseService& service = purchaseService();
+    service.refresh();
+    (void)service.getProducts();
+}
+
+void ChargeMenu::onSuccess(const PurchaseProduct& product) {
+    // The pack is the one the event names, never the last button pressed:
+    // the event may come after the shop closed, after the mode changed, or
+    // in a later run than the press.
+    int index = 0;
+    bool sale = false;
+    if (!findChargeProduct(product.name, index, sale)) {
+        eng::log("shop: purchase success for unknown product \"%s\"; nothing credited", product.name.c_str());
+        return;
+    }
+    const std::string& id = product.transaction_id;
+    if (!id.empty()) {
+        if (std::find(credited_transactions.begin(), credited_transactions.end(), id) !=
+            credited_transactions.end()) {
+            eng::log("shop: purchase %s of \"%s\" was credited already; ignored", id.c_str(), product.name.c_str());
+            return;
+        }
+        credited_transactions.push_back(id);
+    }
+    userdata.charge_money += buy_dollar[index];
+    userdata.coins += chargePackCoins(index, sale);
+    // Paid for: in the store before anything else can happen.
+    userdata.saveUserData();
+    uilayer.disp_update_flag = true;
+    viewProductsLog(product.name);
+    charge_status = kChargeBought;
+}
+
+void ChargeMenu::onFailure(const PurchaseProduct& product, const std::string& message) {
+    eng::log("shop: purchase of \"%s\" failed: %s", product.name.c_str(), message.c_str());
+}
+
+// The shop stays open and unchanged on these.
+void ChargeMenu::onCanceled(const PurchaseProduct&) {}
+void ChargeMenu::onRestored(const PurchaseProduct&) {}
+void ChargeMenu::onProductRequestSuccess(const std::vector<PurchaseProduct>&) {}
+void ChargeMenu::onProductRequestFailure(const std::string&) {}
+void ChargeMenu::onInitialized(bool) {}
+void ChargeMenu::onRestoreComplete(bool, const std::string&) {}

@@ -1,17 +1,42 @@
-// The lobby: the player picks one of the three machines. This first version
-// offers the three machines as plain buttons; picking one sets
-// `slot_type_id` and raises `close_flag` for the master loop.
+// The lobby: the player picks one of the three machines (the second opens at
+// level 10, the third at level 20), then a bet on the bet panel; a
+// more-games button toggles the web view of the configured page.
+//
+// Driven by the master loop: initSlotSelect on entering the lobby,
+// updateSlotSelect every frame, closeSlotSelect at the end of the
+// transition into the machine, which starts when close_flag rises.
 #pragma once
+
+#include "ui/bet_select.h"
+
+enum SelectStatus : int {
+    kSelectWaiting = 0,  // waiting for a machine press
+    kSelectPressed = 1,  // a machine was pressed this frame
+    kSelectBetOpen = 5,  // the bet panel is open (or was dismissed)
+};
+
+// Stored level rows below which machines 2 and 3 are locked (shown levels 10, 20).
+constexpr int kNangokuOpenRow = 9;
+constexpr int kSengokuOpenRow = 19;
 
 class SlotSelect {
 public:
-    virtual ~SlotSelect() = default;
     void initSlotSelect();
     void updateSlotSelect();
     void closeSlotSelect();
-    void pushSlotBtn(int machine);
+    void pushKanzashiBtn();
+    void pushNangokuBtn();
+    void pushSengokuBtn();
+    void pushMoreBtn();
 
-    bool close_flag = false;  // a machine was chosen
+    bool close_flag = false;  // machine and bet chosen (read by the master loop)
+    int select_status = kSelectWaiting;
+    bool web_flag = false;    // the more-games web view is shown
+    BetSelect betselect;
+
+private:
+    void pushMachine(int machine);
+    void entryLockedMachine(int machine, float x, float y);
 };
 
 extern SlotSelect slotselect;

@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "fx/effect.h"
 #include "rules/game_clock.h"
+#include "rules/game_tables.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "support/game_fixture.h"
@@ -42,13 +43,13 @@ protected:
         steps(99);
         ASSERT_EQ(mode(), kModeTitle);
         session.tap(10, 10);
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
     }
-    void openMachine(int machine) {
-        const std::string path = "id_select_scene/id_slot_btn" + std::to_string(machine);
-        ASSERT_TRUE(session.press(path)) << path;
-        const int play = machine == 1 ? kModeMachine1 : machine == 2 ? kModeMachine2 : kModeMachine3;
-        ASSERT_TRUE(stepUntilMode(play, 2000)) << "stuck in mode " << mode();
+    void openMachine(int machine) { ASSERT_TRUE(openMachineFromLobby(machine)) << "stuck in mode " << mode(); }
+    // Every machine open: a record at level 20.
+    void unlockAllMachines() {
+        userdata.experience = getLevelExp1(19);
+        userdata.updateExpToLevel();
     }
 };
 
@@ -71,15 +72,39 @@ TEST_F(MasterLoop, SecondLaunchOnTheSameDayGoesStraightToTheLobby) {
     EXPECT_FALSE(sawMode(kModeLoginStart));
 }
 
-TEST_F(MasterLoop, SameDayOfAnotherYearCountsAsTheSameDay) {
+// The day of the year alone would call these the same day.
+TEST_F(MasterLoop, SameDayNumberOfAnotherYearIsANewDay) {
+    const struct {
+        int y1, m1, d1, y2, m2, d2;
+    } visits[] = {
+        {2026, 3, 1, 2027, 3, 1},  // the same date a year later
+        {2027, 3, 5, 2028, 3, 4},  // day 63 of a common year, then of a leap year
+    };
+    for (const auto& v : visits) {
+        relaunch(onDate(v.y1, v.m1, v.d1));
+        tapTitleAndReachLobby();
+        ASSERT_EQ(dayOfYear(v.y1, v.m1, v.d1), dayOfYear(v.y2, v.m2, v.d2));
+        relaunch(onDate(v.y2, v.m2, v.d2));
+        tapTitleAndReachLobby();
+        EXPECT_TRUE(sawMode(kModeLoginStart)) << v.y2 << "-" << v.m2 << "-" << v.d2;
+        bool found = false;
+        EXPECT_EQ(readStoreInt(save_dir + "/store.db", "Login_Year", found), v.y2);
+    }
+}
+
+// A record written before the year was kept: the day alone decides once.
+TEST_F(MasterLoop, RecordWithoutTheYearComparesTheDayOnly) {
     launch(onDate(2026, 3, 1));
     tapTitleAndReachLobby();
-    relaunch(onDate(2027, 3, 1));
+    session.finish();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((save_dir + "/store.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM kv WHERE key = 'Login_Year'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    relaunch(onDate(2026, 3, 1));
+    EXPECT_EQ(userdata.login_year, kNewLoginYear);
     tapTitleAndReachLobby();
     EXPECT_FALSE(sawMode(kModeLoginStart));
-    relaunch(onDate(2027, 3, 2));
-    tapTitleAndReachLobby();
-    EXPECT_TRUE(sawMode(kModeLoginStart));
 }
 
 TEST_F(MasterLoop, TitleTapSwitchesBehindTheFadeAfter29Frames) {
@@ -110,16 +135,21 @@ TEST_F(MasterLoop, TitleEndingBeforeTheCommonAtlasesShowsTheLoadingScreen) {
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(stepUntil([] { return !hasMasterChild("id_loading_scene"); }, 400));
     EXPECT_EQ(s->load_count_common, 4);
-    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+    ASSERT_TRUE(passLoginBonusToLobby());
     EXPECT_TRUE(sawMode(kModeLoginStart)) << "a fresh install still gets the login bonus after loading";
 }
 
 TEST_F(MasterLoop, MachineWaitsBehindTheLoadingScreenThenOpens) {
     launch(onDate(2026, 12, 22, /*load_frames=*/20));
+    userdata.login_day = dayOfYear(2026, 12, 22);  // no roulette: machine 3 must still be loading
+    userdata.login_year = 2026;
+    unlockAllMachines();
     tapTitleAndReachLobby();
     Slot* s = Slot::instance();
     ASSERT_LT(s->load_count_slot3, 4) << "machine 3 should still be loading";
-    ASSERT_TRUE(session.press("id_select_scene/id_slot_btn3"));
+    session.tap(0.8f * display_size_w, 0.5f * display_size_h);
+    steps(2);
+    session.tap(center_pos_x + 60.0f, center_pos_y + 61.0f);  // bet row 0
     ASSERT_TRUE(stepUntilMode(kModeLoading, 100));
     EXPECT_EQ(s->return_mode_no, kModeMachine3Gate);
     EXPECT_EQ(loading.requested_group, 3);
@@ -167,6 +197,7 @@ std::string machineBackLine() {
 
 TEST_F(MasterLoop, EachMachineShowsThePicturesOfItsOwnFolder) {
     launch(onDate(2026, 12, 22));
+    unlockAllMachines();
     tapTitleAndReachLobby();
     const struct {
         int machine;
@@ -188,6 +219,7 @@ TEST_F(MasterLoop, EachMachineShowsThePicturesOfItsOwnFolder) {
 
 TEST_F(MasterLoop, CoinShopInterruptsAndReturnsToTheMachine) {
     launch(onDate(2026, 12, 22));
+    unlockAllMachines();
     tapTitleAndReachLobby();
     openMachine(2);
     ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
@@ -197,7 +229,7 @@ TEST_F(MasterLoop, CoinShopInterruptsAndReturnsToTheMachine) {
     step();
     EXPECT_EQ(mode(), kModeShop);
     ASSERT_NE(Slot::getCoinChargeLayer(), nullptr);
-    ASSERT_TRUE(session.press("id_coin_charge/id_close_btn"));
+    session.tap(4, 4);  // the dim area around the plate
     step();
     EXPECT_EQ(mode(), kModeMachine2);
     EXPECT_EQ(Slot::getCoinChargeLayer(), nullptr);
@@ -207,7 +239,7 @@ TEST_F(MasterLoop, CoinShopInterruptsAndReturnsToTheMachine) {
     EXPECT_EQ(mode(), kModeShopSale);
     EXPECT_TRUE(chargemenu.sale_flag);
     step();
-    ASSERT_TRUE(session.press("id_coin_charge/id_close_btn"));
+    session.tap(4, 4);  // the dim area around the plate
     step();
     EXPECT_EQ(mode(), kModeMachine2);
     EXPECT_FALSE(coin_charge_flag);
@@ -226,7 +258,7 @@ TEST_F(MasterLoop, BothShopRequestsInOneFrameOpenOneShopThatReturnsToTheMachine)
     EXPECT_EQ(Slot::instance()->return_mode_no, kModeMachine1);
     step();
     EXPECT_EQ(mode(), kModeShop);
-    ASSERT_TRUE(session.press("id_coin_charge/id_close_btn"));
+    session.tap(4, 4);  // the dim area around the plate closes the shop
     step();
     EXPECT_EQ(mode(), kModeMachine1);
     steps(5);

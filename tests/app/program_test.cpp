@@ -83,6 +83,13 @@ TEST_F(Program, TitleTapReachesTheLoginBonusOnlyOnTheFirstLaunchOfTheDay) {
               0)
         << err;
     EXPECT_EQ(jsonNumber(out, "mode_no"), 110) << out;
+    // Left before the roulette was spun: the bonus is still due.
+    const std::string spin = writeScript("spin.txt", "100 tap 240 160\n200 tap 240 160\n");
+    ASSERT_EQ(run({"--frames", "300", "--save-dir", save, "--date", "2026-02-03", "--script", spin,
+                   "--state-json"}),
+              0)
+        << err;
+    EXPECT_EQ(jsonNumber(out, "mode_no"), 112) << out;
     ASSERT_EQ(run({"--frames", "400", "--save-dir", save, "--date", "2026-02-03", "--script", script,
                    "--state-json"}),
               0)
@@ -311,7 +318,7 @@ TEST_F(Program, LoadingScreenDumpShowsTheCountOutOfFour) {
 
 TEST_F(Program, SameSeedScriptAndDateGiveIdenticalDumps) {
     const std::string script =
-        writeScript("r.txt", "50 tap 240 160\n140 dump " + dir + "/mid.json\n200 press id_select_scene/id_slot_btn1\n");
+        writeScript("r.txt", "50 tap 240 160\n140 dump " + dir + "/mid.json\n200 tap 96 160\n");
     for (const char* name : {"one", "two"}) {
         ASSERT_EQ(run({"--frames", "300", "--save-dir", dir + "/" + name, "--seed", "42", "--date", "2026-05-05",
                        "--script", script, "--dump-tree", dir + "/" + name + ".json"}),

@@ -17,20 +17,26 @@
 
 namespace {
 
-// Title, login bonus, lobby, machine 1, the coin shop, back to the lobby,
-// machine 2: every screen the game has so far and a background pause; the
-// run ends in the middle of the fade back to the lobby, so pools and screens
-// are left busy for the reset to clear.
+// Title, the login roulette (spun and collected), lobby, bet panel, machine
+// 1, the coin shop with a purchase, back to the lobby, the more-games view,
+// machine 1 again: every screen the game has so far and a background pause;
+// the run ends in the middle of the fade back to the lobby, so pools and
+// screens are left busy for the reset to clear.
 constexpr const char* kScript =
     "100 tap 240 160\n"
-    "400 tap 240 160\n"
-    "700 press id_select_scene/id_slot_btn1\n"
+    "200 tap 240 160\n"
+    "700 tap 240 160\n"
+    "800 tap 96 160\n"
+    "802 tap 300 221\n"
     "900 press id_ui_layer/id_coin_btn\n"
-    "960 press id_coin_charge/id_close_btn\n"
+    "910 tap 300 133\n"
     "1000 press id_ui_layer/id_lobby_btn\n"
     "1100 background\n"
     "1130 foreground\n"
-    "1200 press id_select_scene/id_slot_btn2\n"
+    "1150 tap 422 300\n"
+    "1160 tap 422 300\n"
+    "1200 tap 96 160\n"
+    "1202 tap 300 89\n"
     "1390 press id_ui_layer/id_lobby_btn\n";
 
 struct RunResult {
@@ -84,7 +90,9 @@ TEST(OneReset, ASecondRunAfterTheResetIsTheSameAsTheFirst) {
     resetWorld();
 
     ASSERT_EQ(first.exit_code, 0) << first.state;
-    EXPECT_NE(first.state.find("\"mode_no\":42"), std::string::npos) << "the script should end in machine 2: " << first.state;
+    EXPECT_NE(first.state.find("\"mode_no\":32"), std::string::npos) << "the script should end in machine 1: " << first.state;
+    EXPECT_NE(first.state.find("\"bet_coin_id\":3"), std::string::npos) << "the second bet panel chose row 3: " << first.state;
+    EXPECT_NE(first.state.find("\"charge_money\":10"), std::string::npos) << "pack 3 was bought: " << first.state;
     EXPECT_EQ(first.state, second.state);
     EXPECT_EQ(first.dump, second.dump);
     EXPECT_EQ(first.log, second.log);

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/globals.h"
 #include "app/slot.h"
 #include "engine/log.h"
+#include "ui/login_bonus.h"
 
 std::string makeTempDir(const std::string& tag) {
     std::string templ = (std::filesystem::temp_directory_path() / ("slot-" + tag + "-XXXXXX")).string();
@@ -136,4 +138,24 @@ void GameFixture::relaunch(LaunchOptions opt) {
     resetWorld();
     modes.clear();
     launch(std::move(opt));
+}
+
+bool GameFixture::passLoginBonusToLobby(int limit) {
+    if (!stepUntil([&] { return mode() == kModeLogin || mode() == kModeLobby; }, limit)) return false;
+    if (mode() == kModeLogin) {
+        session.tap(center_pos_x, center_pos_y);
+        if (!stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, limit)) return false;
+        session.tap(center_pos_x, center_pos_y);
+    }
+    return stepUntilMode(kModeLobby, limit);
+}
+
+bool GameFixture::openMachineFromLobby(int machine, int bet, int limit) {
+    if (mode() != kModeLobby || machine < 1 || machine > 3 || bet < 0 || bet > 4) return false;
+    static constexpr float kMachineX[4] = {0.0f, 0.2f, 0.5f, 0.8f};
+    session.tap(kMachineX[machine] * display_size_w, 0.5f * display_size_h);
+    steps(2);  // the press, then the panel opens
+    session.tap(center_pos_x + 60.0f, center_pos_y - (static_cast<float>(bet) - 1.5f) * 44.0f - 5.0f);
+    const int play = machine == 1 ? kModeMachine1 : machine == 2 ? kModeMachine2 : kModeMachine3;
+    return stepUntilMode(play, limit);
 }

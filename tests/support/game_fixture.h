@@ -42,6 +42,13 @@ protected:
     bool stepUntilMode(int mode, int limit);
     int mode() const;
     bool sawMode(int mode) const;
+    // From the title's tap on: when the login roulette opens, spins it and
+    // collects the prize; true once the lobby runs.
+    bool passLoginBonusToLobby(int limit = 1500);
+    // Opens machine 1..3 from the running lobby with bet step `bet` (taps at
+    // the machine and at the bet panel's row, as a player would); true once
+    // the machine plays.
+    bool openMachineFromLobby(int machine, int bet = 0, int limit = 2000);
     // Finishes the session (saves) and starts a new one on the same save folder.
     void relaunch(LaunchOptions opt = {});
 

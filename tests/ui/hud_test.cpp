@@ -56,12 +56,11 @@ protected:
         launch(o);
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 600)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
     }
     void openMachine1() {
         reachLobby();
-        ASSERT_TRUE(session.press("id_select_scene/id_slot_btn1"));
-        ASSERT_TRUE(stepUntilMode(kModeMachine1, 2000)) << "stuck in mode " << mode();
+        ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
         step();
         eng::Audio::instance().clearEvents();
     }
@@ -84,7 +83,7 @@ TEST_F(HudTest, LobbyShowsThePanelsAndHidesEveryButton) {
     for (const char* name : {"id_personal", "id_display_win", "id_slot_plate1", "id_slot_plate2"}) {
         EXPECT_TRUE(shown(name)) << name;
     }
-    EXPECT_EQ(text("id_display_win/id_display_coin"), "2,500,000");
+    EXPECT_EQ(text("id_display_win/id_display_coin"), convertNumber(userdata.coins));
     EXPECT_EQ(text("id_display_win/id_display_message"), "");
     EXPECT_EQ(text("id_personal/id_title_name"), getLevelRankTitle(0));
     // Every button is shown 45 points wide.
@@ -197,9 +196,10 @@ TEST_F(HudTest, RefreshShowsWholeSixtyFourBitAmountsOnlyWhenAsked) {
     eng::Node* frame = entryNode(entryNode(Slot::getSlotLayer(), "id_reel_frame0", 0, 0, 0), "id_jackpot_frame", 0, 0, 0);
     ASSERT_NE(frame, nullptr);
 
+    const std::string before = convertNumber(userdata.coins);
     userdata.coins = (int64_t{1} << 32) + 5;
     step();
-    EXPECT_EQ(text("id_display_win/id_display_coin"), "2,500,000") << "no refresh without disp_update_flag";
+    EXPECT_EQ(text("id_display_win/id_display_coin"), before) << "no refresh without disp_update_flag";
 
     const float aw = view_ajust_w, half = aw * 37.5f * 0.5f, x0 = 380 * aw;
     const struct {

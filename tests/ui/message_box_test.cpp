@@ -28,9 +28,8 @@ protected:
         launch(o);
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 600)) << "stuck in mode " << mode();
-        ASSERT_TRUE(session.press("id_select_scene/id_slot_btn1"));
-        ASSERT_TRUE(stepUntilMode(kModeMachine1, 2000)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
         uilayer.unlockSpinButton();
         uilayer.unlockBetButton();
         step();

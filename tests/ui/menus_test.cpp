@@ -1,0 +1,527 @@
+// Scenario tests of the menu screens, through the headless game: the lobby's
+// locks, the bet panel, the login roulette and the coin shop with purchase
+// events from the scriptable fake service.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/globals.h"
+#include "app/slot.h"
+#include "engine/backends/headless/headless_backend.h"
+#include "engine/director.h"
+#include "engine/extra_nodes.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "fx/object_item.h"
+#include "rules/game_clock.h"
+#include "rules/game_tables.h"
+#include "rules/number_text.h"
+#include "rules/user_data.h"
+#include "scene/sprite_helpers.h"
+#include "services/fake_purchase.h"
+#include "services/local_purchase.h"
+#include "services/web_page.h"
+#include "support/game_fixture.h"
+#include "ui/charge_menu.h"
+#include "ui/login_bonus.h"
+#include "ui/slot_select.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+constexpr int kYear = 2026, kMonth = 6, kDay = 15;
+
+LaunchOptions onTheDay(uint32_t seed = 5) {
+    LaunchOptions o;
+    o.setDate(kYear, kMonth, kDay);
+    o.setSeed(seed);
+    return o;
+}
+
+std::string storePath(const std::string& dir) { return dir + "/store.db"; }
+
+long long storeCoins(const std::string& dir) {
+    bool f1 = false, f2 = false;
+    const long long high = readStoreInt(storePath(dir), "Coin1", f1);
+    const long long low = readStoreInt(storePath(dir), "Coin2", f2);
+    return f1 && f2 ? high * 1000000000LL + low : -1;
+}
+
+bool logHas(const std::string& text) {
+    for (const std::string& line : eng::recordedLog()) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class Menus : public GameFixture {
+protected:
+    // Launches with today's bonus already had, at level row `row`, and runs
+    // to the lobby.
+    void launchToLobby(int row = 0, LaunchOptions opt = onTheDay()) {
+        launch(opt);
+        userdata.login_day = dayOfYear(kYear, kMonth, kDay);
+        userdata.login_year = kYear;
+        userdata.experience = getLevelExp1(row);
+        userdata.updateExpToLevel();
+        steps(5);
+        session.tap(10, 10);
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+        steps(2);
+    }
+    eng::Node* lobby(const std::string& path) { return findChildPath(Slot::getSelectLayer(), path); }
+};
+
+// --- lobby ------------------------------------------------------------------------------------
+
+struct LockCase {
+    int row;            // stored level row
+    bool nangoku_open;  // machine 2 is a button
+    bool sengoku_open;
+    const char* nangoku_text;  // progress text while locked
+    const char* sengoku_text;
+};
+
+class LobbyLocks : public Menus, public ::testing::WithParamInterface<LockCase> {};
+
+int litStars(eng::Node* machine) {
+    int lit = 0;
+    for (eng::Node* c : machine->getChildren()) {
+        if (auto* s = dynamic_cast<eng::Sprite*>(c)) lit += s->getPictureName() == "level_star1_1.png" ? 1 : 0;
+    }
+    return lit;
+}
+int stars(eng::Node* machine) {
+    int n = 0;
+    for (eng::Node* c : machine->getChildren()) {
+        if (auto* s = dynamic_cast<eng::Sprite*>(c)) n += s->getPictureName().rfind("level_star1_", 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
+std::string progressText(eng::Node* machine) {
+    for (eng::Node* c : machine->getChildren()) {
+        if (auto* l = dynamic_cast<eng::Label*>(c)) return l->getString();
+    }
+    return "";
+}
+
+TEST_P(LobbyLocks, MachinesOpenAtShownLevels10And20) {
+    const LockCase& c = GetParam();
+    launchToLobby(c.row);
+    const struct {
+        const char* name;
+        bool open;
+        const char* text;
+        int goal;
+    } machines[] = {{"id_spin_btn2", c.nangoku_open, c.nangoku_text, 10}, {"id_spin_btn3", c.sengoku_open, c.sengoku_text, 20}};
+    for (const auto& m : machines) {
+        eng::Node* node = lobby(m.name);
+        ASSERT_NE(node, nullptr) << m.name;
+        if (m.open) {
+            EXPECT_EQ(node->kind(), eng::NodeKind::Menu) << m.name << " at row " << c.row;
+            continue;
+        }
+        ASSERT_EQ(node->kind(), eng::NodeKind::Sprite) << m.name << " at row " << c.row << " should be locked";
+        EXPECT_EQ(node->getColor().r, 128);
+        EXPECT_EQ(progressText(node), m.text);
+        EXPECT_EQ(stars(node), m.goal);
+        EXPECT_EQ(litStars(node), c.row + 1) << "lit stars = the shown level";
+    }
+    // A press on a locked machine does nothing; an open one opens the panel.
+    session.tap(0.8f * display_size_w, 0.5f * display_size_h);
+    steps(2);
+    EXPECT_EQ(Slot::getSlotScene()->getChildByName("id_bet_scene") != nullptr, c.sengoku_open);
+    EXPECT_EQ(slot_type_id, c.sengoku_open ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LobbyLocks,
+                         ::testing::Values(LockCase{8, false, false, "9 / 10", "9 / 20"},
+                                           LockCase{9, true, false, "", "10 / 20"},
+                                           LockCase{18, true, false, "", "19 / 20"},
+                                           LockCase{19, true, true, "", ""}),
+                         [](const auto& info) { return "Row" + std::to_string(info.param.row); });
+
+TEST_F(Menus, MoreGamesTogglesTheConfiguredPage) {
+    launchToLobby();
+    auto& backend = static_cast<eng::HeadlessBackend&>(*eng::Director::instance().getBackend());
+    const size_t opened = backend.webPages().size();
+    slotselect.pushMoreBtn();
+    auto* view = dynamic_cast<eng::WebView*>(lobby("id_web_view"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getURL(), webPages().moreGamesAddress());
+    ASSERT_EQ(backend.webPages().size(), opened + 1);
+    EXPECT_EQ(backend.webPages().back(), webPages().moreGamesAddress());
+    // The view takes the taps that would reach the machines below.
+    session.tap(0.2f * display_size_w, 0.5f * display_size_h);
+    steps(2);
+    EXPECT_EQ(slotselect.select_status, kSelectWaiting);
+    slotselect.pushMoreBtn();
+    steps(1);
+    EXPECT_EQ(lobby("id_web_view"), nullptr);
+    EXPECT_FALSE(slotselect.web_flag);
+}
+
+TEST_F(Menus, WebViewRefusesAnyOtherAddress) {
+    launchToLobby();
+    for (const std::string& configured : {std::string("file:///etc/passwd"), std::string("")}) {
+        installWebPages(std::make_unique<FakeWebPages>(configured));
+        eng::clearRecordedLog();
+        slotselect.pushMoreBtn();
+        auto* view = dynamic_cast<eng::WebView*>(lobby("id_web_view"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getURL(), "") << "loaded \"" << configured << "\"";
+        EXPECT_TRUE(logHas("web view: refused address")) << configured;
+        slotselect.pushMoreBtn();
+    }
+    LocalWebPages local;
+    auto view = eng::WebView::create();
+    EXPECT_FALSE(local.load(*view, "https://elsewhere.example/"));
+    EXPECT_EQ(view->getURL(), "");
+}
+
+// --- bet panel ----------------------------------------------------------------------------------
+
+TEST_F(Menus, BetPanelChoiceReachesTheMachine) {
+    const struct {
+        int machine;
+        int bet;
+        const char* amount;  // the chosen row's spin cost
+    } cases[] = {{1, 0, "$ 5,000"}, {2, 2, "$ 40,000"}, {3, 4, "$ 320,000"}};
+    launchToLobby(19);
+    for (const auto& c : cases) {
+        session.tap((c.machine == 1 ? 0.2f : c.machine == 2 ? 0.5f : 0.8f) * display_size_w, 0.5f * display_size_h);
+        steps(2);
+        eng::Node* panel = Slot::getSlotScene()->getChildByName("id_bet_scene");
+        ASSERT_NE(panel, nullptr);
+        bool shown = false;
+        for (eng::Node* n : panel->getChildren()) {
+            if (auto* l = dynamic_cast<eng::Label*>(n)) shown = shown || l->getString() == c.amount;
+        }
+        EXPECT_TRUE(shown) << c.amount << " on the panel of machine " << c.machine;
+        session.tap(center_pos_x + 60.0f, center_pos_y - (static_cast<float>(c.bet) - 1.5f) * 44.0f - 5.0f);
+        const int play = c.machine == 1 ? kModeMachine1 : c.machine == 2 ? kModeMachine2 : kModeMachine3;
+        ASSERT_TRUE(stepUntilMode(play, 600)) << "machine " << c.machine;
+        EXPECT_EQ(bet_coin_id, c.bet);
+        EXPECT_EQ(slotselect.betselect.bet_rate, getBetRate(c.machine, c.bet));
+        EXPECT_EQ(Slot::getSlotScene()->getChildByName("id_bet_scene"), nullptr) << "closed with the lobby";
+        ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+        steps(2);
+    }
+}
+
+TEST_F(Menus, BetPanelDismissedOutsideThePlateOnly) {
+    launchToLobby();
+    bet_coin_id = 2;
+    session.tap(0.2f * display_size_w, 0.5f * display_size_h);
+    steps(2);
+    ASSERT_NE(Slot::getSlotScene()->getChildByName("id_bet_scene"), nullptr);
+    session.tap(center_pos_x - 100.0f, center_pos_y + 40.0f);  // on the plate, beside the rows
+    steps(2);
+    EXPECT_NE(Slot::getSlotScene()->getChildByName("id_bet_scene"), nullptr) << "a tap on the plate does nothing";
+    session.tap(4, 4);
+    steps(2);
+    EXPECT_EQ(Slot::getSlotScene()->getChildByName("id_bet_scene"), nullptr);
+    EXPECT_EQ(bet_coin_id, 2);
+    EXPECT_FALSE(slotselect.close_flag);
+    // A fresh panel after the next press.
+    session.tap(0.2f * display_size_w, 0.5f * display_size_h);
+    steps(2);
+    EXPECT_NE(Slot::getSlotScene()->getChildByName("id_bet_scene"), nullptr);
+    EXPECT_FALSE(slotselect.betselect.select_flag);
+}
+
+// --- login roulette --------------------------------------------------------------------------------
+
+TEST(LoginPrize, ThreeFacesGiveTheirRow) {
+    const struct {
+        int r[3];
+        uint32_t prize;
+    } cases[] = {{{3, 5, 3}, 45000},  {{2, 2, 2}, 250000}, {{1, 4, 6}, 25000}, {{6, 1, 6}, 30000},
+                 {{1, 1, 1}, 500000}, {{5, 5, 4}, 35000},  {{4, 1, 1}, 75000}, {{6, 6, 6}, 100000}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(loginPrizeFor(c.r), c.prize) << c.r[0] << c.r[1] << c.r[2];
+    }
+}
+
+TEST_F(Menus, LoginRouletteCreditsAndSavesItsPrizeWhenDrawn) {
+    launch(onTheDay(11));
+    const int64_t before = userdata.coins;
+    steps(5);
+    session.tap(10, 10);
+    ASSERT_TRUE(stepUntilMode(kModeLogin, 400));
+    steps(3);
+    EXPECT_EQ(userdata.login_day, kNewLoginDay) << "the new day waits for the draw";
+    session.tap(center_pos_x, center_pos_y);
+    ASSERT_TRUE(stepUntil([] { return loginbonus.bonus_status == kLoginSpin1; }, 10));
+    // Drawn, credited and saved with the day before any ring has moved.
+    EXPECT_EQ(loginbonus.bonus_coin, loginPrizeFor(loginbonus.roulette_result));
+    EXPECT_EQ(userdata.coins, before + loginbonus.bonus_coin);
+    EXPECT_EQ(storeCoins(save_dir), before + loginbonus.bonus_coin);
+    bool found = false;
+    EXPECT_EQ(readStoreInt(storePath(save_dir), "Login_Day", found), dayOfYear(kYear, kMonth, kDay));
+    EXPECT_EQ(readStoreInt(storePath(save_dir), "Login_Year", found), kYear);
+
+    ASSERT_TRUE(stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, 400));
+    eng::Node* root = Slot::getLoginBonusLayer();
+    for (int r = 0; r < kLoginRings; ++r) {
+        const std::string ring = "id_roulette" + std::to_string(r + 1);
+        EXPECT_EQ(root->getChildByName(ring)->getRotation(), (loginbonus.roulette_result[r] - 1) * 60.0f) << ring;
+    }
+    const int glow = loginbonus.glow_object_no;
+    ASSERT_GE(glow, 0);
+    EXPECT_EQ(obj[glow].script_no, 28u);
+    // Taps at the end credit nothing more; the glow ends while its node is there.
+    for (int i = 0; i < 3; ++i) {
+        session.tap(center_pos_x, center_pos_y);
+        step();
+        if (i == 0) {
+            EXPECT_TRUE(loginbonus.getCloseFlag());
+            EXPECT_TRUE(!obj[glow].active_flag || obj[glow].step_no == kObjectStepEnd);
+            EXPECT_NE(Slot::getLoginBonusLayer(), nullptr);
+        }
+    }
+    const uint32_t prize = loginbonus.bonus_coin;
+    EXPECT_EQ(userdata.coins, before + prize);
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+
+    // The same day again: straight to the lobby, and the prize stayed.
+    relaunch(onTheDay(11));
+    EXPECT_EQ(userdata.coins, before + prize);
+    steps(5);
+    session.tap(10, 10);
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 400));
+    EXPECT_FALSE(sawMode(kModeLoginStart));
+}
+
+TEST_F(Menus, LoginRouletteDrawIsTheSeedsAndRingsStopInOrder) {
+    int results[2][3] = {};
+    for (int run = 0; run < 2; ++run) {
+        relaunch(onTheDay(21));
+        steps(5);
+        session.tap(10, 10);
+        ASSERT_TRUE(stepUntilMode(kModeLogin, 400));
+        session.tap(center_pos_x, center_pos_y);
+        step();
+        // Frames from the tap until each ring's highlight shows.
+        int frame = 0, stop[3] = {};
+        const char* names[3] = {"id_stop_eff3", "id_stop_eff2", "id_stop_eff1"};
+        while (loginbonus.bonus_status != kLoginResult && frame < 500) {
+            step();
+            ++frame;
+            for (int r = 0; r < 3; ++r) {
+                eng::Node* n = Slot::getLoginBonusLayer()->getChildByName(names[r]);
+                if (!stop[r] && n->isVisible()) stop[r] = frame;
+            }
+        }
+        EXPECT_EQ(stop[1] - stop[0], 41) << "ring 2 stops 41 frames after ring 1";
+        EXPECT_EQ(stop[2] - stop[1], 92) << "ring 3 92 frames after ring 2";
+        for (int r = 0; r < 3; ++r) results[run][r] = loginbonus.roulette_result[r];
+        removeTree(save_dir);
+        save_dir = makeTempDir("save");
+    }
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(results[0][r], results[1][r]) << "the same seed draws the same faces";
+}
+
+// --- coin shop -------------------------------------------------------------------------------------
+
+class Shop : public Menus {
+protected:
+    void SetUp() override {
+        Menus::SetUp();
+        SetUpService();
+    }
+    // After every reset of the world, which puts the local store back.
+    void SetUpService() {
+        auto fake = std::make_unique<FakePurchaseService>();
+        service = fake.get();
+        installPurchaseService(std::move(fake));
+    }
+    // Lobby, machine 1, then the shop from the HUD (sale: a spin short of coins).
+    void openShop(bool sale) {
+        launchToLobby();
+        ASSERT_TRUE(openMachineFromLobby(1));
+        if (sale) {
+            coin_charge_flag = true;
+        } else {
+            ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
+        }
+        ASSERT_TRUE(stepUntilMode(kModeShop, 5));
+    }
+    long frameNow() const { return session.frame(); }
+    FakePurchaseService* service = nullptr;
+};
+
+TEST_F(Shop, RegistersAsTheServicesListenerAtStart) {
+    launch(onTheDay());
+    EXPECT_EQ(service->listener(), &chargemenu);
+    EXPECT_TRUE(service->debug);
+    EXPECT_EQ(service->init_count, 1);
+}
+
+TEST_F(Shop, OpensFromTheHudOrInSaleModeWithTheirProductNames) {
+    for (bool sale : {false, true}) {
+        session.finish();
+        resetWorld();
+        SetUpService();
+        openShop(sale);
+        eng::Node* shop = Slot::getCoinChargeLayer();
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(shop->getChildByName("id_sale_text") != nullptr, sale);
+        EXPECT_EQ(shop->getChildByName("id_50per") != nullptr, sale);
+        for (int i = 0; i < kChargePacks; ++i) {
+            session.tap(center_pos_x + 60.0f, center_pos_y - (static_cast<float>(i) - 1.5f) * 44.0f - 5.0f);
+            step();
+        }
+        const std::vector<std::string> normal = {"150,000Coins", "562,500Coins", "1,500,000Coins", "4,687,500Coins",
+                                                 "11,250,000Coins"};
+        const std::vector<std::string> sold = {"225,000Coins", "843,750Coins", "2,250,000Coins", "7,031,250Coins",
+                                               "16,875,000Coins"};
+        EXPECT_EQ(service->requests, sale ? sold : normal);
+        EXPECT_EQ(chargemenu.buy_index, 5);
+        EXPECT_EQ(mode(), kModeShop) << "a press alone changes nothing";
+        session.tap(4, 4);
+        step();
+        EXPECT_EQ(mode(), kModeMachine1);
+        EXPECT_FALSE(chargemenu.sale_flag);
+        EXPECT_FALSE(coin_charge_flag);
+    }
+}
+
+struct PackCase {
+    const char* name;
+    int64_t coins;
+    int dollars;
+};
+
+class ShopSuccess : public Shop, public ::testing::WithParamInterface<PackCase> {};
+
+TEST_P(ShopSuccess, CreditsTheNamedPackOnceAndSavesAtOnce) {
+    const PackCase& c = GetParam();
+    openShop(/*sale=*/false);
+    const int64_t coins = userdata.coins;
+    const int money = userdata.charge_money;
+    session.tap(center_pos_x + 60.0f, center_pos_y + 61.0f);  // pack 1 pressed; the event names its own
+    step();
+    const long at = frameNow() + 3;
+    service->successAt(at, c.name, "t-1");
+    service->successAt(at + 1, c.name, "t-1");  // the store repeats itself
+    while (frameNow() < at - 1) step();
+    EXPECT_EQ(userdata.coins, coins);
+    step();  // frame `at`: delivered before the update
+    EXPECT_EQ(userdata.coins, coins + c.coins);
+    EXPECT_EQ(userdata.charge_money, money + c.dollars);
+    EXPECT_EQ(storeCoins(save_dir), coins + c.coins) << "saved with the credit";
+    EXPECT_TRUE(chargemenu.close_flag || mode() != kModeShop);
+    steps(3);
+    EXPECT_EQ(mode(), kModeMachine1) << "the shop closes after a success";
+    EXPECT_EQ(userdata.coins, coins + c.coins) << "the repeated event credited again";
+    EXPECT_TRUE(logHas("credited already"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TenNames, ShopSuccess,
+                         ::testing::Values(PackCase{"150,000Coins", 150000, 1}, PackCase{"562,500Coins", 562500, 5},
+                                           PackCase{"1,500,000Coins", 1500000, 10},
+                                           PackCase{"4,687,500Coins", 4687500, 25},
+                                           PackCase{"11,250,000Coins", 11250000, 50},
+                                           PackCase{"225,000Coins", 225000, 1}, PackCase{"843,750Coins", 843750, 5},
+                                           PackCase{"2,250,000Coins", 2250000, 10},
+                                           PackCase{"7,031,250Coins", 7031250, 25},
+                                           PackCase{"16,875,000Coins", 16875000, 50}),
+                         [](const auto& info) {
+                             std::string n;
+                             for (char ch : std::string(info.param.name)) {
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) n += ch;
+                             }
+                             return n;
+                         });
+
+TEST_F(Shop, OtherEventsLeaveTheShopOpenAndCreditNothing) {
+    openShop(/*sale=*/true);
+    const int64_t coins = userdata.coins;
+    const long at = frameNow() + 2;
+    service->cancelAt(at, "225,000Coins");
+    service->failureAt(at + 1, "225,000Coins", "card declined");
+    service->successAt(at + 2, "999Coins", "t-9");
+    service->successAt(at + 3, "", "t-10");
+    service->deliverAt(at + 4, [](PurchaseListener& l) { l.onProductRequestFailure("offline"); });
+    steps(10);
+    EXPECT_EQ(mode(), kModeShop);
+    EXPECT_NE(Slot::getCoinChargeLayer(), nullptr);
+    EXPECT_EQ(userdata.coins, coins);
+    EXPECT_TRUE(logHas("purchase of \"225,000Coins\" failed: card declined"));
+    EXPECT_TRUE(logHas("unknown product \"999Coins\""));
+    EXPECT_TRUE(logHas("unknown product \"\""));
+}
+
+TEST_F(Shop, SuccessAfterTheShopClosedIsStillCreditedByItsName) {
+    openShop(/*sale=*/true);
+    session.tap(center_pos_x + 60.0f, center_pos_y + 61.0f);  // pack 1 at the sale price
+    step();
+    session.tap(4, 4);
+    step();
+    ASSERT_EQ(mode(), kModeMachine1);
+    ASSERT_FALSE(chargemenu.sale_flag);
+    const int64_t coins = userdata.coins;
+    service->successAt(frameNow() + 5, "225,000Coins", "late-1");
+    steps(6);
+    EXPECT_EQ(userdata.coins, coins + 225000) << "the sale price paid gives sale coins";
+    EXPECT_EQ(storeCoins(save_dir), coins + 225000);
+    EXPECT_EQ(mode(), kModeMachine1);
+    const auto* shown = dynamic_cast<const eng::Label*>(
+        findChildPath(Slot::getSlotScene(), "id_ui_layer/id_display_win/id_display_coin"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), convertNumber(coins + 225000)) << "the HUD shows the credit";
+}
+
+// --- the local sandbox store, through the game ------------------------------------------------------
+
+TEST_F(Menus, SandboxStoreAnswersAsConfigured) {
+    const struct {
+        const char* answer;
+        int64_t credited;
+        bool closes;
+    } cases[] = {{"approve", 150000, true}, {"decline", 0, false}, {"fail", 0, false}};
+    for (const auto& c : cases) {
+        LaunchOptions o = onTheDay();
+        o.purchase = c.answer;
+        session.finish();
+        resetWorld();
+        modes.clear();
+        launchToLobby(0, o);
+        ASSERT_TRUE(openMachineFromLobby(1));
+        ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
+        steps(2);
+        const int64_t coins = userdata.coins;
+        session.tap(center_pos_x + 60.0f, center_pos_y + 61.0f);
+        steps(4);
+        EXPECT_EQ(userdata.coins, coins + c.credited) << c.answer;
+        EXPECT_EQ(mode() != kModeShop, c.closes) << c.answer;
+    }
+}
+
+TEST_F(Menus, SandboxStoreAsksInItsConfirmPanel) {
+    LaunchOptions o = onTheDay();
+    o.purchase = "ask";
+    launchToLobby(0, o);
+    ASSERT_TRUE(openMachineFromLobby(1));
+    ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
+    steps(2);
+    const int64_t coins = userdata.coins;
+    for (const char* button : {"id_confirm_cancel", "id_confirm_buy"}) {
+        session.tap(center_pos_x + 60.0f, center_pos_y + 17.0f);  // pack 2
+        steps(2);
+        eng::Node* panel = eng::Director::instance().getRunningScene()->getChildByName("id_purchase_confirm");
+        ASSERT_NE(panel, nullptr) << "the sandbox store asks first";
+        EXPECT_EQ(userdata.coins, coins);
+        const eng::Vec2 at = nodeCentreOnScreen(panel->getChildByName(button));
+        session.tap(at.x, at.y);
+        steps(3);
+        EXPECT_EQ(eng::Director::instance().getRunningScene()->getChildByName("id_purchase_confirm"), nullptr);
+    }
+    EXPECT_EQ(userdata.coins, coins + 562500) << "cancel gave nothing, buy gave pack 2";
+    EXPECT_EQ(mode(), kModeMachine1);
+}
+
+}  // namespace
