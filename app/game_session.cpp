@@ -311,11 +311,22 @@ std::string GameSession::stateJson() const {
     field("load_count_slot2", s ? s->load_count_slot2 : 0);
     field("load_count_slot3", s ? s->load_count_slot3 : 0);
     if (Slot::getSlotLayer()) {
-        const MachineScreen* m = slot_type_id == 1   ? static_cast<const MachineScreen*>(&kanzashislot)
-                                 : slot_type_id == 2 ? static_cast<const MachineScreen*>(&nangokuslot)
-                                                     : static_cast<const MachineScreen*>(&sengokuslot);
+        const MachineFrame* m = slot_type_id == 1   ? static_cast<const MachineFrame*>(&kanzashislot)
+                                : slot_type_id == 2 ? static_cast<const MachineFrame*>(&nangokuslot)
+                                                    : static_cast<const MachineFrame*>(&sengokuslot);
         field("machine_mode", m->machine_mode);
         field("spin_state", m->spin_state);
+        // What the reels were settled on, to check against what the cells show.
+        out += ",\"draw_reel\":[";
+        for (int k = 0; k < kReels; ++k) out += (k ? "," : "") + std::to_string(drawpic.draw_reel[k]);
+        out += "],\"window\":[";
+        for (int r = 0; r < kVisibleRows; ++r) {
+            out += r ? ",[" : "[";
+            for (int k = 0; k < kReels; ++k) out += (k ? "," : "") + std::to_string(drawpic.draw_pic_tbl[r][k]);
+            out += "]";
+        }
+        out += "]";
+        field("total_pay", payout.pay_total);
     }
     out += ",\"nodes\":[";
     if (eng::Node* master = Slot::getSlotScene()) {

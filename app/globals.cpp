@@ -10,9 +10,13 @@
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
+#include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
+#include "reels/picture.h"
+#include "reels/reel.h"
+#include "reels/win_lamp.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
 #include "rules/sound.h"
@@ -68,6 +72,10 @@ SengokuSlot sengokuslot;
 DrawPic drawpic;
 PayOut payout;
 NumericData numeric;
+Reel reel[kReels];
+Picture pic[kReels][kStopRows];
+WinLamp winlamp[kLines];
+ActionList action;
 
 void resetGame() {
 #define SLOT_RESET_GLOBAL(type, name, start) name = start;
@@ -90,6 +98,11 @@ void resetGame() {
     drawpic = DrawPic();
     payout = PayOut();
     numeric = NumericData();
+    for (Reel& r : reel) r = Reel();
+    for (auto& column : pic)
+        for (Picture& p : column) p = Picture();
+    for (WinLamp& w : winlamp) w = WinLamp();
+    action = ActionList();
     // State kept behind functions: the random source, the clock, the services.
     useSystemRandom();
     clearFixedDate();

@@ -1,15 +1,16 @@
-// Machine 1: the Kanzashi slot machine, driven by the master loop.
+// Machine 1: the Kanzashi slot machine, driven by the master loop through
+// its four entry points. Everything it shares with the others is the
+// machine frame; its own values are row 1 of kMachineFrameTbl.
 #pragma once
 
-#include "machines/machine_screen.h"
+#include "machines/machine_frame.h"
 
-class KanzashiSlot : public MachineScreen {
+class KanzashiSlot : public MachineFrame {
 public:
-    KanzashiSlot() : MachineScreen(1, "ld/android/kanzashi") {}
-    void initLoadSpriteCacher() { registerAtlases(); }
-    void initKanzashiSlot() { open(); }
-    void updateKanzashiSlot() { step(); }
-    void closeKanzashiSlot() { close(); }
+    KanzashiSlot() : MachineFrame(1) {}
+    void initKanzashiSlot() { initMachine(); }
+    void updateKanzashiSlot() { updateMachine(); }
+    void closeKanzashiSlot() { closeMachine(); }
 };
 
 extern KanzashiSlot kanzashislot;

@@ -1,15 +1,16 @@
-// Machine 2: the Nangoku slot machine, driven by the master loop.
+// Machine 2: the Nangoku slot machine, driven by the master loop through
+// its four entry points. Everything it shares with the others is the
+// machine frame; its own values are row 2 of kMachineFrameTbl.
 #pragma once
 
-#include "machines/machine_screen.h"
+#include "machines/machine_frame.h"
 
-class NangokuSlot : public MachineScreen {
+class NangokuSlot : public MachineFrame {
 public:
-    NangokuSlot() : MachineScreen(2, "ld/android/nangoku") {}
-    void initLoadSpriteCacher() { registerAtlases(); }
-    void initNangokuSlot() { open(); }
-    void updateNangokuSlot() { step(); }
-    void closeNangokuSlot() { close(); }
+    NangokuSlot() : MachineFrame(2) {}
+    void initNangokuSlot() { initMachine(); }
+    void updateNangokuSlot() { updateMachine(); }
+    void closeNangokuSlot() { closeMachine(); }
 };
 
 extern NangokuSlot nangokuslot;

@@ -1,15 +1,20 @@
-// Machine 3: the Sengoku slot machine, driven by the master loop.
+// Machine 3: the Sengoku slot machine, driven by the master loop through
+// its four entry points. Its own values are row 3 of kMachineFrameTbl; its
+// own behaviour is here: its long pictures are the runs of wilds.
 #pragma once
 
-#include "machines/machine_screen.h"
+#include "machines/machine_frame.h"
 
-class SengokuSlot : public MachineScreen {
+class SengokuSlot : public MachineFrame {
 public:
-    SengokuSlot() : MachineScreen(3, "ld/android/sengoku") {}
-    void initLoadSpriteCacher() { registerAtlases(); }
-    void initSengokuSlot() { open(); }
-    void updateSengokuSlot() { step(); }
-    void closeSengokuSlot() { close(); }
+    SengokuSlot() : MachineFrame(3) {}
+    void initSengokuSlot() { initMachine(); }
+    void updateSengokuSlot() { updateMachine(); }
+    void closeSengokuSlot() { closeMachine(); }
+
+    // Every vertical run of two wilds or more in the visible rows gets a long
+    // picture; long_pic_flag tells whether there was one.
+    void startWildRunPictures();
 };
 
 extern SengokuSlot sengokuslot;

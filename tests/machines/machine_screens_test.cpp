@@ -1,0 +1,556 @@
+// The three machine screens, headless from the lobby: their node tree, music
+// and cells; normal play and the close back to the lobby; the cells' picture
+// kinds, the lamp sequencer, reaches and lifted symbols on an open machine;
+// a broken data file on opening.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "app/globals.h"
+#include "app/slot.h"
+#include "app/tree_dump.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "reels/action_list.h"
+#include "reels/draw_pic.h"
+#include "reels/pay_out.h"
+#include "reels/picture.h"
+#include "reels/reel.h"
+#include "rules/sound.h"
+#include "scene/sprite_helpers.h"
+#include "support/game_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+MachineFrame& machine(int m) {
+    if (m == 1) return kanzashislot;
+    if (m == 2) return nangokuslot;
+    return sengokuslot;
+}
+
+int playMode(int m) { return m == 1 ? kModeMachine1 : m == 2 ? kModeMachine2 : kModeMachine3; }
+
+eng::Sprite* cellSprite(int k, int row) {
+    return dynamic_cast<eng::Sprite*>(
+        findChildPath(Slot::getSlotLayer(), "id_clipping" + std::to_string(k + 1) + "/id_pic" + std::to_string(k) +
+                                                "_" + std::to_string(row)));
+}
+
+std::string cellFrame(int k, int row) {
+    const eng::Sprite* s = cellSprite(k, row);
+    return s ? s->getPictureName() : "<none>";
+}
+
+int activeObjects(unsigned script) {
+    int n = 0;
+    for (const ObjectItem& o : obj) n += o.active_flag && o.script_no == script ? 1 : 0;
+    return n;
+}
+
+int activeEffects(unsigned script) {
+    int n = 0;
+    for (const Effect& e : effect) n += e.active_flag && e.script_no == script ? 1 : 0;
+    return n;
+}
+
+class MachineScreens : public GameFixture {
+protected:
+    void launchOn(const std::string& assets = "") {
+        LaunchOptions o;
+        o.setDate(2026, 12, 22);
+        o.setSeed(11);
+        o.asset_dir = assets;
+        launch(o);
+    }
+    void reachLobby() {
+        steps(99);
+        session.tap(10, 10);
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+    }
+    void openMachine(int m) {
+        ASSERT_TRUE(session.press("id_select_scene/id_slot_btn" + std::to_string(m)));
+        ASSERT_TRUE(stepUntilMode(playMode(m), 2000)) << "stuck in mode " << mode();
+    }
+    void closeMachine() {
+        ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 100)) << "stuck in mode " << mode();
+    }
+    // Opens machine 1 and waits for normal play.
+    void openForPlay(int m = 1) {
+        launchOn();
+        reachLobby();
+        openMachine(m);
+        ASSERT_TRUE(stepUntil([&] { return machine(m).machine_mode == kMachineNormal; }, 100));
+    }
+};
+
+// --- opening, playing, closing ------------------------------------------------------------
+
+TEST_F(MachineScreens, EachMachineOpensPlaysAThousandFramesAndClosesWithoutATrace) {
+    launchOn();
+    reachLobby();
+    for (int m = 1; m <= 3; ++m) {
+        SCOPED_TRACE("machine " + std::to_string(m));
+        const MachineFrameRow& row = kMachineFrameTbl[m];
+        openMachine(m);
+        eng::Node* layer = Slot::getSlotLayer();
+        ASSERT_NE(layer, nullptr);
+
+        // The tree: five windows of seven cells, showing the window that was drawn.
+        for (int k = 0; k < kReels; ++k) {
+            ASSERT_NE(layer->getChildByName("id_clipping" + std::to_string(k + 1)), nullptr);
+            for (int r = 0; r < kVisibleRows; ++r) {
+                EXPECT_EQ(cellFrame(k, r + 1), picFrameName(m, drawpic.draw_pic_tbl[r][k], 0))
+                    << "reel " << k << " row " << r;
+            }
+        }
+        const std::string dump = dumpSceneTree(eng::Director::instance().getRunningScene(), 0);
+        std::istringstream lines(dump);
+        int clips = 0, cells = 0, lamps = 0, segments = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("\"parent\":\"id_ui_slot_scene/id_ui_slot") == std::string::npos) continue;
+            clips += line.find("\"kind\":\"clipping\"") != std::string::npos;
+            cells += line.find("\"name\":\"id_pic") != std::string::npos && line.find("\"kind\":\"sprite\"") != std::string::npos &&
+                     line.find("gate") == std::string::npos;
+            lamps += line.find("\"name\":\"Winlamp") != std::string::npos && line.find("\"visible\":false") != std::string::npos;
+            segments += line.find("\"name\":\"id_winLine") != std::string::npos;
+            EXPECT_EQ(line.find("\"has_picture\":false"), std::string::npos) << "a picture the pack lacks: " << line;
+        }
+        EXPECT_EQ(clips, 5);
+        EXPECT_EQ(cells, 35);
+        EXPECT_EQ(lamps, 50) << "every lamp starts hidden";
+        EXPECT_EQ(segments, 300);
+        eng::Node* logo = layer->getChildByName("id_title_label");
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(static_cast<eng::Sprite*>(logo)->getPictureName(), row.logo);
+        eng::Node* backing = findChildPath(layer, "id_reel_frame0/id_reel_frame5");
+        ASSERT_NE(backing, nullptr);
+        EXPECT_EQ(backing->getColor().r, row.backing_rgb[0]);
+        EXPECT_EQ(backing->getOpacity(), static_cast<int>(row.backing_opacity));
+        // The state report tells the same window.
+        std::string window = "\"window\":[";
+        for (int r = 0; r < kVisibleRows; ++r) {
+            window += r ? ",[" : "[";
+            for (int k = 0; k < kReels; ++k) window += (k ? "," : "") + std::to_string(drawpic.draw_pic_tbl[r][k]);
+            window += "]";
+        }
+        EXPECT_NE(session.stateJson().find(window + "]"), std::string::npos) << session.stateJson();
+
+        // Music: silent through the 60-frame lead-in, then the machine's own track.
+        step();
+        EXPECT_FALSE(eng::Audio::instance().isBackgroundMusicPlaying());
+        ASSERT_TRUE(stepUntil([&] { return machine(m).machine_mode == kMachineNormal; }, 70));
+        EXPECT_EQ(eng::Audio::instance().currentMusic(), bgm_name_list[row.music_normal]);
+
+        // Lamp mode 10 starts a line light only where the machine has one.
+        payout.line_pay[4].pay = 10;
+        machine(m).setWinLampStatus(kLampAllOn, 180);
+        step();
+        EXPECT_EQ(activeObjects(9), row.lamp_line_object ? 1 : 0);
+        payout.initBetLine();
+
+        steps(1000);
+        EXPECT_EQ(machine(m).machine_mode, kMachineNormal);
+        EXPECT_EQ(mode(), playMode(m));
+
+        closeMachine();
+        EXPECT_EQ(Slot::getSlotLayer(), nullptr);
+        EXPECT_EQ(dumpSceneTree(eng::Director::instance().getRunningScene(), 0).find("id_clipping"), std::string::npos);
+        eng::Node* master = Slot::getSlotScene();
+        eng::Node* hud = Slot::getUILayer();
+        for (const ObjectItem& o : obj) {
+            if (o.active_flag) EXPECT_TRUE(o.owner == master || o.owner == hud) << "object script " << o.script_no;
+        }
+        for (const Effect& e : effect) {
+            if (e.active_flag) EXPECT_TRUE(e.owner == master || e.owner == hud) << "effect script " << e.script_no;
+        }
+    }
+}
+
+// --- cells ------------------------------------------------------------------------------------
+
+TEST_F(MachineScreens, PictureKindsShowWhatTheMachinesActionTableSays) {
+    openForPlay(1);
+    Picture& cell = pic[2][2];
+    const std::string before = cellFrame(2, 2);
+
+    // Landing: nothing on an ordinary symbol, the landing animation on machine 1's long symbol.
+    cell.cell_symbol = 3;
+    cell.pending_kind = kPicKindLanded;
+    eng::Sprite* same = cellSprite(2, 2);
+    step();
+    EXPECT_EQ(cell.pending_kind, 0);
+    EXPECT_EQ(cellSprite(2, 2), same) << "the sprite was not replaced";
+    cell.cell_symbol = 13;
+    cell.pending_kind = kPicKindLanded;
+    step();
+    EXPECT_EQ(cellFrame(2, 2), "pic13_3_1.png");
+    steps(90);
+    EXPECT_EQ(cellFrame(2, 2), "pic13_3_14.png") << "played once and kept its last frame";
+
+    // A win on an ordinary symbol of reel 2: the plain picture and a highlight gone after 0.3 s.
+    cell.cell_symbol = 4;
+    cell.pending_kind = kPicKindWin;
+    step();
+    EXPECT_EQ(cellFrame(2, 2), "pic4_1_1.png");
+    eng::Node* mask = cellSprite(2, 2)->getChildByName(cell.pic_mask_name);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(static_cast<eng::Sprite*>(mask)->getPictureName(), "pic4_8_1.png");
+    steps(10);
+    EXPECT_EQ(mask->getOpacity(), 255) << "reel 2 waits 0.2 s";
+    steps(10);
+    EXPECT_EQ(mask->getOpacity(), 0);
+
+    // A win on machine 1's long symbol loops its frames.
+    cell.cell_symbol = 13;
+    cell.pending_kind = kPicKindWin;
+    step();
+    EXPECT_EQ(cellFrame(2, 2), "pic13_5_18.png");
+    steps(300);
+    EXPECT_EQ(cellSprite(2, 2)->getNumberOfRunningActions(), 1u) << "still looping";
+
+    // The high-chance text starts once until another kind is shown.
+    const int texts = activeEffects(kEffectHightText);
+    for (int i = 0; i < 2; ++i) {
+        cell.cell_symbol = 10;
+        cell.pending_kind = kPicKindHightStart;
+        step();
+    }
+    EXPECT_EQ(activeEffects(kEffectHightText), texts + 1);
+    cell.pending_kind = kPicKindSpin;
+    step();
+    cell.pending_kind = kPicKindHightStart;
+    step();
+    EXPECT_EQ(activeEffects(kEffectHightText), texts + 2);
+
+    // An unknown kind stays posted; an unknown symbol shows nothing new.
+    const std::string shown = cellFrame(2, 2);
+    cell.pending_kind = 20;
+    step();
+    EXPECT_EQ(cell.pending_kind, 20);
+    EXPECT_EQ(cellFrame(2, 2), shown);
+    cell.pending_kind = kPicKindSpin;
+    cell.cell_symbol = 14;
+    step();
+    EXPECT_EQ(cellFrame(2, 2), shown);
+    (void)before;
+}
+
+TEST_F(MachineScreens, ClosingTheGatesTwiceSlidesFromTheSameStart) {
+    openForPlay(1);
+    Picture& cell = pic[0][1];
+    eng::Node* clip = Slot::getSlotLayer()->getChildByName(cell.clip_node_name);
+    eng::Node* left = clip->getChildByName(cell.gate_l_name);
+    eng::Node* right = clip->getChildByName(cell.gate_r_name);
+    ASSERT_TRUE(left && right);
+    EXPECT_FALSE(left->isVisible());
+    for (int round = 0; round < 2; ++round) {
+        cell.pending_kind = kPicKindGateClose;
+        step();
+        EXPECT_TRUE(cell.gate_closed);
+        EXPECT_TRUE(left->isVisible() && right->isVisible());
+        EXPECT_FLOAT_EQ(left->getPositionX(), cell.base_x - 120.0f * view_ajust_w) << "round " << round;
+        steps(20);
+        EXPECT_NEAR(left->getPositionX(), cell.base_x - 40.0f * view_ajust_w, 1e-3f);
+        EXPECT_NEAR(right->getPositionX(), cell.base_x + 40.0f * view_ajust_w, 1e-3f);
+    }
+    cell.pending_kind = kPicKindGateOpen;
+    step();
+    steps(15);
+    EXPECT_FALSE(cell.gate_closed);
+    EXPECT_NEAR(left->getPositionX(), cell.base_x - 120.0f * view_ajust_w, 1e-3f);
+    reel[0].changeGateTexture(0, 2);
+    EXPECT_EQ(static_cast<eng::Sprite*>(left)->getPictureName(), "gate3_2.png");
+}
+
+// --- lamps ---------------------------------------------------------------------------------------
+
+TEST_F(MachineScreens, LampsLightTogetherThenOneByOne) {
+    openForPlay(1);
+    MachineFrame& m = kanzashislot;
+    eng::Node* layer = Slot::getSlotLayer();
+    auto shown = [&](int l) {
+        const bool lamp = layer->getChildByName("Winlamp" + std::to_string(l + 1))->isVisible();
+        const bool seg = layer->getChildByName("id_winLine" + std::to_string(l) + "_3")->isVisible();
+        EXPECT_EQ(lamp, seg) << "lamp and line of line " << l + 1 << " go together";
+        return lamp;
+    };
+
+    // One paying line: 10 -> 11 -> 12 -> 20 -> 30 -> 50, and it stays lit.
+    payout.line_pay[6].pay = 40;
+    m.setWinLampStatus(kLampAllOn, 180);
+    step();
+    EXPECT_EQ(m.lamp_mode, kLampAllHold);
+    EXPECT_EQ(m.lamp_lines, 1u);
+    EXPECT_TRUE(shown(6));
+    EXPECT_FALSE(shown(5));
+    steps(180);
+    EXPECT_EQ(m.lamp_mode, kLampAllOff);
+    step();
+    EXPECT_EQ(m.lamp_mode, kLampDark);
+    EXPECT_FALSE(shown(6));
+    steps(180);
+    EXPECT_EQ(m.lamp_mode, kLampOneOn);
+    step();
+    EXPECT_EQ(m.lamp_mode, kLampDone);
+    steps(400);
+    EXPECT_TRUE(shown(6));
+
+    // Two lines cycle every 180 frames, in line order, back to the first.
+    payout.line_pay[2].pay = 10;
+    m.setWinLampStatus(kLampAllOn, 180);
+    step();
+    EXPECT_TRUE(shown(2) && shown(6));
+    ASSERT_TRUE(stepUntil([&] { return m.lamp_mode == kLampOneHold; }, 400));
+    EXPECT_TRUE(shown(2));
+    EXPECT_FALSE(shown(6));
+    steps(180);
+    EXPECT_EQ(m.lamp_line, 6u);
+    step();
+    EXPECT_TRUE(shown(6));
+    EXPECT_FALSE(shown(2));
+    steps(181);
+    EXPECT_EQ(m.lamp_line, 2u) << "after the last line the first";
+
+    // The spin start puts everything out.
+    m.setWinLampStatus(kLampOff, 0);
+    step();
+    EXPECT_EQ(m.lamp_mode, kLampIdle);
+    for (int l = 0; l < kLines; ++l) EXPECT_FALSE(shown(l)) << l;
+
+    // The delay before a long picture's lines.
+    m.setWinLampStatus(kLampDelay, 180);
+    steps(59);
+    EXPECT_EQ(m.lamp_mode, kLampDelay);
+    step();
+    EXPECT_EQ(m.lamp_mode, kLampAllOn);
+}
+
+// --- reaches and lifted symbols ------------------------------------------------------------------
+
+TEST_F(MachineScreens, LiftedSymbolsShowAboveTheFrameAndEndWhenTheyReturn) {
+    openForPlay(1);
+    // Reel 1 shows free-game symbols in rows 0 and 2 and a high-chance symbol in row 1.
+    drawpic.draw_pic_tbl[0][0] = kPicFree;
+    drawpic.draw_pic_tbl[1][0] = kPicHight;
+    drawpic.draw_pic_tbl[2][0] = kPicFree;
+    drawpic.draw_pic_tbl[3][0] = 2;
+    const int lifted_before = activeEffects(kEffectLiftedSymbol);
+    reel[0].changeSpinPicPriority(0, kPicFree, 0, 50);
+    reel[0].changeSpinPicPriority(0, kPicHight, 0, 50);
+    EXPECT_EQ(activeEffects(kEffectLiftedSymbol), lifted_before + 3);
+    EXPECT_EQ(activeObjects(kObjectLiftedFrame), 3);
+    const Effect& copy = effect[pic[0][1].lift_effect_no];
+    EXPECT_EQ(copy.param_no, kPicFree);
+    EXPECT_EQ(copy.time_frames, 50);
+    EXPECT_EQ(copy.owner, Slot::getSlotLayer());
+    EXPECT_FLOAT_EQ(copy.pos_x, center_pos_x - 2.0f * pic_ajust_w);
+    EXPECT_FLOAT_EQ(copy.pos_y, center_pos_y - 27.0f + 7.0f + 2.0f * pic_ajust_h);
+    for (int row = 1; row <= 3; ++row) EXPECT_FALSE(cellSprite(0, row)->isVisible()) << row;
+    EXPECT_TRUE(cellSprite(0, 4)->isVisible());
+
+    // Returning symbol 9 touches only its own two rows, and ends their copies.
+    const int first = pic[0][1].lift_effect_no, third = pic[0][3].lift_effect_no;
+    reel[0].changeSpinPicPriority(0, kPicFree, 1, 0);
+    EXPECT_TRUE(cellSprite(0, 1)->isVisible());
+    EXPECT_TRUE(cellSprite(0, 3)->isVisible());
+    EXPECT_FALSE(cellSprite(0, 2)->isVisible()) << "the high-chance symbol stays lifted";
+    EXPECT_EQ(effect[first].step_no, kEffectStepEnd);
+    EXPECT_EQ(effect[third].step_no, kEffectStepEnd);
+    EXPECT_NE(effect[pic[0][2].lift_effect_no].step_no, kEffectStepEnd);
+
+    // An entry that ended by its time and went to another effect is left alone.
+    const int second = pic[0][2].lift_effect_no;
+    effect[second].script_no = 20;
+    effect[second].step_no = 3;
+    pic[0][2].returnReelPicPriority();
+    EXPECT_EQ(effect[second].step_no, 3u);
+    EXPECT_TRUE(cellSprite(0, 2)->isVisible());
+}
+
+TEST_F(MachineScreens, AReachSlowsTheNextReelAndLiftsTheSymbolsBeforeIt) {
+    openForPlay(1);
+    MachineFrame& m = kanzashislot;
+    // Free-game symbols on reels 1 and 2: reels 3..5 get the reach.
+    for (auto& row : drawpic.draw_pic_tbl)
+        for (int& c : row) c = 1;
+    drawpic.draw_pic_tbl[1][0] = kPicFree;
+    drawpic.draw_pic_tbl[2][1] = kPicFree;
+    action.judgeReelAction(52);
+    for (int k = 0; k < kReels; ++k) reel[k].initSpinReel(k, pic_ajust_h / kReelStartSpeedDiv);
+    m.reel_frame = 0;
+    m.stopped_reels = 0;
+    m.spin_state = kSpinStateReelsTurning;
+    eng::Audio::instance().clearEvents();
+    ASSERT_TRUE(stepUntil([&] { return m.stopped_reels == 2; }, 400));
+    EXPECT_EQ(m.reel_frame, static_cast<uint32_t>(action.getSpinFrame(1) + 46));
+    EXPECT_EQ(reel[2].reel_status, kReelRunReach);
+    EXPECT_EQ(activeObjects(kObjectReachReel), 1);
+    EXPECT_EQ(activeEffects(kEffectLiftedSymbol), 2) << "the free-game symbols of reels 1 and 2";
+    EXPECT_EQ(effect[pic[1][3].lift_effect_no].time_frames, action.getSpinFrame(2) - action.getSpinFrame(1));
+    bool reach_sound = false;
+    for (const auto& e : eng::Audio::instance().events()) reach_sound |= e.path == se_name_list[kReachSe];
+    EXPECT_TRUE(reach_sound);
+
+    // Past the fifth reel nothing more is examined (a sixth reel would be read).
+    ASSERT_TRUE(stepUntil([&] { return m.stopped_reels == 5; }, 2000));
+    const int reaches = activeObjects(kObjectReachReel);
+    steps(300);
+    EXPECT_EQ(m.stopped_reels, 5u);
+    EXPECT_EQ(activeObjects(kObjectReachReel), reaches);
+    for (const Reel& r : reel) EXPECT_EQ(r.reel_status, kReelLanded);
+}
+
+TEST_F(MachineScreens, WinPicturesGoToThePayingCellsAndLongPicturesPerMachine) {
+    openForPlay(3);
+    MachineFrame& m = sengokuslot;
+    // A column of three wilds on reel 2 and two on reel 4 (rows 2, 3): machine 3's long pictures.
+    for (auto& row : drawpic.draw_pic_tbl)
+        for (int& c : row) c = 5;
+    for (int r : {0, 1, 2}) drawpic.draw_pic_tbl[r][1] = kPicWild;
+    for (int r : {2, 3}) drawpic.draw_pic_tbl[r][3] = kPicWild;
+    drawpic.draw_pic_tbl[0][4] = kPicWild;  // a lone wild is no run
+    payout.initBetLine();
+    payout.line_pay[0] = {5, 3, 30};  // line 1, top row, reels 1..3
+    for (int k = 0; k < kReels; ++k)
+        for (int r = 0; r < kStopRows; ++r) reel[k].cell_pic[r] = r >= 1 && r <= 4 ? drawpic.draw_pic_tbl[r - 1][k] : 1;
+    reel[2].cell_pic[1] = kPicLong;  // machine 3 shows the kind on long symbols too
+    const int before = activeEffects(33);
+    m.setWinPicAction(kPicKindWin);
+    EXPECT_TRUE(long_pic_flag);
+    EXPECT_EQ(activeEffects(33), before + 2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(pic[k][1].pending_kind, kPicKindWin) << k;
+    EXPECT_EQ(pic[2][1].cell_symbol, kPicLong);
+    EXPECT_EQ(pic[3][1].pending_kind, 0) << "reel 4 is not on the paying part of the line";
+    int runs[2][3] = {}, n = 0;
+    for (const Effect& e : effect) {
+        if (e.active_flag && e.script_no == 33 && n < 2) {
+            runs[n][0] = static_cast<int>(e.param_b), runs[n][1] = e.param_no, runs[n][2] = static_cast<int>(e.param_a);
+            ++n;
+        }
+    }
+    EXPECT_EQ(runs[0][0], 1);
+    EXPECT_EQ(runs[0][1], 0);
+    EXPECT_EQ(runs[0][2], 3);
+    EXPECT_EQ(runs[1][0], 3);
+    EXPECT_EQ(runs[1][1], 2);
+    EXPECT_EQ(runs[1][2], 2);
+    m.resetWinPicAction(kPicKindSpin);
+    EXPECT_TRUE(long_pic_flag) << "machine 3 keeps it until the next win display";
+    EXPECT_EQ(pic[4][6].pending_kind, kPicKindSpin);
+    EXPECT_EQ(pic[4][6].cell_symbol, reel[4].cell_pic[6]);
+}
+
+TEST_F(MachineScreens, LongSymbolRunsOnMachineOneLeaveTheirCellsToThePicture) {
+    openForPlay(1);
+    for (auto& row : drawpic.draw_pic_tbl)
+        for (int& c : row) c = 2;
+    drawpic.draw_pic_tbl[1][0] = drawpic.draw_pic_tbl[2][0] = kPicLong;
+    drawpic.draw_pic_tbl[1][1] = kPicLong;
+    drawpic.draw_pic_tbl[1][2] = kPicWild;
+    for (int k = 0; k < kReels; ++k)
+        for (int r = 1; r <= 4; ++r) reel[k].cell_pic[r] = drawpic.draw_pic_tbl[r - 1][k];
+    payout.initBetLine();
+    payout.line_pay[12] = {kPicLong, 3, 90};  // line 13: row 1 across
+    const int before = activeEffects(33);
+    kanzashislot.setWinPicAction(kPicKindWin);
+    EXPECT_TRUE(long_pic_flag);
+    EXPECT_EQ(activeEffects(33), before + 2) << "one per reel of the paying run that shows the symbol (reel 3 holds a wild)";
+    EXPECT_EQ(pic[0][2].pending_kind, 0) << "the long picture shows it";
+    EXPECT_EQ(pic[2][2].pending_kind, kPicKindWin);
+    kanzashislot.resetWinPicAction(kPicKindSpin);
+    EXPECT_FALSE(long_pic_flag);
+}
+
+// --- a broken data file -----------------------------------------------------------------------
+
+TEST_F(MachineScreens, ABrokenDataFileKeepsThePreviousTableAndTheMachineOpens) {
+    const fs::path pack = SLOT_TEST_ASSET_DIR;
+    std::string valid_strip;
+    {
+        std::ifstream in(pack / "data/kanzashi/pic_nomal_1.xml", std::ios::binary);
+        valid_strip.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto without_last_rank = [&] {
+        std::string s = valid_strip;
+        const size_t end = s.rfind("</rank>");
+        const size_t start = s.rfind("<rank", end);
+        return s.erase(start, end + 7 - start);
+    };
+    std::string pic14 = valid_strip;
+    pic14.replace(pic14.find("<pic>") + 5, pic14.find("</pic>") - pic14.find("<pic>") - 5, "14");
+    std::string pay;
+    {
+        std::ifstream in(pack / "data/kanzashi/payout_1.xml", std::ios::binary);
+        pay.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    pay.replace(pay.find("<coin>") + 6, pay.find("</coin>") - pay.find("<coin>") - 6, "-1");
+    struct Case {
+        const char* file;
+        std::string text;
+        bool payout;
+    };
+    const Case cases[] = {
+        {"data/kanzashi/pic_nomal_1.xml", valid_strip.substr(0, valid_strip.size() / 2), false},
+        {"data/kanzashi/pic_nomal_1.xml", pic14, false},
+        {"data/kanzashi/payout_1.xml", pay, true},
+        {"data/kanzashi/pic_nomal_1.xml", without_last_rank(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The pack as built, with one file replaced.
+        const std::string dir = makeTempDir("broken_pack");
+        for (const auto& entry : fs::directory_iterator(pack)) {
+            if (entry.path().filename() != "data") fs::create_directory_symlink(entry.path(), dir / entry.path().filename());
+        }
+        fs::copy(pack / "data", fs::path(dir) / "data", fs::copy_options::recursive);
+        std::ofstream(fs::path(dir) / c.file, std::ios::binary | std::ios::trunc) << c.text;
+
+        session.finish();
+        resetWorld();
+        modes.clear();
+        LaunchOptions o;
+        o.setDate(2026, 12, 22);
+        o.setSeed(5);
+        o.asset_dir = dir;
+        launch(o);
+        reachLobby();
+        openMachine(2);
+        closeMachine();
+        StripSet previous;
+        std::memcpy(previous, drawpic.normal_pic_data, sizeof previous);
+        PayTable previous_pay;
+        std::memcpy(previous_pay, payout.pay_tbl, sizeof previous_pay);
+        eng::clearRecordedLog();
+        openMachine(1);
+        int naming = 0;
+        for (const std::string& line : eng::recordedLog()) naming += line.find(c.file) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(naming, 1) << "one line names the file";
+        if (c.payout) {
+            EXPECT_EQ(std::memcmp(previous_pay, payout.pay_tbl, sizeof previous_pay), 0);
+        } else {
+            EXPECT_EQ(std::memcmp(previous, drawpic.normal_pic_data, sizeof previous), 0);
+        }
+        steps(200);
+        EXPECT_EQ(mode(), kModeMachine1);
+        EXPECT_EQ(kanzashislot.machine_mode, kMachineNormal);
+        session.finish();
+        removeTree(dir);
+    }
+}
+
+}  // namespace
