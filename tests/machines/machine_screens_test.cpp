@@ -30,6 +30,8 @@
 #include "reels/reel.h"
 #include "rules/sound.h"
 #include "scene/sprite_helpers.h"
+#include "rules/game_tables.h"
+#include "rules/user_data.h"
 #include "support/game_fixture.h"
 
 namespace fs = std::filesystem;
@@ -76,15 +78,16 @@ protected:
         o.asset_dir = assets;
         launch(o);
     }
+    // Through the title and the day's roulette to the lobby, with every
+    // machine open (a record at level 20).
     void reachLobby() {
+        userdata.experience = getLevelExp1(19);
+        userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
     }
-    void openMachine(int m) {
-        ASSERT_TRUE(session.press("id_select_scene/id_slot_btn" + std::to_string(m)));
-        ASSERT_TRUE(stepUntilMode(playMode(m), 2000)) << "stuck in mode " << mode();
-    }
+    void openMachine(int m) { ASSERT_TRUE(openMachineFromLobby(m)) << "stuck in mode " << mode(); }
     void closeMachine() {
         ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
         ASSERT_TRUE(stepUntilMode(kModeLobby, 100)) << "stuck in mode " << mode();
@@ -172,11 +175,23 @@ TEST_F(MachineScreens, EachMachineOpensPlaysAThousandFramesAndClosesWithoutATrac
         EXPECT_EQ(dumpSceneTree(eng::Director::instance().getRunningScene(), 0).find("id_clipping"), std::string::npos);
         eng::Node* master = Slot::getSlotScene();
         eng::Node* hud = Slot::getUILayer();
+        // What still runs belongs to the master layer or the HUD (its panels included).
+        auto outlivesTheMachine = [&](const eng::Node* owner) {
+            if (owner == master) return true;
+            for (const eng::Node* n = owner; n; n = n->getParent()) {
+                if (n == hud) return true;
+            }
+            return false;
+        };
         for (const ObjectItem& o : obj) {
-            if (o.active_flag) EXPECT_TRUE(o.owner == master || o.owner == hud) << "object script " << o.script_no;
+            if (o.active_flag) {
+                EXPECT_TRUE(outlivesTheMachine(o.owner)) << "object script " << o.script_no;
+            }
         }
         for (const Effect& e : effect) {
-            if (e.active_flag) EXPECT_TRUE(e.owner == master || e.owner == hud) << "effect script " << e.script_no;
+            if (e.active_flag) {
+                EXPECT_TRUE(outlivesTheMachine(e.owner)) << "effect script " << e.script_no;
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/menu.h"
 #include "machines/kanzashi_slot.h"
 #include "scene/sprite_helpers.h"
+#include "scene/back.h"
 #include "support/game_fixture.h"
 #include "ui/message_box.h"
 #include "ui/ui_layer.h"
@@ -58,7 +59,7 @@ TEST_F(MessageBoxTest, PausesTheGameBelowUntilAnswerThenResumesWhereItStopped) {
     MessageBoxSP* box = show("Post your big win?", 2);
     ASSERT_NE(box, nullptr);
     box->setCallback([&] { ++answered; });
-    const int machine_frames = kanzashislot.frame_count;
+    const float sway = back.sway_offset_x;  // the machine sways its background every frame
     const int bet = bet_coin_id;
 
     // Below the box nothing runs and nothing can be pressed, by touch or key.
@@ -66,7 +67,7 @@ TEST_F(MessageBoxTest, PausesTheGameBelowUntilAnswerThenResumesWhereItStopped) {
     session.key(eng::Key::Space);
     session.key(eng::Key::Backspace);
     steps(120);
-    EXPECT_EQ(kanzashislot.frame_count, machine_frames) << "the master loop's update must not run";
+    EXPECT_EQ(back.sway_offset_x, sway) << "the master loop's update must not run";
     EXPECT_EQ(bet_coin_id, bet);
     EXPECT_FALSE(slot_close_flag);
     EXPECT_NE(Slot::getSlotScene()->getChildByName(kMessageBoxName), nullptr);
@@ -76,7 +77,7 @@ TEST_F(MessageBoxTest, PausesTheGameBelowUntilAnswerThenResumesWhereItStopped) {
     step();
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(Slot::getSlotScene()->getChildByName(kMessageBoxName), nullptr);
-    EXPECT_EQ(kanzashislot.frame_count, machine_frames + 1);
+    EXPECT_NE(back.sway_offset_x, sway) << "the machine runs again";
     ASSERT_TRUE(session.press("id_ui_layer/id_bet_btn"));
     step();
     EXPECT_EQ(bet_coin_id, bet + 1);
@@ -97,9 +98,9 @@ TEST_F(MessageBoxTest, NoClosesWithoutTheCallbackAndYesWithoutOneOnlyCloses) {
     ASSERT_TRUE(session.press(std::string(kMessageBoxName) + "/id_yes_btn"));
     step();
     EXPECT_EQ(Slot::getSlotScene()->getChildByName(kMessageBoxName), nullptr);
-    const int frames = kanzashislot.frame_count;
+    const float sway_after = back.sway_offset_x;
     step();
-    EXPECT_EQ(kanzashislot.frame_count, frames + 1);
+    EXPECT_NE(back.sway_offset_x, sway_after);
 }
 
 TEST_F(MessageBoxTest, ButtonsAndSeparatorsFollowTheType) {
