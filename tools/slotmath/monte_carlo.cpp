@@ -20,6 +20,7 @@ void SimStats::add(const SimStats& o) {
     }
     total += o.total;
     total_sq += o.total_sq;
+    no_bonus_sq += o.no_bonus_sq;
     base_lines += o.base_lines;
     base_scatter += o.base_scatter;
     hits += o.hits;
@@ -82,6 +83,8 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
         }
         st.total += total;
         st.total_sq += static_cast<double>(total) * static_cast<double>(total);
+        const double no_bonus = static_cast<double>(total - part[kSourceBonus]);
+        st.no_bonus_sq += no_bonus * no_bonus;
         st.max_total = std::max(st.max_total, total);
         const double bets = static_cast<double>(total) / kLines;
         int b = 0;

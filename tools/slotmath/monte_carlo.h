@@ -36,6 +36,7 @@ struct SimStats {
     double sum_sq[kSources] = {};      // squares of each spin's part
     int64_t total = 0;                 // all sources
     double total_sq = 0;
+    double no_bonus_sq = 0;            // squares of each spin's total without its bonus award
     int64_t base_lines = 0;            // base part that lines paid
     int64_t base_scatter = 0;          // ... and special symbols
     uint64_t hits = 0;                 // paid spins whose own evaluation paid

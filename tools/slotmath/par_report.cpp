@@ -47,6 +47,7 @@ struct Figures {
     Estimate total;
     double jackpot = kJackpotShare;
     double sd = 0;               // one paid spin's return, in bets
+    double sd_no_bonus = 0;      // the same without the bonus award
     double hit = 0;              // hit frequency
     double free_rate = 0, zone_rate = 0, bonus_rate = 0;  // starts per paid spin
     double free_avg = 0, zone_avg = 0, bonus_avg = 0;     // bets per series / game
@@ -99,6 +100,8 @@ Figures compute(const MachineMath& m, const SimResult* r) {
     f.total.mean += kJackpotShare;
     const double n = static_cast<double>(st.spins);
     f.sd = f.total.half / kZ99 * std::sqrt(n);
+    const double no_bonus_mean = (st.total - st.sum[kSourceBonus]) / unit / n;
+    f.sd_no_bonus = std::sqrt(std::max(0.0, st.no_bonus_sq / (unit * unit) / n - no_bonus_mean * no_bonus_mean));
     f.hit = st.hits / n;
     f.free_rate = st.free_starts / n;
     f.zone_rate = st.zone_starts / n;
@@ -269,6 +272,7 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
     out << "| figure | value |\n|---|---:|\n";
     out << "| hit frequency (the paid spin pays) | " << pct(f.hit) << " |\n";
     out << "| standard deviation of one paid spin, bets | " << fmt("%.2f", f.sd) << " |\n";
+    out << "| the same without the bonus game | " << fmt("%.2f", f.sd_no_bonus) << " |\n";
     out << "| free games start | " << oneIn(f.free_rate) << " |\n";
     out << "| High Chance Zone starts | " << oneIn(f.zone_rate) << " |\n";
     out << "| bonus game starts | " << oneIn(f.bonus_rate) << " |\n";
@@ -371,7 +375,7 @@ void json(const MachineMath& m, const ReportOptions& o, const SimResult* r, cons
         }
         out << ",\n      \"jackpot\": {\"return\": " << num(f.jackpot) << ", \"half_width_99\": 0}\n    },\n";
         out << "    \"return\": " << num(f.total.mean) << ", \"half_width_99\": " << num(f.total.half)
-            << ",\n    \"hit_frequency\": " << num(f.hit) << ", \"sd_bets\": " << num(f.sd)
+            << ",\n    \"hit_frequency\": " << num(f.hit) << ", \"sd_bets\": " << num(f.sd) << ", \"sd_no_bonus_bets\": " << num(f.sd_no_bonus)
             << ",\n    \"free_start\": " << num(f.free_rate) << ", \"zone_start\": " << num(f.zone_rate)
             << ", \"bonus_start\": " << num(f.bonus_rate) << ",\n    \"free_series_bets\": " << num(f.free_avg)
             << ", \"zone_bets\": " << num(f.zone_avg) << ", \"bonus_bets\": " << num(f.bonus_avg)
@@ -473,15 +477,24 @@ void writeSvg(const MachineMath& m, const SimResult& r, std::ostream& out) {
         out << "<text x=\"" << px(e) << "\" y=\"" << top2 + height2 + 16 << "\" text-anchor=\"middle\">1e" << e
             << "</text>\n";
     }
+    // A point per pixel column is all the plot can show.
+    std::vector<size_t> shown;
+    double last = -1;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        if (px(xs[i]) - last >= 1.0 || i + 1 == xs.size()) shown.push_back(i), last = px(xs[i]);
+    }
     // band: final ± z sd / sqrt(n) along n
     out << "<path fill=\"#4f81bd\" fill-opacity=\"0.2\" d=\"";
-    for (size_t i = 0; i < xs.size(); ++i)
-        out << (i ? "L" : "M") << px(xs[i]) << "," << py(final_ret + kZ99 * sd / std::sqrt(std::pow(10.0, xs[i])));
-    for (size_t i = xs.size(); i-- > 0;)
+    for (size_t j = 0; j < shown.size(); ++j) {
+        const size_t i = shown[j];
+        out << (j ? "L" : "M") << px(xs[i]) << "," << py(final_ret + kZ99 * sd / std::sqrt(std::pow(10.0, xs[i])));
+    }
+    for (size_t j = shown.size(); j-- > 0;) {
+        const size_t i = shown[j];
         out << "L" << px(xs[i]) << "," << py(final_ret - kZ99 * sd / std::sqrt(std::pow(10.0, xs[i])));
+    }
     out << "Z\"/>\n<polyline fill=\"none\" stroke=\"#1f3f6f\" stroke-width=\"1.5\" points=\"";
-    const size_t step = std::max<size_t>(1, xs.size() / 2000);
-    for (size_t i = 0; i < xs.size(); i += step) out << px(xs[i]) << "," << py(ys[i]) << " ";
+    for (size_t i : shown) out << px(xs[i]) << "," << py(ys[i]) << " ";
     out << px(xs.back()) << "," << py(ys.back()) << "\"/>\n";
     out << "<text x=\"" << kW - kPad << "\" y=\"" << top2 + height2 + 36 << "\" text-anchor=\"end\">paid spins "
         << "(log scale); final " << fmt("%.3f%%", 100 * final_ret) << "</text>\n</svg>\n";
