@@ -1,0 +1,501 @@
+// Sections: figures (everything the sheet shows, computed once), Markdown,
+// JSON, SVG.
+#include "tools/slotmath/par_report.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <sstream>
+#include <vector>
+
+#include "rules/game_tables.h"
+#include "tools/slotmath/exact_return.h"
+#include "tools/slotmath/feature_model.h"
+
+namespace {
+
+// --- figures ---------------------------------------------------------------------
+
+constexpr double kZ99 = 2.5758293035489;  // two-sided 99 % normal quantile
+
+const char* const kSymbolNames[kSymbolIds] = {"empty", "1",           "2",     "3",    "4",    "5",     "6",
+                                              "7",     "8",           "free game", "high chance", "bonus", "wild",
+                                              "long"};
+
+struct Fraction {
+    uint64_t num = 0, den = 1;
+    double value() const { return den ? static_cast<double>(num) / static_cast<double>(den) : 0.0; }
+    std::string text() const {
+        const uint64_t g = std::gcd(num, den);
+        const uint64_t n = g ? num / g : num, d = g ? den / g : den;
+        return std::to_string(n) + "/" + std::to_string(d);
+    }
+};
+
+struct Estimate {
+    double mean = 0, half = 0;  // in bets per bet; 99 % half-width
+};
+
+struct Figures {
+    ExactReturn exact[kStripSets];
+    int counts[kStripSets][kReels][kSymbolIds] = {};
+    // Monte-Carlo, when run
+    bool mc = false;
+    Estimate source[kSources];
+    Estimate total;
+    double jackpot = kJackpotShare;
+    double sd = 0;               // one paid spin's return, in bets
+    double sd_no_bonus = 0;      // the same without the bonus award
+    double hit = 0;              // hit frequency
+    double free_rate = 0, zone_rate = 0, bonus_rate = 0;  // starts per paid spin
+    double free_avg = 0, zone_avg = 0, bonus_avg = 0;     // bets per series / game
+    double free_games_avg = 0, zone_games_avg = 0;
+    unsigned rate = 0;           // highest bet rate of the machine, coins per line
+    int64_t max_possible_spin = 0;   // coins, highest bet
+    int64_t max_possible_bonus = 0;  // coins, highest bet
+};
+
+Estimate estimate(double sum, double sum_sq, uint64_t n) {
+    Estimate e;
+    if (n == 0) return e;
+    const double dn = static_cast<double>(n);
+    e.mean = sum / dn;
+    const double var = std::max(0.0, sum_sq / dn - e.mean * e.mean);
+    e.half = kZ99 * std::sqrt(var / dn);
+    return e;
+}
+
+Figures compute(const MachineMath& m, const SimResult* r) {
+    Figures f;
+    for (int s = 0; s < kStripSets; ++s) {
+        f.exact[s] = exactReturn<kStripLength>(m.strips[s], m.pay);
+        for (int k = 0; k < kReels; ++k)
+            for (int p = 0; p < kStripLength; ++p) ++f.counts[s][k][m.strips[s][k][p]];
+    }
+    for (unsigned step = 0; step < kBetSteps; ++step)
+        f.rate = std::max(f.rate, getBetRate(static_cast<unsigned>(m.machine), step));
+    int64_t special = 0, line = 0;
+    for (int n = 3; n <= 5; ++n) {
+        special = std::max<int64_t>(special, m.pay[kPicFree - 1][n - 1]);
+        special = std::max<int64_t>(special, m.pay[kPicHight - 1][n - 1]);
+    }
+    special = std::max<int64_t>(special, m.pay[kPicBonus - 1][2]);
+    for (int s = 1; s <= kPaySymbols; ++s)
+        if (s <= 8 || s == kPicLong)
+            for (int n = 1; n <= kPayCounts; ++n) line = std::max<int64_t>(line, m.pay[s - 1][n - 1]);
+    f.max_possible_spin = (special + kLines * line) * f.rate;
+    const int64_t max_coins = m.machine == 1 ? int64_t{kBonusTaps} * 1000 : m.machine == 2 ? 8400 : 30 * 200;
+    f.max_possible_bonus = max_coins * 1000 * f.rate;
+
+    if (!r || r->stats.spins == 0) return f;
+    const SimStats& st = r->stats;
+    f.mc = true;
+    const double unit = kLines;  // line-bet units per bet
+    for (int s = 0; s < kSources; ++s) {
+        f.source[s] = estimate(st.sum[s] / unit, st.sum_sq[s] / (unit * unit), st.spins);
+    }
+    f.total = estimate(st.total / unit, st.total_sq / (unit * unit), st.spins);
+    f.total.mean += kJackpotShare;
+    const double n = static_cast<double>(st.spins);
+    f.sd = f.total.half / kZ99 * std::sqrt(n);
+    const double no_bonus_mean = (st.total - st.sum[kSourceBonus]) / unit / n;
+    f.sd_no_bonus = std::sqrt(std::max(0.0, st.no_bonus_sq / (unit * unit) / n - no_bonus_mean * no_bonus_mean));
+    f.hit = st.hits / n;
+    f.free_rate = st.free_starts / n;
+    f.zone_rate = st.zone_starts / n;
+    f.bonus_rate = st.bonus_starts / n;
+    f.free_avg = st.free_series ? st.sum[kSourceFree] / unit / st.free_series : 0;
+    f.zone_avg = st.zone_series ? st.sum[kSourceZone] / unit / st.zone_series : 0;
+    f.bonus_avg = st.bonus_games ? st.sum[kSourceBonus] / unit / st.bonus_games : 0;
+    f.free_games_avg = st.free_series ? static_cast<double>(st.free_games) / st.free_series : 0;
+    f.zone_games_avg = st.zone_series ? static_cast<double>(st.zone_games) / st.zone_series : 0;
+    return f;
+}
+
+std::string fmt(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), format, v);
+    return buf;
+}
+std::string pct(double v) { return fmt("%.4f %%", 100.0 * v); }
+std::string oneIn(double p) { return p > 0 ? "1 in " + fmt("%.1f", 1.0 / p) : "never"; }
+
+double probability(uint64_t count, const ExactReturn& ex) {
+    return static_cast<double>(count) / static_cast<double>(ex.combos);
+}
+uint64_t sumOf(const uint64_t (&a)[kReels]) {
+    uint64_t s = 0;
+    for (uint64_t v : a) s += v;
+    return s;
+}
+
+struct Target {
+    std::string what, value;
+    bool met;
+};
+
+std::vector<Target> targets(const Figures& f) {
+    std::vector<Target> t;
+    if (!f.mc) return t;
+    auto in = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+    t.push_back({"return 94.0-97.0 % (base game, modelled features, jackpot share)", pct(f.total.mean),
+                 in(f.total.mean, 0.94, 0.97)});
+    t.push_back({"99 % half-width at most 0.2 points", fmt("%.3f points", 100 * f.total.half), f.total.half <= 0.002});
+    t.push_back({"hit frequency 25-45 %", pct(f.hit), in(f.hit, 0.25, 0.45)});
+    t.push_back({"free games start once in 80-400 paid spins", oneIn(f.free_rate), in(f.free_rate, 1.0 / 400, 1.0 / 80)});
+    t.push_back({"High Chance Zone starts once in 80-400 paid spins", oneIn(f.zone_rate),
+                 in(f.zone_rate, 1.0 / 400, 1.0 / 80)});
+    t.push_back({"bonus game starts once in 80-400 paid spins", oneIn(f.bonus_rate),
+                 in(f.bonus_rate, 1.0 / 400, 1.0 / 80)});
+    t.push_back({"a free-game series returns at least 20 bets", fmt("%.2f bets", f.free_avg), f.free_avg >= 20});
+    t.push_back({"a zone returns at least 20 bets", fmt("%.2f bets", f.zone_avg), f.zone_avg >= 20});
+    t.push_back({"a bonus game returns at least 20 bets", fmt("%.2f bets", f.bonus_avg), f.bonus_avg >= 20});
+    t.push_back({"largest possible spin total fits the 32-bit pay total",
+                 std::to_string(f.max_possible_spin) + " coins", f.max_possible_spin <= INT32_MAX});
+    return t;
+}
+
+const char* const kModelNotes[] = {
+    "From the game's own settlement code: the stop draw, the windows, the 50-line and special-symbol "
+    "evaluation, the production draw with its after marks, the reel back (evaluated again), the jackpot "
+    "draw, machine 1's hold counts, machine 2's wild cells, the free and zone strips and the game counts.",
+    "Modelled by the tool (tools/slotmath/feature_model.h, until the spin cycles and bonus games have "
+    "settle functions of their own): the order of a free game (hit kind, the wild feature, the paying "
+    "evaluation), retriggers, stocks and chaining, machine 3's sticky cells, the zone's extensions, and the "
+    "three bonus games.",
+    "Player model of the bonus games: machine 1's small reel stops on each of its symbols 0..10 alike and the "
+    "player taps 5 times a second (26 taps); machine 2 as dealt and thrown; machine 3's player keeps a "
+    "finger down and steers toward the gold coin that reaches the box first (catching rectangle 112 x 84 "
+    "points); the gate is picked at random.",
+    "The jackpot is counted as its 5 % share of every bet, which it pays back in the long run; its hits "
+    "are drawn and counted. The forced free-game stops of a new record (spin 100 without a free game) are "
+    "left out: they happen once per record.",
+    "A bonus start's own line and special pay is not credited by the spin cycle (only the bonus award is); "
+    "the sheet shows it as a negative source.",
+};
+
+// --- Markdown ------------------------------------------------------------------------
+
+void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, const Figures& f, std::ostream& out) {
+    out << "# PAR sheet: machine " << m.machine << " (" << m.name << ")\n\n";
+    out << "Made by `" << o.command << "`.\n\n";
+    out << "Data: `" << m.files[0] << "`, `" << m.files[1] << "`, `" << m.files[2] << "`, `" << m.files[3]
+        << "`. Pays are per coin of line bet; a spin bets 50 line bets on 50 lines.\n\n";
+
+    out << "## Symbol counts\n\n";
+    out << "| symbol |";
+    for (int s = 0; s < kStripSets; ++s)
+        for (int k = 0; k < kReels; ++k) out << " " << kStripSetNames[s][0] << (k + 1) << " |";
+    out << "\n|---|";
+    for (int i = 0; i < kStripSets * kReels; ++i) out << "---:|";
+    out << "\n";
+    for (int p = 1; p < kSymbolIds; ++p) {
+        out << "| " << p << " " << kSymbolNames[p] << " |";
+        for (int s = 0; s < kStripSets; ++s)
+            for (int k = 0; k < kReels; ++k) out << " " << f.counts[s][k][p] << " |";
+        out << "\n";
+    }
+    out << "\nColumns: n = normal, f = free games, h = High Chance Zone strips, reels 1..5.\n\n";
+
+    out << "## Pay table (per line bet)\n\n| symbol | x1 | x2 | x3 | x4 | x5 |\n|---|---:|---:|---:|---:|---:|\n";
+    for (int p = 1; p <= kPaySymbols; ++p) {
+        out << "| " << p << " " << kSymbolNames[p] << " |";
+        for (int n = 0; n < kPayCounts; ++n) out << " " << m.pay[p - 1][n] << " |";
+        out << "\n";
+    }
+    out << "\nThe bonus symbol always pays its x3 entry, on reels 2, 3 and 4. The wild stands in for 1..8 and 13 "
+           "after reel 1.\n\n";
+
+    out << "## Exact return of each strip set (all 64^5 stops)\n\n";
+    out << "| strips | return | exact fraction | lines | special symbols | hits: see enumerate |\n"
+           "|---|---:|---|---:|---:|---|\n";
+    for (int s = 0; s < kStripSets; ++s) {
+        const ExactReturn& ex = f.exact[s];
+        const Fraction all{ex.numerator(), ex.denominator()};
+        out << "| " << kStripSetNames[s] << " | " << pct(all.value()) << " | " << all.text() << " | "
+            << pct(Fraction{ex.line_pay, ex.denominator()}.value()) << " | "
+            << pct(Fraction{ex.scatter_pay, ex.denominator()}.value()) << " | |\n";
+    }
+    out << "\nThe normal strips' figure is the base game's return at the drawn stops (before a reel back); the "
+           "free and zone figures are one game on those strips without any wild feature.\n\n";
+
+    out << "### Base game: line return by symbol and count\n\n| symbol | x1 | x2 | x3 | x4 | x5 |\n"
+           "|---|---:|---:|---:|---:|---:|\n";
+    const ExactReturn& base = f.exact[0];
+    for (int p = 1; p <= kPaySymbols; ++p) {
+        if (p > 8 && p != kPicLong) continue;
+        out << "| " << p << " " << kSymbolNames[p] << " |";
+        for (int n = 0; n < kPayCounts; ++n)
+            out << " " << fmt("%.3f %%", 100 * Fraction{base.line_by_pay[p - 1][n], base.denominator()}.value()) << " |";
+        out << "\n";
+    }
+
+    out << "\n### Feature starts (exact, per spin)\n\n| strips | free games | by 3 / 4 / 5 | High Chance Zone | bonus game |\n"
+           "|---|---:|---|---:|---:|\n";
+    for (int s = 0; s < kStripSets; ++s) {
+        const ExactReturn& ex = f.exact[s];
+        out << "| " << kStripSetNames[s] << " | " << oneIn(probability(sumOf(ex.free_starts), ex)) << " | "
+            << oneIn(probability(ex.free_starts[2], ex)) << " / " << oneIn(probability(ex.free_starts[3], ex)) << " / "
+            << oneIn(probability(ex.free_starts[4], ex)) << " | " << oneIn(probability(sumOf(ex.hight_starts), ex))
+            << " | " << oneIn(probability(ex.bonus_starts, ex)) << " |\n";
+    }
+    out << "\nNormal strips, exact: free games " << Fraction{sumOf(base.free_starts), base.combos}.text()
+        << ", zone " << Fraction{sumOf(base.hight_starts), base.combos}.text() << ", bonus "
+        << Fraction{base.bonus_starts, base.combos}.text() << ".\n\n";
+
+    if (!f.mc) {
+        out << "No Monte-Carlo run (--spins 0).\n";
+        return;
+    }
+    const SimStats& st = r->stats;
+    out << "## Monte-Carlo of the whole game\n\n";
+    out << st.spins << " paid spins, seed " << o.sim.seed << ", " << r->jobs << " jobs, "
+        << fmt("%.1f", r->seconds) << " s (" << fmt("%.2f", st.spins / r->seconds / 1e6) << " M spins/s, "
+        << fmt("%.2f", st.spins / r->seconds / 1e6 / r->jobs) << " M per job).\n\n";
+    out << "| source | return | 99 % interval | from |\n|---|---:|---|---|\n";
+    const char* from[kSources] = {"game code", "game code", "spin-cycle rule (tool)", "model", "model", "model"};
+    for (int s = 0; s < kSources; ++s) {
+        out << "| " << kSourceNames[s] << " | " << pct(f.source[s].mean) << " | ± " << fmt("%.4f", 100 * f.source[s].half)
+            << " | " << from[s] << " |\n";
+    }
+    out << "| jackpot (5 % of every bet) | " << pct(f.jackpot) << " | exact | game rule |\n";
+    out << "| **whole game** | **" << pct(f.total.mean) << "** | ± " << fmt("%.4f", 100 * f.total.half) << " | |\n\n";
+    const double exact_base = Fraction{base.numerator(), base.denominator()}.value();
+    const double miss = std::abs(f.source[kSourceBase].mean - exact_base);
+    out << "Base game at the drawn stops against the exact " << pct(exact_base) << ": off by "
+        << fmt("%.4f", 100 * miss) << " points, " << (miss <= f.source[kSourceBase].half ? "inside" : "OUTSIDE")
+        << " its 99 % interval. Lines " << pct(st.base_lines / 50.0 / st.spins) << ", special symbols "
+        << pct(st.base_scatter / 50.0 / st.spins) << ".\n\n";
+
+    out << "| figure | value |\n|---|---:|\n";
+    out << "| hit frequency (the paid spin pays) | " << pct(f.hit) << " |\n";
+    out << "| standard deviation of one paid spin, bets | " << fmt("%.2f", f.sd) << " |\n";
+    out << "| the same without the bonus game | " << fmt("%.2f", f.sd_no_bonus) << " |\n";
+    out << "| free games start | " << oneIn(f.free_rate) << " |\n";
+    out << "| High Chance Zone starts | " << oneIn(f.zone_rate) << " |\n";
+    out << "| bonus game starts | " << oneIn(f.bonus_rate) << " |\n";
+    out << "| free-game series played (chained included) | " << oneIn(st.free_series / double(st.spins)) << ", "
+        << fmt("%.2f", f.free_games_avg) << " games, " << fmt("%.2f", f.free_avg) << " bets each |\n";
+    out << "| zones played | " << oneIn(st.zone_series / double(st.spins)) << ", " << fmt("%.2f", f.zone_games_avg)
+        << " games, " << fmt("%.2f", f.zone_avg) << " bets each |\n";
+    out << "| bonus games played | " << oneIn(st.bonus_games / double(st.spins)) << ", " << fmt("%.2f", f.bonus_avg)
+        << " bets each |\n";
+    out << "| reel backs | " << oneIn(st.reel_backs / double(st.spins)) << " |\n";
+    out << "| jackpots won | " << st.jackpots << " (" << oneIn(st.jackpots / double(st.spins)) << ") |\n";
+    out << "| largest paid spin with its features | " << fmt("%.1f", st.max_total / 50.0) << " bets |\n\n";
+
+    out << "### Largest amounts against the code's amount types (highest bet, " << f.rate << " coins per line)\n\n";
+    out << "| amount | coins | type |\n|---|---:|---|\n";
+    auto row = [&](const char* what, int64_t coins, const char* type, int64_t limit) {
+        out << "| " << what << " | " << coins << " | " << type << (coins <= limit ? ", fits" : ", DOES NOT FIT")
+            << " |\n";
+    };
+    row("largest single evaluation seen", st.max_spin * f.rate, "int32 pay_total", INT32_MAX);
+    row("largest possible single evaluation", f.max_possible_spin, "int32 pay_total", INT32_MAX);
+    row("largest free-game total seen", st.max_free * f.rate, "int32 free_total", INT32_MAX);
+    row("largest bonus award seen", st.max_bonus * f.rate, "32-bit multiplier x coins x bet rate", INT32_MAX);
+    row("largest possible bonus award", f.max_possible_bonus, "32-bit multiplier x coins x bet rate", INT32_MAX);
+    out << "\n";
+
+    out << "### Wins of a paid spin with its features\n\n| bets | spins | share |\n|---|---:|---:|\n";
+    for (int b = 0; b < kHistBuckets; ++b) {
+        std::string label = b == 0 ? "no win" : b == kHistBuckets - 1 ? ">= " + fmt("%g", kHistUpper[b - 1])
+                                                                      : (b == 1 ? "> 0" : fmt("%g", kHistUpper[b - 1])) +
+                                                                            " - " + fmt("%g", kHistUpper[b]);
+        out << "| " << label << " | " << st.hist[b] << " | " << pct(st.hist[b] / double(st.spins)) << " |\n";
+    }
+
+    out << "\n## Targets\n\n| target | value | met |\n|---|---:|---|\n";
+    for (const Target& t : targets(f)) out << "| " << t.what << " | " << t.value << " | " << (t.met ? "yes" : "NO") << " |\n";
+    out << "\nThe whole-game return counts the features as the tool models them; it is final only when the "
+           "features pay through the game's own series and bonus code.\n\n## What the figures rest on\n\n";
+    for (const char* note : kModelNotes) out << "- " << note << "\n";
+}
+
+// --- JSON ------------------------------------------------------------------------------
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof(buf), "\\u%04x", c);
+            out += buf;
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+std::string num(double v) { return fmt("%.10g", v); }
+
+void json(const MachineMath& m, const ReportOptions& o, const SimResult* r, const Figures& f, std::ostream& out) {
+    out << "{\n  \"machine\": " << m.machine << ",\n  \"name\": " << jsonString(m.name)
+        << ",\n  \"command\": " << jsonString(o.command) << ",\n  \"files\": [";
+    for (int i = 0; i <= kStripSets; ++i) out << (i ? ", " : "") << jsonString(m.files[i]);
+    out << "],\n  \"symbol_counts\": {";
+    for (int s = 0; s < kStripSets; ++s) {
+        out << (s ? ", " : "") << "\n    " << jsonString(kStripSetNames[s]) << ": [";
+        for (int k = 0; k < kReels; ++k) {
+            out << (k ? ", " : "") << "[";
+            for (int p = 0; p < kSymbolIds; ++p) out << (p ? ", " : "") << f.counts[s][k][p];
+            out << "]";
+        }
+        out << "]";
+    }
+    out << "\n  },\n  \"pay_table\": [";
+    for (int p = 0; p < kPaySymbols; ++p) {
+        out << (p ? ", " : "") << "[";
+        for (int n = 0; n < kPayCounts; ++n) out << (n ? ", " : "") << m.pay[p][n];
+        out << "]";
+    }
+    out << "],\n  \"exact\": {";
+    for (int s = 0; s < kStripSets; ++s) {
+        const ExactReturn& ex = f.exact[s];
+        const Fraction all{ex.numerator(), ex.denominator()};
+        out << (s ? "," : "") << "\n    " << jsonString(kStripSetNames[s]) << ": {\"return\": " << num(all.value())
+            << ", \"fraction\": " << jsonString(all.text()) << ", \"lines\": "
+            << num(Fraction{ex.line_pay, ex.denominator()}.value())
+            << ", \"special\": " << num(Fraction{ex.scatter_pay, ex.denominator()}.value())
+            << ", \"free_start\": " << num(probability(sumOf(ex.free_starts), ex))
+            << ", \"zone_start\": " << num(probability(sumOf(ex.hight_starts), ex))
+            << ", \"bonus_start\": " << num(probability(ex.bonus_starts, ex)) << "}";
+    }
+    out << "\n  }";
+    if (f.mc) {
+        const SimStats& st = r->stats;
+        out << ",\n  \"monte_carlo\": {\n    \"spins\": " << st.spins << ", \"seed\": " << o.sim.seed
+            << ", \"jobs\": " << r->jobs << ", \"seconds\": " << num(r->seconds) << ",\n    \"sources\": {";
+        for (int s = 0; s < kSources; ++s) {
+            out << (s ? ", " : "") << "\n      " << jsonString(kSourceNames[s]) << ": {\"return\": "
+                << num(f.source[s].mean) << ", \"half_width_99\": " << num(f.source[s].half) << "}";
+        }
+        out << ",\n      \"jackpot\": {\"return\": " << num(f.jackpot) << ", \"half_width_99\": 0}\n    },\n";
+        out << "    \"return\": " << num(f.total.mean) << ", \"half_width_99\": " << num(f.total.half)
+            << ",\n    \"hit_frequency\": " << num(f.hit) << ", \"sd_bets\": " << num(f.sd) << ", \"sd_no_bonus_bets\": " << num(f.sd_no_bonus)
+            << ",\n    \"free_start\": " << num(f.free_rate) << ", \"zone_start\": " << num(f.zone_rate)
+            << ", \"bonus_start\": " << num(f.bonus_rate) << ",\n    \"free_series_bets\": " << num(f.free_avg)
+            << ", \"zone_bets\": " << num(f.zone_avg) << ", \"bonus_bets\": " << num(f.bonus_avg)
+            << ",\n    \"jackpots\": " << st.jackpots << ", \"largest_win_bets\": " << num(st.max_total / 50.0)
+            << ",\n    \"histogram\": [";
+        for (int b = 0; b < kHistBuckets; ++b) {
+            out << (b ? ", " : "") << "{\"below_bets\": " << (b == 0 ? "0" : b == kHistBuckets - 1 ? "null" : num(kHistUpper[b]))
+                << ", \"spins\": " << st.hist[b] << "}";
+        }
+        out << "],\n    \"targets\": [";
+        const std::vector<Target> ts = targets(f);
+        for (size_t i = 0; i < ts.size(); ++i) {
+            out << (i ? ", " : "") << "\n      {\"target\": " << jsonString(ts[i].what) << ", \"value\": "
+                << jsonString(ts[i].value) << ", \"met\": " << (ts[i].met ? "true" : "false") << "}";
+        }
+        out << "\n    ]\n  }";
+    }
+    out << ",\n  \"notes\": [";
+    bool first = true;
+    for (const char* note : kModelNotes) {
+        out << (first ? "" : ",") << "\n    " << jsonString(note);
+        first = false;
+    }
+    out << "\n  ]\n}\n";
+}
+
+}  // namespace
+
+void writeReport(const MachineMath& m, const ReportOptions& options, const SimResult* result, std::ostream& out) {
+    const Figures f = compute(m, result);
+    if (options.json) {
+        json(m, options, result, f, out);
+    } else {
+        markdown(m, options, result, f, out);
+    }
+}
+
+// --- SVG ---------------------------------------------------------------------------------
+
+void writeSvg(const MachineMath& m, const SimResult& r, std::ostream& out) {
+    const SimStats& st = r.stats;
+    constexpr int kW = 900, kH = 720, kPad = 60;
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kW << "\" height=\"" << kH
+        << "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    out << "<text x=\"" << kPad << "\" y=\"24\" font-size=\"16\">machine " << m.machine << " (" << m.name
+        << "): wins of a paid spin with its features, in bets (share of spins, log scale)</text>\n";
+    // histogram: bars of log10(share) from 1e-8 up to 1
+    const int top = 40, height = 260, width = kW - 2 * kPad;
+    const double bar = static_cast<double>(width) / kHistBuckets;
+    for (int d = 0; d <= 8; ++d) {
+        const double y = top + height * d / 8.0;
+        out << "<line x1=\"" << kPad << "\" x2=\"" << kW - kPad << "\" y1=\"" << y << "\" y2=\"" << y
+            << "\" stroke=\"#ddd\"/><text x=\"" << kPad - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">1e-" << d
+            << "</text>\n";
+    }
+    for (int b = 0; b < kHistBuckets; ++b) {
+        const double share = st.spins ? st.hist[b] / double(st.spins) : 0;
+        const double h = share > 0 ? std::clamp((8 + std::log10(share)) / 8.0, 0.0, 1.0) * height : 0;
+        const double x = kPad + b * bar;
+        out << "<rect x=\"" << x + 4 << "\" y=\"" << top + height - h << "\" width=\"" << bar - 8 << "\" height=\""
+            << h << "\" fill=\"#c0504d\"/>\n";
+        std::string label = b == 0 ? "0" : b == kHistBuckets - 1 ? ">=" + fmt("%g", kHistUpper[b - 1]) : "<" + fmt("%g", kHistUpper[b]);
+        out << "<text x=\"" << x + bar / 2 << "\" y=\"" << top + height + 16 << "\" text-anchor=\"middle\">" << label
+            << "</text>\n";
+    }
+    // convergence: running return with its 99 % band, x = spins (log scale)
+    const int top2 = 380, height2 = 280;
+    out << "<text x=\"" << kPad << "\" y=\"" << top2 - 16
+        << "\" font-size=\"16\">return so far (whole game), with the final 99 % band</text>\n";
+    std::vector<double> xs, ys;
+    int64_t sum = 0;
+    uint64_t spins = 0;
+    for (size_t c = 0; c < r.chunk_total.size(); ++c) {
+        sum += r.chunk_total[c];
+        spins = std::min<uint64_t>((c + 1) * kChunkSpins, st.spins);
+        xs.push_back(std::log10(static_cast<double>(spins)));
+        ys.push_back(sum / 50.0 / spins + kJackpotShare);
+    }
+    if (xs.empty()) {
+        out << "</svg>\n";
+        return;
+    }
+    const double final_ret = ys.back();
+    const double sd = st.spins ? std::sqrt(std::max(0.0, st.total_sq / 2500.0 / st.spins -
+                                                             std::pow(st.total / 50.0 / st.spins, 2)))
+                               : 0;
+    double lo = final_ret - 0.2, hi = final_ret + 0.2;
+    for (size_t i = xs.size() / 10; i < ys.size(); ++i) lo = std::min(lo, ys[i]), hi = std::max(hi, ys[i]);
+    const double x0 = xs.front(), x1 = std::max(xs.back(), x0 + 1);
+    auto px = [&](double x) { return kPad + (x - x0) / (x1 - x0) * width; };
+    auto py = [&](double y) { return top2 + (hi - std::clamp(y, lo, hi)) / (hi - lo) * height2; };
+    for (int g = 0; g <= 4; ++g) {
+        const double y = lo + (hi - lo) * g / 4.0;
+        out << "<line x1=\"" << kPad << "\" x2=\"" << kW - kPad << "\" y1=\"" << py(y) << "\" y2=\"" << py(y)
+            << "\" stroke=\"#ddd\"/><text x=\"" << kPad - 8 << "\" y=\"" << py(y) + 4 << "\" text-anchor=\"end\">"
+            << fmt("%.1f%%", 100 * y) << "</text>\n";
+    }
+    for (int e = static_cast<int>(std::ceil(x0)); e <= static_cast<int>(x1); ++e) {
+        out << "<text x=\"" << px(e) << "\" y=\"" << top2 + height2 + 16 << "\" text-anchor=\"middle\">1e" << e
+            << "</text>\n";
+    }
+    // A point per pixel column is all the plot can show.
+    std::vector<size_t> shown;
+    double last = -1;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        if (px(xs[i]) - last >= 1.0 || i + 1 == xs.size()) shown.push_back(i), last = px(xs[i]);
+    }
+    // band: final ± z sd / sqrt(n) along n
+    out << "<path fill=\"#4f81bd\" fill-opacity=\"0.2\" d=\"";
+    for (size_t j = 0; j < shown.size(); ++j) {
+        const size_t i = shown[j];
+        out << (j ? "L" : "M") << px(xs[i]) << "," << py(final_ret + kZ99 * sd / std::sqrt(std::pow(10.0, xs[i])));
+    }
+    for (size_t j = shown.size(); j-- > 0;) {
+        const size_t i = shown[j];
+        out << "L" << px(xs[i]) << "," << py(final_ret - kZ99 * sd / std::sqrt(std::pow(10.0, xs[i])));
+    }
+    out << "Z\"/>\n<polyline fill=\"none\" stroke=\"#1f3f6f\" stroke-width=\"1.5\" points=\"";
+    for (size_t i : shown) out << px(xs[i]) << "," << py(ys[i]) << " ";
+    out << px(xs.back()) << "," << py(ys.back()) << "\"/>\n";
+    out << "<text x=\"" << kW - kPad << "\" y=\"" << top2 + height2 + 36 << "\" text-anchor=\"end\">paid spins "
+        << "(log scale); final " << fmt("%.3f%%", 100 * final_ret) << "</text>\n</svg>\n";
+}

@@ -1,0 +1,75 @@
+// One settled spin of normal play or of the High Chance Zone, in the order
+// the spin cycle settles it, through the game's settlement functions: the
+// stop draw, the window, the win evaluation, the production draw with its
+// after marks, and the reel back that moves marked reels and is evaluated
+// again (what it shows is what is paid). A restart lands on the drawn stops
+// again and a fake moves nothing, so neither changes the pay.
+//
+// Pays are in units of the line bet (bet 1 per line, bet rate 1: the win
+// classes compare the same ratios as at any bet step).
+#pragma once
+
+#include <cstdint>
+
+#include "reels/draw_pic.h"
+#include "reels/numeric_data.h"
+#include "reels/pay_out.h"
+#include "reels/win_line.h"
+
+struct SettledSpin {
+    int64_t drawn_lines = 0;    // line pays at the drawn stops
+    int64_t drawn_scatter = 0;  // special-symbol pays at the drawn stops
+    int64_t total = 0;          // what the spin pays after its reel back (= drawn when none)
+    bool reel_back = false;     // a reel back moved a reel
+    bool win = false;           // total is not 0
+    bool free_flag = false;     // the final evaluation started free games
+    bool bonus_flag = false;    // ... the bonus game
+    bool hight_flag = false;    // ... the High Chance Zone
+    int free_reels = 0;         // reels showing 9 in the final window
+    int hight_reels = 0;        // reels showing 10 in the final window
+};
+
+inline int64_t specialPays(const PayOut& out) {
+    return int64_t{out.special_pay[kSpecialFree].pay} + out.special_pay[kSpecialHight].pay +
+           out.special_pay[kSpecialBonus].pay;
+}
+
+// `out` holds the pay table; its result is the spin's final evaluation.
+template <SpinRandom R>
+SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng) {
+    SettledSpin s;
+    int draw[kReels], saved[kReels];
+    drawStops(rng, false, draw, saved);
+    PicWindow window;
+    buildDrawWindow(strips, draw, window);
+    WinCount wc = countWinLines(window, out, 1, 1, true, kPicStatusNone);
+    s.drawn_scatter = specialPays(out);
+    s.drawn_lines = int64_t{out.pay_total} - s.drawn_scatter;
+
+    const Production p = drawProduction(rng, 0, wc.pic_status);
+    if (p.after != kAfterNone) {
+        uint8_t marks[kReels] = {};
+        drawAfterMarks(rng, p.after, specialReels(window), marks);
+        const uint32_t r = rng.range(0, 255);
+        if (p.after == kAfterReelBack) {
+            for (int k = 0; k < kReels; ++k) {
+                if (marks[k] && reelBackSwap(k, r, marks[k], draw, saved)) {
+                    draw[k] = saved[k];
+                    s.reel_back = true;
+                }
+            }
+            if (s.reel_back) {
+                buildDrawWindow(strips, draw, window);
+                wc = countWinLines(window, out, 1, 1, true, wc.pic_status);
+            }
+        }
+    }
+    s.total = out.pay_total;
+    s.win = out.win_flag;
+    s.free_flag = out.free_flag;
+    s.bonus_flag = out.bonus_flag;
+    s.hight_flag = out.hight_flag;
+    s.free_reels = wc.free_reels;
+    s.hight_reels = wc.hight_reels;
+    return s;
+}
