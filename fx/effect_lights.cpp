@@ -110,8 +110,8 @@ void Effect::mainEffect030() {
             param_c = 1.0f; // glow
             alpha = 255.0f;
             const EffectLook look{.x = pos_x, .y = pos_y, .z = z_order, .blend = kBlendAdd};
-            entryEffectClip(owner, kLanternLights[2], "base", sprite_name2, 140.0f * view_ajust_w,
-                            260.0f * view_ajust_h, look);
+            entryEffectClip(owner, kLanternLights[2], "base", sprite_name2, 200.0f * view_ajust_w,
+                            300.0f * view_ajust_h, look);
             eng::Node* clip = owner ? owner->getChildByName(sprite_name2) : nullptr;
             entryEffectSprite(clip, kLanternLights[0], "flare", {.z = 2, .scale = scale, .blend = kBlendAdd});
             entryEffectSprite(clip, kLanternLights[1], "glow", {.z = 1, .scale = param_c, .blend = kBlendAdd});

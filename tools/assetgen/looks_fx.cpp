@@ -124,15 +124,16 @@ void drawGate(Image& img, int w, int h, const std::string& style) {
         return;
     }
     if (style == "fan") {  // machine 3: a black lacquer folding fan with gold studs
-        const float cx = w / 2.0f, cy = h * 0.1f, r = h * 0.88f;
+        // Its pivot is the game's anchor (0.5, 0.1), near the bottom edge; it opens upward.
+        const float cx = w / 2.0f, cy = h * 0.9f, r = h * 0.88f;
         for (int i = 0; i < 12; ++i) {
-            const float a0 = (30.0f + i * 10.0f) * kPi / 180.0f, a1 = (30.0f + (i + 1) * 10.0f) * kPi / 180.0f;
+            const float a0 = (210.0f + i * 10.0f) * kPi / 180.0f, a1 = (210.0f + (i + 1) * 10.0f) * kPi / 180.0f;
             std::vector<Point> blade{{cx, cy}, {cx + r * std::cos(a0), cy + r * std::sin(a0)},
                                      {cx + r * std::cos(a1), cy + r * std::sin(a1)}};
             fill(img, polygonMask(w, h, blade), i % 2 ? Rgb{27, 27, 31} : Rgb{140, 28, 19});
         }
         for (int i = 0; i <= 12; ++i) {
-            const float a = (30.0f + i * 10.0f) * kPi / 180.0f;
+            const float a = (210.0f + i * 10.0f) * kPi / 180.0f;
             Mask stud = ellipseMask(w / 24, w / 24);
             fill(img, stud, static_cast<int>(cx + r * 0.92f * std::cos(a)) - w / 48,
                  static_cast<int>(cy + r * 0.92f * std::sin(a)) - w / 48, Rgb{212, 160, 23});
@@ -256,16 +257,20 @@ const bool kFxLooks = [] {
                       }
                   },
                   true});
-    // Lettering in gold with a dark outline: text="..." (default the label).
-    registerLook({"fx_letter", {"text", "color2"},
+    // Lettering in gold with a dark outline: text="..." (default the label);
+    // place=top|bottom keeps it in that half (two letterings shown together).
+    registerLook({"fx_letter", {"text", "color2", "place"},
                   [](Image& img, const FrameSpec& f, Rgb c) {
                       const std::string t = text(f, "text", f.label);
                       Rgb edge{60, 30, 0};
                       if (auto it = f.params.find("color2"); it != f.params.end()) parseHexRgb(it->second, edge);
-                      Mask m = renderLabel(t, f.width * 9 / 10, f.height * 8 / 10);
+                      const std::string place = text(f, "place", "");
+                      const int band = place.empty() ? f.height : f.height / 2;
+                      const int top = place == "bottom" ? f.height / 2 : 0;
+                      Mask m = renderLabel(t, f.width * 9 / 10, band * 8 / 10);
                       if (m.width == 0) return;
                       const int r = std::max(2, m.height / 12);
-                      const int x = (f.width - m.width) / 2, y = (f.height - m.height) / 2;
+                      const int x = (f.width - m.width) / 2, y = top + (band - m.height) / 2;
                       fill(img, dilate(m, r), x - r, y - r, edge);
                       blendMaskGradient(img, m, x, y, shade(c, 1.35f), shade(c, 0.8f));
                   },
