@@ -60,6 +60,7 @@ Sound sound;
 Back back;
 Effect effect[kEffectPoolSize];
 ObjectItem obj[kObjectPoolSize];
+TotalCoinDisplay total_coin_display = nullptr;
 Title title;
 LoadingScene loading;
 SlotSelect slotselect;
@@ -86,6 +87,7 @@ void resetGame() {
     back = Back();
     for (Effect& e : effect) e = Effect();
     for (ObjectItem& o : obj) o = ObjectItem();
+    total_coin_display = nullptr;
     title = Title();
     loading = LoadingScene();
     slotselect = SlotSelect();

@@ -31,15 +31,15 @@ namespace {
 constexpr const char* kMasterLayerName = "id_ui_slot_scene";
 
 // Effect script of the black screen fade, and its parameters.
-constexpr unsigned kScriptScreenFade = 18;
+constexpr unsigned kScriptScreenFade = kEffScreenFade;
 constexpr int kFadeFrames = 60;
 constexpr int kFadeZ = 15;
 constexpr float kFadeOpacity = 255.0f;
 
 // Object scripts of the lobby's gate, by machine.
-constexpr unsigned kGateScript[4] = {0, 4, 25, 27};
+constexpr unsigned kGateScript[4] = {0, kObjGateKanzashi, kObjGateNangoku, kObjGateSengoku};
 constexpr int kGateFrames = 60;
-constexpr unsigned kGateOpenStep = 30;
+constexpr unsigned kGateOpenStep = kGateOpenCommand;
 
 // Texture groups.
 constexpr int kGroupCommon = 0;
@@ -250,14 +250,7 @@ void Slot::initLoadSpriteCacher() {
 // --- transitions -------------------------------------------------------------------
 
 void Slot::startScreenFade() {
-    const int n = getEffectNo();
-    Effect& e = effect[n];
-    e.active_flag = true;
-    e.reserved_flag = false;
-    e.effect_no = n;
-    e.script_no = kScriptScreenFade;
-    e.step_no = 0;
-    e.owner = this;
+    Effect& e = startEffect(kScriptScreenFade, this);
     e.time_frames = kFadeFrames;
     e.z_order = kFadeZ;
     e.pos_x = center_pos_x;
@@ -270,19 +263,15 @@ void Slot::startScreenFade() {
 }
 
 void Slot::startGateObject() {
-    const int n = getObjectNo();
-    gate_object_no = n;
     if (slot_type_id >= 1 && slot_type_id <= 3) {
-        ObjectItem& o = obj[n];
-        o.active_flag = true;
-        o.script_no = kGateScript[slot_type_id];
-        o.owner = this;
-        o.frame_count = 0;
+        ObjectItem& o = startObject(kGateScript[slot_type_id], this);
+        gate_object_no = static_cast<int>(&o - obj);
         o.time_frames = kGateFrames;
-        o.step_no = 0;
         o.param_no = 0;
         o.value = 0;
         o.param_a = o.param_b = o.param_c = o.param_d = 0.0f;
+    } else {
+        gate_object_no = getObjectNo();
     }
     uilayer.disp_update_flag = true;
 }
@@ -336,7 +325,9 @@ void Slot::machineGate(int gate_mode, int group, int load_count, int next_mode) 
     if (group == 3) sengokuslot.initLoadSpriteCacher();
     uilayer.initUILayer();
     uilayer.eableAllbutton();
-    obj[gate_object_no].step_no = kGateOpenStep;
+    // Only into the gate: the entry may have been taken over since.
+    ObjectItem& gate = obj[gate_object_no];
+    if (gate.active_flag && gate.script_no == kGateScript[group]) gate.step_no = kGateOpenStep;
     mode_no = next_mode;
 }
 
@@ -406,10 +397,8 @@ void Slot::update(float) {
             slotselect.updateSlotSelect();
             if (slotselect.close_flag) {
                 ++mode_count;
-                if (mode_count == kCloseFadeStart) {
-                    startScreenFade();
-                    startGateObject();
-                }
+                // The gate covers this switch; a fade would draw over it.
+                if (mode_count == kCloseFadeStart) startGateObject();
                 if (mode_count == kCloseSwitch) {
                     if (slot_type_id == 1) mode_no = kModeMachine1Gate;
                     if (slot_type_id == 2) mode_no = kModeMachine2Gate;

@@ -42,16 +42,6 @@ eng::Animation frameAnimation(std::span<const char* const> frames, int last_inde
     return animation;
 }
 
-eng::Sprite* addAnimated(eng::Node* parent, std::span<const char* const> frames, const std::string& name,
-                         int last_index, bool visible, float x, float y, int z, bool additive, float scale,
-                         float rotation, float opacity, float delay) {
-    if (!parent || frames.empty()) return nullptr;
-    eng::Sprite* sprite = addFramePicture(parent, frames[0], name, visible, x, y, z,
-                                     additive ? eng::kBlendAdditive : eng::kBlendNormal, scale, rotation, opacity);
-    if (sprite && last_index > 0) sprite->runAction(eng::animate(frameAnimation(frames, last_index, delay)));
-    return sprite;
-}
-
 // A clipping node at (x, y) whose window is a width x height rectangle
 // centred on it.
 eng::Node* addClip(eng::Node* owner, const std::string& clip_name, float x, float y, int z, float width,
@@ -75,15 +65,6 @@ eng::Sprite* addSquare(eng::Node* owner, const std::string& name, bool visible, 
     }
     return square;
 }
-
-// Screen fade: 10 frames in, an optional hold, 10 frames out.
-enum FadeStep : unsigned {
-    kFadeStepIn = 1,
-    kFadeStepHold = 2,
-    kFadeStepOut = 3,
-};
-constexpr int kFadeRampFrames = 10;  // frames of the ramp up and of the ramp down
-constexpr int kFadeHoldTail = 19;    // hold lasts time_frames - 19 frames
 
 }  // namespace
 
@@ -110,214 +91,258 @@ void Effect::chackObject() {
 
 const EffectScript effect_script_tbl[kEffectScriptCount] = {
     &Effect::mainEffectDummy,  // 0  nothing
-    nullptr,                   // 1  coin burst
-    nullptr,                   // 2  thrown sparkle
-    nullptr,                   // 3  number picture
-    nullptr,                   // 4  fading circle
-    nullptr,                   // 5  star hold and fade
-    nullptr,                   // 6  turning flash
-    nullptr,                   // 7  reel symbol above the reels
-    nullptr,                   // 8  win-line light
-    nullptr,                   // 9  shrinking flash
-    nullptr,                   // 10 rising star
-    nullptr,                   // 11 "WIN" lettering
-    nullptr,                   // 12 "GET" lettering
-    nullptr,                   // 13 drifting star
-    nullptr,                   // 14 rising roll with stars
-    nullptr,                   // 15 flashing picture
-    nullptr,                   // 16 symbol pulse, free-game wait
-    nullptr,                   // 17 expanding flash
+    &Effect::mainEffect001,    // 1  coin burst
+    &Effect::mainEffect002,    // 2  thrown sparkle
+    &Effect::mainEffect003,    // 3  number picture
+    &Effect::mainEffect004,    // 4  fading circle
+    &Effect::mainEffect005,    // 5  star hold and fade
+    &Effect::mainEffect006,    // 6  turning flash
+    &Effect::mainEffect007,    // 7  lifted reel symbol
+    &Effect::mainEffect008,    // 8  win-line light
+    &Effect::mainEffect009,    // 9  shrinking flash
+    &Effect::mainEffect010,    // 10 rising star
+    &Effect::mainEffect011,    // 11 "WIN" lettering
+    &Effect::mainEffect012,    // 12 "GET" lettering
+    &Effect::mainEffect013,    // 13 drifting star
+    &Effect::mainEffect014,    // 14 rising roll with stars
+    &Effect::mainEffect015,    // 15 flashing picture
+    &Effect::mainEffect016,    // 16 symbol pulse, free-game wait
+    &Effect::mainEffect017,    // 17 expanding flash
     &Effect::mainEffect018,    // 18 screen fade
-    nullptr,                   // 19 widening symbol
+    &Effect::mainEffect019,    // 19 widening symbol
     &Effect::mainEffect020,    // 20 quick screen fade
-    nullptr,                   // 21 symbol pulse
-    nullptr,                   // 22 symbol pulse and move
-    nullptr,                   // 23 long-symbol animation
-    nullptr,                   // 24 spiral
-    nullptr,                   // 25 star pop
-    nullptr,                   // 26 turning light
-    nullptr,                   // 27 flying coin
-    nullptr,                   // 28 flying star
-    nullptr,                   // 29 frame highlight
-    nullptr,                   // 30 lights
-    nullptr,                   // 31 running light
-    nullptr,                   // 32 trail piece
-    nullptr,                   // 33 long-symbol win animation
-    nullptr,                   // 34 long-symbol line light
-    nullptr,                   // 35 large reel symbol
-    nullptr,                   // 36 shutter, lower half
-    nullptr,                   // 37 shutter, upper half
-    nullptr,                   // 38 jackpot multiplier display
-    nullptr,                   // 39 bonus-game gate
-    nullptr,                   // 40 bonus-game symbol column
-    nullptr,                   // 41 jackpot number
-    nullptr,                   // 42 star burst
-    nullptr,                   // 43 jackpot light
-    nullptr,                   // 44 operation hint
-    nullptr,                   // 45 bonus-game display element
-    nullptr,                   // 46 gate halves
-    nullptr,                   // 47 yellow frame flash
-    nullptr,                   // 48 full-screen fade
-    nullptr,                   // 49 butterfly
-    nullptr,                   // 50 dice blocks
-    nullptr,                   // 51 dice roll
-    nullptr,                   // 52 falling paper
-    nullptr,                   // 53 thrown item
-    nullptr,                   // 54 falling coin
-    nullptr,                   // 55 arcing star
-    nullptr,                   // 56 fish
-    nullptr,                   // 57 reel waiting
-    nullptr,                   // 58 bubbles around a wild
-    nullptr,                   // 59 rising bubble
-    nullptr,                   // 60 "continue" panel
-    nullptr,                   // 61 dice flash
-    nullptr,                   // 62 ring of sprites
-    nullptr,                   // 63 ring effect
-    nullptr,                   // 64 login start prompt
-    nullptr,                   // 65 dice face
-    nullptr,                   // 66 firework animation
-    nullptr,                   // 67 high chance zone text
-    nullptr,                   // 68 opening light
-    nullptr,                   // 69 gliding flower
-    nullptr,                   // 70 firework burst
-    nullptr,                   // 71 light beam
-    nullptr,                   // 72 side picture
-    nullptr,                   // 73 fire
-    nullptr,                   // 74 free-game text
-    nullptr,                   // 75 white flash
-    nullptr,                   // 76 multiplier picture
+    &Effect::mainEffect021,    // 21 symbol pulse
+    &Effect::mainEffect022,    // 22 symbol pulse and move
+    &Effect::mainEffect023,    // 23 long-symbol animation
+    &Effect::mainEffect024,    // 24 cherry spiral
+    &Effect::mainEffect025,    // 25 popping star
+    &Effect::mainEffect026,    // 26 turning flash until ended
+    &Effect::mainEffect027,    // 27 flying coin
+    &Effect::mainEffect028,    // 28 flying star
+    &Effect::mainEffect029,    // 29 frame highlight
+    &Effect::mainEffect030,    // 30 lantern lights
+    &Effect::mainEffect031,    // 31 light round a rectangle
+    &Effect::mainEffect032,    // 32 light trail piece
+    &Effect::mainEffect033,    // 33 long-symbol win animation
+    &Effect::mainEffect034,    // 34 win-line light while a long symbol shows
+    &Effect::mainEffect035,    // 35 big reel symbol
+    &Effect::mainEffect036,    // 36 shutter, lower half
+    &Effect::mainEffect037,    // 37 shutter, upper half
+    &Effect::mainEffect038,    // 38 jackpot multiplier display
+    &Effect::mainEffect039,    // 39 bonus-game gate
+    &Effect::mainEffect040,    // 40 bonus-game symbol column
+    &Effect::mainEffect041,    // 41 jackpot number
+    &Effect::mainEffect042,    // 42 star burst
+    &Effect::mainEffect043,    // 43 jackpot light
+    &Effect::mainEffect044,    // 44 operation hint
+    &Effect::mainEffect045,    // 45 bonus-game end display
+    &Effect::mainEffect046,    // 46 gate halves over the middle reels
+    &Effect::mainEffect047,    // 47 yellow cell frame
+    &Effect::mainEffect048,    // 48 full-screen fade
+    &Effect::mainEffect049,    // 49 butterfly
+    &Effect::mainEffect050,    // 50 dice blocks
+    &Effect::mainEffect051,    // 51 dice roll
+    &Effect::mainEffect052,    // 52 falling paper
+    &Effect::mainEffect053,    // 53 thrown item
+    &Effect::mainEffect054,    // 54 falling coin
+    &Effect::mainEffect055,    // 55 arcing star
+    &Effect::mainEffect056,    // 56 fish
+    &Effect::mainEffect057,    // 57 reel waiting
+    &Effect::mainEffect058,    // 58 bubbles around a wild
+    &Effect::mainEffect059,    // 59 rising bubble
+    &Effect::mainEffect060,    // 60 "continue" panel
+    &Effect::mainEffect061,    // 61 dice flash
+    &Effect::mainEffect062,    // 62 ring of sprites
+    &Effect::mainEffect063,    // 63 ring
+    &Effect::mainEffect064,    // 64 login start prompt
+    &Effect::mainEffect065,    // 65 dice face
+    &Effect::mainEffect066,    // 66 firework animation
+    &Effect::mainEffect067,    // 67 high chance zone text
+    &Effect::mainEffect068,    // 68 opening light
+    &Effect::mainEffect069,    // 69 gliding flower
+    &Effect::mainEffect070,    // 70 firework burst
+    &Effect::mainEffect071,    // 71 light beam
+    &Effect::mainEffect072,    // 72 side picture
+    &Effect::mainEffect073,    // 73 fire
+    &Effect::mainEffect074,    // 74 free-game text
+    &Effect::mainEffect075,    // 75 white flash
+    &Effect::mainEffect076,    // 76 multiplier picture
 };
+
+void runEffectScript(Effect& e) {
+    if (e.script_no >= kEffectScriptCount) return;
+    if (EffectScript script = effect_script_tbl[e.script_no]) (e.*script)();
+}
 
 void runEffectPool() {
     // Never compacted while looping: an entry ends by clearing its own flag,
     // and an effect started here runs this frame if its index is higher.
     for (Effect& e : effect) {
-        if (!e.active_flag || e.script_no >= kEffectScriptCount) continue;
-        if (EffectScript script = effect_script_tbl[e.script_no]) (e.*script)();
+        if (e.active_flag) runEffectScript(e);
     }
 }
 
+Effect& startEffect(unsigned script, eng::Node* owner) {
+    const int n = getEffectNo();
+    Effect& e = effect[n];
+    if (e.active_flag) {
+        // Full pool: the script running here ends now, nodes and all.
+        e.step_no = kEffectStepEnd;
+        runEffectScript(e);
+        e.active_flag = false;
+    }
+    e.active_flag = true;
+    e.reserved_flag = false;
+    e.effect_no = n;
+    e.script_no = script;
+    e.step_no = kEffectStepStart;
+    e.owner = owner;
+    return e;
+}
 
-// --- scripts -------------------------------------------------------------------------
+Effect& startEffect(unsigned script, eng::Node* owner, const EffectStart& start) {
+    Effect& e = startEffect(script, owner);
+    e.pos_x = start.x;
+    e.pos_y = start.y;
+    e.time_frames = start.time_frames;
+    e.z_order = start.z;
+    e.param_no = start.param_no;
+    e.param_a = start.a;
+    e.param_b = start.b;
+    e.param_c = start.c;
+    e.param_d = start.d;
+    return e;
+}
+
+void Effect::beginScript(unsigned first_step) {
+    active_flag = true;
+    step_no = first_step;
+    frame_count = 0;
+    sprite_name = "id_eff" + std::to_string(effect_no);
+    sprite_name2.clear();
+}
+
+void Effect::endScript() {
+    active_flag = false;
+    step_no = 0;
+}
+
+void Effect::finish() {
+    deleteEffectSprite(owner, sprite_name);
+    deleteEffectSprite(owner, sprite_name2);
+    endScript();
+}
+
+bool Effect::commonStep() {
+    if (step_no == kEffectStepWaitOut) {
+        if (countReach(time_frames)) nextStep(kEffectStepEnd);
+        return true;
+    }
+    if (step_no == kEffectStepEnd) {
+        finish();
+        return true;
+    }
+    return false;
+}
+
+eng::Node* Effect::makeHome(float x, float y) { return entryNode(owner, sprite_name, x, y, z_order); }
+
+eng::Node* Effect::home() const { return child(owner, sprite_name); }
 
 void Effect::mainEffectDummy() {}
-
-void Effect::mainEffect018() { runScreenFade(true); }
-
-void Effect::mainEffect020() { runScreenFade(false); }
-
-void Effect::runScreenFade(bool hold) {
-    switch (step_no) {
-    case kEffectStepStart:
-        active_flag = true;
-        step_no = kFadeStepIn;
-        frame_count = 0;
-        sprite_name = "id_eff" + std::to_string(effect_no);
-        scale = 1.0f;
-        rotation = 0.0f;
-        alpha = 0.0f;
-        createEffectSquareBlack(owner, sprite_name, true, pos_x, pos_y, z_order, scale, rotation, alpha, param_a,
-                                param_b);
-        break;
-    case kFadeStepIn:
-        alpha = std::min(alpha + param_c / kFadeRampFrames, param_c);
-        setEffectSpriteAlpha(owner, sprite_name, alpha);
-        if (++frame_count > kFadeRampFrames) {
-            step_no = kFadeStepHold;
-            frame_count = 0;
-        }
-        break;
-    case kFadeStepHold:
-        if (hold) {
-            if (++frame_count >= time_frames - kFadeHoldTail) {
-                step_no = kFadeStepOut;
-                frame_count = 0;
-            }
-            break;
-        }
-        step_no = kFadeStepOut;  // the quick fade goes straight on
-        frame_count = 0;
-        [[fallthrough]];
-    case kFadeStepOut:
-        alpha = std::max(alpha - param_c / kFadeRampFrames, 0.0f);
-        setEffectSpriteAlpha(owner, sprite_name, alpha);
-        if (++frame_count > kFadeRampFrames) {
-            step_no = kEffectStepEnd;
-            frame_count = 0;
-        }
-        break;
-    case kEffectStepWaitOut:
-        if (++frame_count >= time_frames) {
-            step_no = kEffectStepEnd;
-            frame_count = 0;
-        }
-        break;
-    case kEffectStepEnd:
-        deleteEffectSprite(owner, sprite_name);
-        active_flag = false;
-        step_no = 0;
-        break;
-    default:
-        break;
-    }
-}
 
 // --- sprite operations ---------------------------------------------------------------
 
 eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
-                                       bool visible, float x, float y, int z, int blend) {
-    return addFramePicture(o, picture, name, visible, x, y, z, blendFor(blend), 1.0f, 0.0f, 255.0f);
-}
-
-eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
-                                       bool visible, float x, float y, int z, bool additive, float sc, float rot,
-                                       float opacity) {
-    return addFramePicture(o, picture, name, visible, x, y, z, additive ? eng::kBlendAdditive : eng::kBlendNormal, sc,
-                      rot, opacity);
-}
-
-eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
-                                       bool visible, float x, float y, int z, bool additive, float sc, float rot,
-                                       float opacity, bool flipX, bool flipY) {
-    eng::Sprite* sprite = entryEffectSprite(o, picture, name, visible, x, y, z, additive, sc, rot, opacity);
+                                       const EffectLook& look) {
+    eng::Sprite* sprite = addFramePicture(o, picture, name, look.visible, look.x, look.y, look.z, blendFor(look.blend),
+                                          look.scale, look.rotation, look.opacity);
     if (sprite) {
-        sprite->setFlippedX(flipX);
-        sprite->setFlippedY(flipY);
+        sprite->setFlippedX(look.flip_x);
+        sprite->setFlippedY(look.flip_y);
     }
     return sprite;
 }
 
 eng::Sprite* Effect::entryEffectSprite(eng::Node* o, std::span<const char* const> frames, const std::string& name,
+                                       int last_index, float delay, const EffectLook& look) {
+    if (!o || frames.empty()) return nullptr;
+    eng::Sprite* sprite = entryEffectSprite(o, frames[0], name, look);
+    if (sprite && last_index > 0) sprite->runAction(eng::animate(frameAnimation(frames, last_index, delay)));
+    return sprite;
+}
+
+eng::Sprite* Effect::entryEffectClip(eng::Node* o, const std::string& picture, const std::string& name,
+                                     const std::string& clip_name, float width, float height, const EffectLook& look) {
+    eng::Node* clip = addClip(o, clip_name, look.x, look.y, look.z, width, height);
+    EffectLook inside = look;
+    inside.x = inside.y = 0.0f;
+    return entryEffectSprite(clip, picture, name, inside);
+}
+
+eng::Sprite* Effect::entryEffectClip(eng::Node* o, std::span<const char* const> frames, const std::string& name,
+                                     const std::string& clip_name, int last_index, float delay, float width,
+                                     float height, const EffectLook& look) {
+    eng::Node* clip = addClip(o, clip_name, look.x, look.y, look.z, width, height);
+    EffectLook inside = look;
+    inside.x = inside.y = 0.0f;
+    return entryEffectSprite(clip, frames, name, last_index, delay, inside);
+}
+
+// --- the long forms, over the look ---------------------------------------------------
+
+eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
+                                       bool visible, float x, float y, int z, int blend) {
+    return entryEffectSprite(o, picture, name, {.x = x, .y = y, .z = z, .blend = blend, .visible = visible});
+}
+
+eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
+                                       bool visible, float x, float y, int z, bool additive, float sc, float rot,
+                                       float opacity) {
+    return entryEffectSprite(o, picture, name,
+                             {.x = x, .y = y, .z = z, .scale = sc, .rotation = rot, .opacity = opacity,
+                              .blend = additive ? kBlendAdd : kBlendPlain, .visible = visible});
+}
+
+eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
+                                       bool visible, float x, float y, int z, bool additive, float sc, float rot,
+                                       float opacity, bool flipX, bool flipY) {
+    return entryEffectSprite(o, picture, name,
+                             {.x = x, .y = y, .z = z, .scale = sc, .rotation = rot, .opacity = opacity,
+                              .blend = additive ? kBlendAdd : kBlendPlain, .visible = visible, .flip_x = flipX,
+                              .flip_y = flipY});
+}
+
+eng::Sprite* Effect::entryEffectSprite(eng::Node* o, std::span<const char* const> frames, const std::string& name,
                                        int last_index, bool visible, float x, float y, int z, bool additive,
                                        float sc, float rot, float opacity, float delay) {
-    return addAnimated(o, frames, name, last_index, visible, x, y, z, additive, sc, rot, opacity, delay);
+    return entryEffectSprite(o, frames, name, last_index, delay,
+                             {.x = x, .y = y, .z = z, .scale = sc, .rotation = rot, .opacity = opacity,
+                              .blend = additive ? kBlendAdd : kBlendPlain, .visible = visible});
 }
 
 eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
                                        const std::string& clip_name, bool visible, float x, float y, int z,
                                        bool additive, float width, float height) {
-    eng::Node* clip = addClip(o, clip_name, x, y, z, width, height);
-    return addFramePicture(clip, picture, name, visible, 0.0f, 0.0f, z,
-                      additive ? eng::kBlendAdditive : eng::kBlendNormal, 1.0f, 0.0f, 255.0f);
+    return entryEffectClip(o, picture, name, clip_name, width, height,
+                           {.x = x, .y = y, .z = z, .blend = additive ? kBlendAdd : kBlendPlain, .visible = visible});
 }
 
 eng::Sprite* Effect::entryEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,
                                        const std::string& clip_name, bool visible, float x, float y, int z,
                                        bool additive, float width, float height, bool flipX, bool flipY) {
-    eng::Sprite* sprite = entryEffectSprite(o, picture, name, clip_name, visible, x, y, z, additive, width, height);
-    if (sprite) {
-        sprite->setFlippedX(flipX);
-        sprite->setFlippedY(flipY);
-    }
-    return sprite;
+    return entryEffectClip(o, picture, name, clip_name, width, height,
+                           {.x = x, .y = y, .z = z, .blend = additive ? kBlendAdd : kBlendPlain, .visible = visible,
+                            .flip_x = flipX, .flip_y = flipY});
 }
 
 eng::Sprite* Effect::entryEffectSprite(eng::Node* o, std::span<const char* const> frames, const std::string& name,
                                        const std::string& clip_name, int last_index, bool visible, float x, float y,
                                        int z, bool additive, float sc, float rot, float opacity, float delay,
                                        float width, float height) {
-    eng::Node* clip = addClip(o, clip_name, x, y, z, width, height);
-    return addAnimated(clip, frames, name, last_index, visible, 0.0f, 0.0f, z, additive, sc, rot, opacity, delay);
+    return entryEffectClip(o, frames, name, clip_name, last_index, delay, width, height,
+                           {.x = x, .y = y, .z = z, .scale = sc, .rotation = rot, .opacity = opacity,
+                            .blend = additive ? kBlendAdd : kBlendPlain, .visible = visible});
 }
 
 eng::Sprite* Effect::changeEffectSprite(eng::Node* o, const std::string& picture, const std::string& name,

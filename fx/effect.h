@@ -18,6 +18,44 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 
+// Blending of an effect sprite.
+enum EffectBlend : int {
+    kBlendPlain = 0,     // normal
+    kBlendAdd = 1,       // additive (source alpha, one)
+    kBlendAlphaBoth = 2, // both factors source alpha (770, 770)
+};
+
+// Where and how an effect sprite shows. Written with designated
+// initialisers, so a swapped argument cannot compile silently:
+//   entryEffectSprite(owner, "star_1.png", sprite_name,
+//                     {.x = pos_x, .y = pos_y, .z = z_order, .blend = kBlendAdd});
+struct EffectLook {
+    float x = 0.0f;          // position in the owner's space, design points
+    float y = 0.0f;
+    int z = 0;               // z among the owner's children
+    float scale = 1.0f;      // uniform scale
+    float rotation = 0.0f;   // degrees clockwise
+    float opacity = 255.0f;  // 0..255 (low 8 bits taken)
+    int blend = kBlendPlain; // EffectBlend
+    bool visible = true;
+    bool flip_x = false;     // mirrored left to right
+    bool flip_y = false;     // mirrored top to bottom
+};
+
+// What an object script writes into an effect it starts: parameters it does
+// not mention are 0.
+struct EffectStart {
+    float x = 0.0f;       // pos_x, pos_y
+    float y = 0.0f;
+    int time_frames = 0;  // T
+    int z = 0;            // z_order
+    int param_no = 0;     // p
+    float a = 0.0f;       // param_a .. param_d
+    float b = 0.0f;
+    float c = 0.0f;
+    float d = 0.0f;
+};
+
 class Effect {
 public:
     Effect() = default;
@@ -54,12 +92,101 @@ public:
     // Each machine's close routine calls it for every entry.
     void chackObject();
 
-    // --- scripts (one frame each) ------------------------------------------------
+    // --- scripts (one frame each; family files effect_<family>.cpp) ---------------
     void mainEffectDummy();
-    void mainEffect018();  // screen fade with hold (master loop)
-    void mainEffect020();  // quick screen fade, no hold
+    void mainEffect001();  // coin burst
+    void mainEffect002();  // thrown sparkle
+    void mainEffect003();  // number picture
+    void mainEffect004();  // fading circle
+    void mainEffect005();  // star hold and fade
+    void mainEffect006();  // turning flash
+    void mainEffect007();  // lifted reel symbol
+    void mainEffect008();  // win-line light
+    void mainEffect009();  // shrinking flash
+    void mainEffect010();  // rising star
+    void mainEffect011();  // "WIN" lettering
+    void mainEffect012();  // "GET" lettering
+    void mainEffect013();  // drifting star
+    void mainEffect014();  // rising roll with stars
+    void mainEffect015();  // flashing picture
+    void mainEffect016();  // symbol pulse, free-game wait
+    void mainEffect017();  // expanding flash
+    void mainEffect018();  // screen fade
+    void mainEffect019();  // widening symbol
+    void mainEffect020();  // quick screen fade
+    void mainEffect021();  // symbol pulse
+    void mainEffect022();  // symbol pulse and move
+    void mainEffect023();  // long-symbol animation
+    void mainEffect024();  // cherry spiral
+    void mainEffect025();  // popping star
+    void mainEffect026();  // turning flash until ended
+    void mainEffect027();  // flying coin
+    void mainEffect028();  // flying star
+    void mainEffect029();  // frame highlight
+    void mainEffect030();  // lantern lights
+    void mainEffect031();  // light round a rectangle
+    void mainEffect032();  // light trail piece
+    void mainEffect033();  // long-symbol win animation
+    void mainEffect034();  // win-line light while a long symbol shows
+    void mainEffect035();  // big reel symbol
+    void mainEffect036();  // shutter, lower half
+    void mainEffect037();  // shutter, upper half
+    void mainEffect038();  // jackpot multiplier display
+    void mainEffect039();  // bonus-game gate
+    void mainEffect040();  // bonus-game symbol column
+    void mainEffect041();  // jackpot number
+    void mainEffect042();  // star burst
+    void mainEffect043();  // jackpot light
+    void mainEffect044();  // operation hint
+    void mainEffect045();  // bonus-game end display
+    void mainEffect046();  // gate halves over the middle reels
+    void mainEffect047();  // yellow cell frame
+    void mainEffect048();  // full-screen fade
+    void mainEffect049();  // butterfly
+    void mainEffect050();  // dice blocks
+    void mainEffect051();  // dice roll
+    void mainEffect052();  // falling paper
+    void mainEffect053();  // thrown item
+    void mainEffect054();  // falling coin
+    void mainEffect055();  // arcing star
+    void mainEffect056();  // fish
+    void mainEffect057();  // reel waiting
+    void mainEffect058();  // bubbles around a wild
+    void mainEffect059();  // rising bubble
+    void mainEffect060();  // "continue" panel
+    void mainEffect061();  // dice flash
+    void mainEffect062();  // ring of sprites
+    void mainEffect063();  // ring
+    void mainEffect064();  // login start prompt
+    void mainEffect065();  // dice face
+    void mainEffect066();  // firework animation
+    void mainEffect067();  // high chance zone text
+    void mainEffect068();  // opening light
+    void mainEffect069();  // gliding flower
+    void mainEffect070();  // firework burst
+    void mainEffect071();  // light beam
+    void mainEffect072();  // side picture
+    void mainEffect073();  // fire
+    void mainEffect074();  // free-game text
+    void mainEffect075();  // white flash
+    void mainEffect076();  // multiplier picture
 
     // --- sprite operations ------------------------------------------------------------
+    // The look forms every other form wraps.
+    eng::Sprite* entryEffectSprite(eng::Node* owner, const std::string& picture, const std::string& name,
+                                   const EffectLook& look);
+    // Frames 0..last_index of the list, delay seconds each, 999 times.
+    eng::Sprite* entryEffectSprite(eng::Node* owner, std::span<const char* const> frames, const std::string& name,
+                                   int last_index, float delay, const EffectLook& look);
+    // A clipping node clip_name at (look.x, look.y) with a width x height
+    // window; the picture (or the animation) at (0, 0) inside it.
+    eng::Sprite* entryEffectClip(eng::Node* owner, const std::string& picture, const std::string& name,
+                                 const std::string& clip_name, float width, float height, const EffectLook& look);
+    eng::Sprite* entryEffectClip(eng::Node* owner, std::span<const char* const> frames, const std::string& name,
+                                 const std::string& clip_name, int last_index, float delay, float width, float height,
+                                 const EffectLook& look);
+
+    // The long forms the callers know:
     // All take the owner first. The setters and deleteEffectSprite do nothing
     // for an empty name; the creating operations have no such check.
     // blend: 0 normal, 1 additive (770, 1), 2 both factors 770.
@@ -132,8 +259,38 @@ public:
     // Removes name from inside clip_name, then clip_name itself.
     void deleteEffectSprite(eng::Node* owner, const std::string& name, const std::string& clip_name);
 
+    // --- waits and step changes shared by the scripts --------------------------
+    // "passes n": counts this frame, true once frame_count > n.
+    bool countPast(int n) { return ++frame_count > n; }
+    // "reaches n": counts this frame, true once frame_count >= n.
+    bool countReach(int n) { return ++frame_count >= n; }
+    void nextStep(unsigned step) {
+        step_no = step;
+        frame_count = 0;
+    }
+    // Step 0's common part: active, the first step, frame_count 0 and
+    // sprite_name = "id_eff<effect_no>".
+    void beginScript(unsigned first_step);
+    // Step 99's common part: active_flag 0, step 0.
+    void endScript();
+    // Removes sprite_name and sprite_name2 from owner (a clipping node or a
+    // home node takes its children with it), then endScript().
+    void finish();
+    // Steps 98 (wait out time_frames) and 99 (finish) as most scripts run
+    // them; true when the step was one of the two.
+    bool commonStep();
+    // A node of its own under owner, named sprite_name, for scripts whose
+    // children carry fixed names: several live entries then never reach into
+    // each other's nodes.
+    eng::Node* makeHome(float x, float y);
+    eng::Node* home() const;
+
 private:
     void runScreenFade(bool hold);
+    void runSymbolPulse(bool free_game_wait);
+    void runPulseAndMove(const char* second_picture);
+    void runShutter(float direction);
+    void runGlide(const char* picture, float growth);
 };
 
 constexpr int kEffectPoolSize = 768;
@@ -151,9 +308,100 @@ extern Effect effect[kEffectPoolSize];
 using EffectScript = void (Effect::*)();
 extern const EffectScript effect_script_tbl[kEffectScriptCount];
 
-// Lowest free entry; 767 when every entry is active (the caller then
-// overwrites the running entry 767).
+// Lowest free entry; 767 when every entry is active.
 int getEffectNo();
+
+// The one starter: takes getEffectNo()'s entry and writes active_flag,
+// effect_no, script_no, step_no 0, reserved_flag and owner; the caller then
+// writes what the script reads. When the pool is full, the script still
+// running in entry 767 is ended first with its nodes, so nothing stays on
+// screen without a script.
+Effect& startEffect(unsigned script, eng::Node* owner);
+// The same, then every parameter of `start` (an object script's effect).
+Effect& startEffect(unsigned script, eng::Node* owner, const EffectStart& start);
+
+// Runs one entry's script once (the dispatch of a single entry).
+void runEffectScript(Effect& e);
+
+// Effect script numbers by name.
+enum EffectScriptNo : unsigned {
+    kEffCoinBurst = 1,
+    kEffSparkle = 2,
+    kEffNumberPicture = 3,
+    kEffFadingCircle = 4,
+    kEffStarHold = 5,
+    kEffTurningFlash = 6,
+    kEffLiftedSymbol = 7,
+    kEffLineLight = 8,
+    kEffShrinkingFlash = 9,
+    kEffRisingStar = 10,
+    kEffWinLettering = 11,
+    kEffGetLettering = 12,
+    kEffDriftingStar = 13,
+    kEffRisingRoll = 14,
+    kEffFlashingPicture = 15,
+    kEffSymbolPulseFree = 16,
+    kEffExpandingFlash = 17,
+    kEffScreenFade = 18,
+    kEffWideningSymbol = 19,
+    kEffQuickFade = 20,
+    kEffSymbolPulse = 21,
+    kEffPulseAndMove = 22,
+    kEffLongSymbol = 23,
+    kEffCherrySpiral = 24,
+    kEffPopStar = 25,
+    kEffTurningUntilEnded = 26,
+    kEffFlyingCoin = 27,
+    kEffFlyingStar = 28,
+    kEffFrameHighlight = 29,
+    kEffLanternLights = 30,
+    kEffRunningLight = 31,
+    kEffTrailPiece = 32,
+    kEffLongSymbolWin = 33,
+    kEffLongLineLight = 34,
+    kEffBigSymbol = 35,
+    kEffShutterLower = 36,
+    kEffShutterUpper = 37,
+    kEffJackpotMultiplier = 38,
+    kEffBonusGate = 39,
+    kEffBonusColumn = 40,
+    kEffJackpotNumber = 41,
+    kEffStarBurst = 42,
+    kEffJackpotLight = 43,
+    kEffOperationHint = 44,
+    kEffBonusEndDisplay = 45,
+    kEffGateHalves = 46,
+    kEffCellFrame = 47,
+    kEffFullFade = 48,
+    kEffButterfly = 49,
+    kEffDiceBlocks = 50,
+    kEffDiceRoll = 51,
+    kEffFallingPaper = 52,
+    kEffThrownItem = 53,
+    kEffFallingCoin = 54,
+    kEffArcingStar = 55,
+    kEffFish = 56,
+    kEffReelWaiting = 57,
+    kEffWildBubbles = 58,
+    kEffRisingBubble = 59,
+    kEffContinuePanel = 60,
+    kEffDiceFlash = 61,
+    kEffSpriteRing = 62,
+    kEffRing = 63,
+    kEffLoginPrompt = 64,
+    kEffDiceFace = 65,
+    kEffFireworkClip = 66,
+    kEffZoneText = 67,
+    kEffOpeningLight = 68,
+    kEffGlidingFlower = 69,
+    kEffFireworkBurst = 70,
+    kEffLightBeam = 71,
+    kEffSidePicture = 72,
+    kEffFire = 73,
+    kEffFreeGameText = 74,
+    kEffWhiteFlash = 75,
+    kEffMultiplier = 76,
+};
 
 // One frame of every active entry, in index order (Slot::controlEffect).
 void runEffectPool();

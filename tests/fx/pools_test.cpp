@@ -188,11 +188,11 @@ TEST_F(PoolTest, CommandStepsEndAnEffect) {
 }
 
 TEST_F(PoolTest, NumbersWithoutAScriptStayActiveAndDoNothing) {
-    Effect& e = startFade(5, master);
+    Effect& e = startFade(200, master);  // past the table
     effect[1] = effect[0];
-    effect[1].script_no = 500;  // past the table
+    effect[1].script_no = 500;
     obj[0].active_flag = true;
-    obj[0].script_no = 7;
+    obj[0].script_no = 7;  // a number without a script
     obj[0].owner = master;
     obj[1] = obj[0];
     obj[1].script_no = 99;
