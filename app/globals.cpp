@@ -60,7 +60,9 @@ Sound sound;
 Back back;
 Effect effect[kEffectPoolSize];
 ObjectItem obj[kObjectPoolSize];
-TotalCoinDisplay total_coin_display = nullptr;
+// The count-up shows its coins in the HUD's coin text.
+void showCoinsInHud(int64_t coins) { uilayer.dispTotalCoin(coins); }
+TotalCoinDisplay total_coin_display = showCoinsInHud;
 Title title;
 LoadingScene loading;
 SlotSelect slotselect;
@@ -87,7 +89,7 @@ void resetGame() {
     back = Back();
     for (Effect& e : effect) e = Effect();
     for (ObjectItem& o : obj) o = ObjectItem();
-    total_coin_display = nullptr;
+    total_coin_display = showCoinsInHud;
     title = Title();
     loading = LoadingScene();
     slotselect = SlotSelect();

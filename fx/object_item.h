@@ -159,9 +159,9 @@ void runObjectScript(ObjectItem& o);
 // Per-frame step of the count-ups: amount V over N frames (see object 17).
 float countUpStep(float amount, int frames);
 
-// Where the coin count-up shows the coins; the HUD installs its coin display
-// here (null: the count runs without a display).
-using TotalCoinDisplay = void (*)(uint32_t coins);
+// Where the coin count-up shows the coins: the HUD's coin text (tests put
+// their own here; null: the count runs without a display).
+using TotalCoinDisplay = void (*)(int64_t coins);
 extern TotalCoinDisplay total_coin_display;
 
 // Object script numbers by name.

@@ -12,7 +12,7 @@
 namespace {
 
 void showTotalCoin(float coins) {
-    if (total_coin_display) total_coin_display(static_cast<uint32_t>(std::max(coins, 0.0f)));
+    if (total_coin_display) total_coin_display(static_cast<int64_t>(std::max(coins, 0.0f)));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
 #include "reels/picture.h"
-#include "reels/pool_start.h"
 #include "reels/reel.h"
 #include "reels/win_lamp.h"
 #include "reels/win_line.h"
@@ -76,13 +75,6 @@ constexpr float kLogoY = 338.0f;
 constexpr float kLogoScale = 1.2f;
 constexpr int kLogoZ = 11;
 
-// Object scripts the frame starts.
-constexpr unsigned kObjectLanterns = 2;
-constexpr unsigned kObjectFreeStart = 11;
-constexpr unsigned kObjectZoneStart = 13;
-constexpr unsigned kObjectStockIcons = 40;
-constexpr unsigned kObjectLampLine = 9;
-constexpr unsigned kEffectLongPicture = 33;
 constexpr int kLongPictureFrames = 300;
 constexpr int kLongPictureZ = 8;
 constexpr int kZoneGateFrames = 60;
@@ -141,7 +133,7 @@ void MachineFrame::initMachine() {
         winlamp[i].initWinLamp(layer, static_cast<unsigned>(i), center_pos_x, center_pos_y, false);
         winlamp[i].initWinLine(layer, static_cast<unsigned>(i), center_pos_x, center_pos_y, false);
     }
-    ObjectItem& lanterns = startObjectEntry(kObjectLanterns, layer);
+    ObjectItem& lanterns = startObject(kObjLanterns, layer);
     lanterns.time_frames = 0;
     lanterns.param_no = 0;
     lanterns.value = 0;
@@ -151,7 +143,7 @@ void MachineFrame::initMachine() {
                 center_pos_y + kLogoY * view_ajust_h, kLogoZ, kLogoScale, 0.0f, 255.0f, 1, true);
     back.initBack(layer, kBackNormal, center_pos_x, center_pos_y);
     uilayer.disp_update_flag = true;
-    ObjectItem& stock = startObjectEntry(kObjectStockIcons, layer);
+    ObjectItem& stock = startObject(kObjStockIcons, layer);
     stock.time_frames = 0;
     stock.value = 0;
     stock.param_a = stock.param_b = stock.param_c = stock.param_d = 0.0f;
@@ -253,7 +245,7 @@ void MachineFrame::stepMode() {
                 drawpic.settingPicDataToList(1);
                 back.changeBack(m.back_free);
                 if (layer) {
-                    ObjectItem& o = startObjectEntry(kObjectFreeStart, layer);
+                    ObjectItem& o = startObject(kObjRainbow, layer);
                     o.pos_x = 0.0f;
                     o.pos_y = center_pos_y;
                     o.time_frames = 0;
@@ -281,7 +273,7 @@ void MachineFrame::stepMode() {
             free_mode_flag = high_mode_flag = true;
             free_hit_games = 0;
             if (layer) {
-                ObjectItem& o = startObjectEntry(m.zone_gate_object, layer);
+                ObjectItem& o = startObject(m.zone_gate_object, layer);
                 o.time_frames = kZoneGateFrames;
                 o.param_no = 1;
                 o.value = 0;
@@ -297,7 +289,7 @@ void MachineFrame::stepMode() {
                 drawpic.settingPicDataToList(2);
                 back.changeBack(m.back_zone);
                 if (layer) {
-                    ObjectItem& o = startObjectEntry(kObjectZoneStart, layer);
+                    ObjectItem& o = startObject(kObjZoneRolls, layer);
                     o.pos_x = center_pos_x;
                     o.pos_y = center_pos_y;
                     o.time_frames = kZoneGateFrames;
@@ -423,7 +415,7 @@ void MachineFrame::countingWinLine(bool record) { countingWinLineInPlay(record);
 void MachineFrame::startLongPicture(int k, int first_row, int len) {
     eng::Node* layer = Slot::getSlotLayer();
     if (!layer) return;
-    Effect& e = startEffectEntry(kEffectLongPicture, layer);
+    Effect& e = startEffect(kEffLongSymbolWin, layer);
     e.time_frames = kLongPictureFrames;
     e.z_order = kLongPictureZ;
     e.pos_x = center_pos_x + static_cast<float>(k - 2) * pic_ajust_w;
@@ -528,7 +520,7 @@ void MachineFrame::controlWinLamp() {
                 if (!linePays(l)) continue;
                 showLampAndLine(l, true);
                 if (row().lamp_line_object && layer) {
-                    ObjectItem& o = startObjectEntry(kObjectLampLine, layer);
+                    ObjectItem& o = startObject(kObjLineRunner, layer);
                     o.time_frames = kLampLineFrames;
                     o.param_no = static_cast<unsigned>(l);
                     o.value = 0;

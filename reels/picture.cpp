@@ -9,7 +9,8 @@
 #include "engine/action.h"
 #include "engine/sprite.h"
 #include "reels/picture_tables.h"
-#include "reels/pool_start.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
 #include "scene/sprite_helpers.h"
 
 namespace {
@@ -249,7 +250,7 @@ void Picture::returnReelPicPriority() {
     if (lift_effect_no < 0 || lift_effect_no >= kEffectPoolSize) return;
     Effect& e = effect[lift_effect_no];
     // The entry may have ended by its time and been taken by another effect since.
-    if (e.active_flag && e.script_no == kEffectLiftedSymbol && e.owner != nullptr && e.owner == Slot::getSlotLayer() &&
+    if (e.active_flag && e.script_no == kEffLiftedSymbol && e.owner != nullptr && e.owner == Slot::getSlotLayer() &&
         e.step_no != kEffectStepEnd) {
         e.step_no = kEffectStepEnd;
     }
@@ -262,7 +263,7 @@ void Picture::changeReelPicPriority(int symbol, float x, float y, unsigned frame
     // One copy per cell: a copy still up from an earlier reach ends first.
     if (lift_effect_no >= 0) returnReelPicPriority();
     dispReelPic(false);
-    Effect& e = startEffectEntry(kEffectLiftedSymbol, layer);
+    Effect& e = startEffect(kEffLiftedSymbol, layer);
     e.time_frames = static_cast<int>(frames);
     e.z_order = kLiftZ;
     e.pos_x = x;
@@ -276,7 +277,7 @@ void Picture::showHightText() {
     if (hight_text_shown) return;
     eng::Node* node = clipNode();
     if (!node) return;
-    Effect& e = startEffectEntry(kEffectHightText, node);
+    Effect& e = startEffect(kEffZoneText, node);
     e.time_frames = kHightTextFrames;
     e.z_order = kHightTextZ;
     e.pos_x = base_x;

@@ -36,10 +36,6 @@ enum PicKind : int {
     kPicKindGateOpenFull = 19,
 };
 
-// Effect scripts a cell starts.
-constexpr unsigned kEffectLiftedSymbol = 7;  // the symbol drawn above the reel frame during a reach
-constexpr unsigned kEffectHightText = 67;    // the high-chance text over a cell
-
 // The picture of symbol s as a plain still ("pic<s>_1_1.png"; the empty symbol
 // is drawn like symbol 1); empty for an id outside 0..13. The lifted copy of
 // effect script 7 shows this picture of its param_no.

@@ -10,7 +10,8 @@
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/picture.h"
-#include "reels/pool_start.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
 #include "rules/sound.h"
 
 namespace {
@@ -270,14 +271,14 @@ void Reel::startSlideBurst() {
     eng::Node* layer = Slot::getSlotLayer();
     if (!layer) return;
     const float bottom = pos_y - static_cast<float>(clip_h) / 2.0f + pic_ajust_h / 2.0f;
-    ObjectItem& o = startObjectEntry(kObjectSlideBurst, layer);
+    ObjectItem& o = startObject(kObjCellSparks, layer);
     o.pos_x = pos_x;
     o.pos_y = bottom + kClipLift;
     o.time_frames = 0;
     o.param_no = 0;
     for (int burst = 0; burst < kSparkBursts; ++burst) {
         for (const SparkRow& s : kSlideSparks) {
-            Effect& e = startEffectEntry(kEffectSlideSpark, layer);
+            Effect& e = startEffect(kEffArcingStar, layer);
             e.time_frames = kSparkFrames;
             e.z_order = kSparkZ;
             e.pos_x = pos_x;
@@ -294,7 +295,7 @@ void Reel::startSlideBurst() {
 void Reel::setReachAction(int k, unsigned n) {
     if (!validReel(k)) return;
     if (eng::Node* layer = Slot::getSlotLayer()) {
-        ObjectItem& o = startObjectEntry(kObjectReachReel, layer);
+        ObjectItem& o = startObject(kObjReachLights, layer);
         o.time_frames = action.getSpinFrame(k) - static_cast<int>(n);
         o.param_no = static_cast<unsigned>(k);
         o.value = 0;
@@ -374,7 +375,7 @@ void Reel::changeSpinPicPriority(int k, int s, unsigned restore, unsigned frames
         const float y = center_pos_y - kCellDrop + kClipLift + 2.0f * pic_ajust_h - static_cast<float>(r) * pic_ajust_h;
         cell.changeReelPicPriority(s, x, y, frames);
         if (eng::Node* layer = Slot::getSlotLayer()) {
-            ObjectItem& o = startObjectEntry(kObjectLiftedFrame, layer);
+            ObjectItem& o = startObject(kObjCellLightFrame, layer);
             o.time_frames = static_cast<int>(frames);
             o.pos_x = x;
             o.pos_y = y;

@@ -39,12 +39,6 @@ constexpr int kRestartStopSe = 10;
 // Sound of a special-symbol reach.
 constexpr int kReachSe = 17;
 
-// Scripts the reels start.
-constexpr unsigned kObjectReachReel = 26;   // the reach presentation of a reel
-constexpr unsigned kObjectLiftedFrame = 8;  // the frame round a lifted symbol
-constexpr unsigned kObjectSlideBurst = 41;  // the burst when a reel back lands
-constexpr unsigned kEffectSlideSpark = 55;  // its sparks
-
 class Reel {
 public:
     Reel() = default;

@@ -6,6 +6,8 @@
 #include "app/slot.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
+#include "rules/game_tables.h"
+#include "rules/user_data.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -18,9 +20,10 @@ LaunchOptions sameDay() {
     return o;
 }
 
+// Busy object entries but the HUD's experience meter, which lives as long as the HUD.
 int busyObjects() {
     int n = 0;
-    for (const ObjectItem& o : obj) n += o.active_flag ? 1 : 0;
+    for (const ObjectItem& o : obj) n += o.active_flag && o.script_no != kObjExperienceMeter ? 1 : 0;
     return n;
 }
 
@@ -32,10 +35,13 @@ int active(unsigned script) {
 
 class PoolScenario : public GameFixture {
 protected:
+    // Through the title and the day's roulette to the lobby, every machine open.
     void reachLobby() {
+        userdata.experience = getLevelExp1(19);
+        userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
         steps(80);  // the title's fade is over
     }
 };
@@ -44,14 +50,17 @@ TEST_F(PoolScenario, ALobbyVisitsGateClosesWithoutAFadeOpensAndFreesItsEntry) {
     launch(sameDay());
     reachLobby();
     ASSERT_EQ(active(kEffScreenFade), 0);
-    ASSERT_TRUE(session.press("id_select_scene/id_slot_btn1"));
+    ASSERT_TRUE(chooseMachine(1));
     ASSERT_TRUE(stepUntil([] { return busyObjects() > 0; }, 10));
     const ObjectItem& gate = obj[Slot::instance()->gate_object_no];
     EXPECT_EQ(gate.script_no, kObjGateKanzashi);
     EXPECT_EQ(active(kEffScreenFade), 0) << "the gate covers the switch; no fade over it";
     ASSERT_TRUE(stepUntilMode(kModeMachine1, 2000)) << "stuck in mode " << mode();
     EXPECT_NE(Slot::getSlotScene()->getChildByName("id_gate_l"), nullptr) << "the gate is still over the machine";
-    ASSERT_TRUE(stepUntil([] { return busyObjects() == 0; }, 200)) << "the gate's entry stays busy";
+    // The machine's own objects (lanterns, lights) run on; the gate's entry is freed.
+    const int gate_no = Slot::instance()->gate_object_no;
+    ASSERT_TRUE(stepUntil([&] { return !obj[gate_no].active_flag || obj[gate_no].script_no != kObjGateKanzashi; }, 200))
+        << "the gate's entry stays busy";
     EXPECT_EQ(Slot::getSlotScene()->getChildByName("id_gate_l"), nullptr);
     EXPECT_EQ(Slot::getSlotScene()->getChildByName("id_gate_r"), nullptr);
     EXPECT_EQ(mode(), kModeMachine1);
@@ -61,20 +70,22 @@ TEST_F(PoolScenario, SevenHundredSixtyNineEffectsInOneFrameAndTheGameGoesOn) {
     launch(sameDay());
     reachLobby();
     eng::Node* master = Slot::getSlotScene();
+    int busy_before = 0;
+    for (const Effect& e : effect) busy_before += e.active_flag ? 1 : 0;
     for (int i = 0; i <= kEffectPoolSize; ++i) {
         startEffect(kEffCoinBurst, master, {.x = 240, .y = 100, .time_frames = 60, .z = 10});
     }
     step();
     int coins = 0;
     for (eng::Node* n : master->getChildren()) coins += n->getName().rfind("id_eff", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(coins, kEffectPoolSize) << "one coin an entry; the overwritten one left nothing behind";
+    EXPECT_EQ(coins, active(kEffCoinBurst)) << "one coin an entry; the overwritten one left nothing behind";
+    EXPECT_GE(coins, kEffectPoolSize - busy_before) << "every free entry took a coin";
     ASSERT_TRUE(stepUntil([] { return active(kEffCoinBurst) == 0; }, 120));
     coins = 0;
     for (eng::Node* n : master->getChildren()) coins += n->getName().rfind("id_eff", 0) == 0 ? 1 : 0;
     EXPECT_EQ(coins, 0);
     // And the game goes on: a machine still opens.
-    ASSERT_TRUE(session.press("id_select_scene/id_slot_btn2"));
-    ASSERT_TRUE(stepUntilMode(kModeMachine2, 2000)) << "stuck in mode " << mode();
+    ASSERT_TRUE(openMachineFromLobby(2)) << "stuck in mode " << mode();
 }
 
 }  // namespace

@@ -81,9 +81,9 @@ TEST_F(Scripts, CoinCountUpStepsAsTheTableSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
         resetGame();
-        static std::vector<uint32_t> shown;
+        static std::vector<int64_t> shown;
         shown.clear();
-        total_coin_display = [](uint32_t coins) { shown.push_back(coins); };
+        total_coin_display = [](int64_t coins) { shown.push_back(coins); };
         ObjectItem& o = startObject(kObjCoinCountUp, hud);
         o.value = c.amount;
         o.param_a = 1000.0f;

@@ -239,18 +239,18 @@ TEST_F(MachineScreens, PictureKindsShowWhatTheMachinesActionTableSays) {
     EXPECT_EQ(cellSprite(2, 2)->getNumberOfRunningActions(), 1u) << "still looping";
 
     // The high-chance text starts once until another kind is shown.
-    const int texts = activeEffects(kEffectHightText);
+    const int texts = activeEffects(kEffZoneText);
     for (int i = 0; i < 2; ++i) {
         cell.cell_symbol = 10;
         cell.pending_kind = kPicKindHightStart;
         step();
     }
-    EXPECT_EQ(activeEffects(kEffectHightText), texts + 1);
+    EXPECT_EQ(activeEffects(kEffZoneText), texts + 1);
     cell.pending_kind = kPicKindSpin;
     step();
     cell.pending_kind = kPicKindHightStart;
     step();
-    EXPECT_EQ(activeEffects(kEffectHightText), texts + 2);
+    EXPECT_EQ(activeEffects(kEffZoneText), texts + 2);
 
     // An unknown kind stays posted; an unknown symbol shows nothing new.
     const std::string shown = cellFrame(2, 2);
@@ -364,11 +364,11 @@ TEST_F(MachineScreens, LiftedSymbolsShowAboveTheFrameAndEndWhenTheyReturn) {
     drawpic.draw_pic_tbl[1][0] = kPicHight;
     drawpic.draw_pic_tbl[2][0] = kPicFree;
     drawpic.draw_pic_tbl[3][0] = 2;
-    const int lifted_before = activeEffects(kEffectLiftedSymbol);
+    const int lifted_before = activeEffects(kEffLiftedSymbol);
     reel[0].changeSpinPicPriority(0, kPicFree, 0, 50);
     reel[0].changeSpinPicPriority(0, kPicHight, 0, 50);
-    EXPECT_EQ(activeEffects(kEffectLiftedSymbol), lifted_before + 3);
-    EXPECT_EQ(activeObjects(kObjectLiftedFrame), 3);
+    EXPECT_EQ(activeEffects(kEffLiftedSymbol), lifted_before + 3);
+    EXPECT_EQ(activeObjects(kObjCellLightFrame), 3);
     const Effect& copy = effect[pic[0][1].lift_effect_no];
     EXPECT_EQ(copy.param_no, kPicFree);
     EXPECT_EQ(copy.time_frames, 50);
@@ -414,8 +414,9 @@ TEST_F(MachineScreens, AReachSlowsTheNextReelAndLiftsTheSymbolsBeforeIt) {
     ASSERT_TRUE(stepUntil([&] { return m.stopped_reels == 2; }, 400));
     EXPECT_EQ(m.reel_frame, static_cast<uint32_t>(action.getSpinFrame(1) + 46));
     EXPECT_EQ(reel[2].reel_status, kReelRunReach);
-    EXPECT_EQ(activeObjects(kObjectReachReel), 1);
-    EXPECT_EQ(activeEffects(kEffectLiftedSymbol), 2) << "the free-game symbols of reels 1 and 2";
+    // The reach lights hand over to the spotlight in their first frame.
+    EXPECT_EQ(activeObjects(kObjReachLights) + activeObjects(kObjSpotlight), 1);
+    EXPECT_EQ(activeEffects(kEffLiftedSymbol), 2) << "the free-game symbols of reels 1 and 2";
     EXPECT_EQ(effect[pic[1][3].lift_effect_no].time_frames, action.getSpinFrame(2) - action.getSpinFrame(1));
     bool reach_sound = false;
     for (const auto& e : eng::Audio::instance().events()) reach_sound |= e.path == se_name_list[kReachSe];
@@ -423,10 +424,13 @@ TEST_F(MachineScreens, AReachSlowsTheNextReelAndLiftsTheSymbolsBeforeIt) {
 
     // Past the fifth reel nothing more is examined (a sixth reel would be read).
     ASSERT_TRUE(stepUntil([&] { return m.stopped_reels == 5; }, 2000));
-    const int reaches = activeObjects(kObjectReachReel);
-    steps(300);
+    auto reachPresentations = [] { return activeObjects(kObjReachLights) + activeObjects(kObjSpotlight); };
+    const int reaches = reachPresentations();
+    for (int i = 0; i < 300; ++i) {
+        step();
+        ASSERT_LE(reachPresentations(), reaches) << "a reach started after the last reel, frame " << i;
+    }
     EXPECT_EQ(m.stopped_reels, 5u);
-    EXPECT_EQ(activeObjects(kObjectReachReel), reaches);
     for (const Reel& r : reel) EXPECT_EQ(r.reel_status, kReelLanded);
 }
 

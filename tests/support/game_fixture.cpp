@@ -150,12 +150,17 @@ bool GameFixture::passLoginBonusToLobby(int limit) {
     return stepUntilMode(kModeLobby, limit);
 }
 
-bool GameFixture::openMachineFromLobby(int machine, int bet, int limit) {
+bool GameFixture::chooseMachine(int machine, int bet) {
     if (mode() != kModeLobby || machine < 1 || machine > 3 || bet < 0 || bet > 4) return false;
     static constexpr float kMachineX[4] = {0.0f, 0.2f, 0.5f, 0.8f};
     session.tap(kMachineX[machine] * display_size_w, 0.5f * display_size_h);
     steps(2);  // the press, then the panel opens
     session.tap(center_pos_x + 60.0f, center_pos_y - (static_cast<float>(bet) - 1.5f) * 44.0f - 5.0f);
+    return true;
+}
+
+bool GameFixture::openMachineFromLobby(int machine, int bet, int limit) {
+    if (!chooseMachine(machine, bet)) return false;
     const int play = machine == 1 ? kModeMachine1 : machine == 2 ? kModeMachine2 : kModeMachine3;
     return stepUntilMode(play, limit);
 }

@@ -49,6 +49,9 @@ protected:
     // the machine and at the bet panel's row, as a player would); true once
     // the machine plays.
     bool openMachineFromLobby(int machine, int bet = 0, int limit = 2000);
+    // The taps alone: machine 1..3 in the lobby, then bet step `bet` on the
+    // panel (two frames); false when the lobby is not running.
+    bool chooseMachine(int machine, int bet = 0);
     // Finishes the session (saves) and starts a new one on the same save folder.
     void relaunch(LaunchOptions opt = {});
 
