@@ -437,10 +437,13 @@ void paintBack(Image& img, const FrameSpec& f) {
     }
 }
 
+// pad=P leaves the left P percent empty (the logo shares its corner with the
+// HUD's sound switch).
 void paintGlowText(Image& img, const FrameSpec& f, Rgb c) {
-    Mask m = renderLabel(f.label, img.width * 9 / 10, img.height * 8 / 10);
+    const int pad = std::clamp(option(f, "pad", 0), 0, 80) * img.width / 100;
+    Mask m = renderLabel(f.label, (img.width - pad) * 9 / 10, img.height * 8 / 10);
     if (m.width == 0) return;
-    const int x = (img.width - m.width) / 2, y = (img.height - m.height) / 2;
+    const int x = pad + (img.width - pad - m.width) / 2, y = (img.height - m.height) / 2;
     const int r = std::max(3, m.height / 8);
     // Drawn additively: a dim halo and a mid-tone core, so the background never burns to white.
     blendMask(img, faded(dilate(m, r * 2), 0.5f), x - 2 * r, y - 2 * r, shade(c, 0.35f), 0, 0, img.width, img.height);
@@ -453,11 +456,41 @@ void paintLamp(Image& img, const FrameSpec& f, Rgb c) {
     text(img, f.label, 4, 2, img.width - 8, img.height - 4, hex(0x1a1a22), hex(0xffffff));
 }
 
+// The machine's jackpot plate: its name on the left half, a dark window with
+// a gold rim on the right half for the amount the HUD writes there.
+void paintJackpotPlate(Image& img, const FrameSpec& f, Rgb c) {
+    Rgb dark = shade(c, 0.5f);
+    if (auto it = f.params.find("color2"); it != f.params.end()) parseHexRgb(it->second, dark);
+    drawPanel(img, 0, 0, f.width, f.height, c, dark, false);
+    const int inset = std::max(4, f.height / 8);
+    const int win_x = f.width / 2;
+    const int win_w = f.width - win_x - inset;
+    const int win_h = f.height - 2 * inset;
+    blendMask(img, roundRectMask(win_w, win_h, win_h / 4.0f), win_x, inset, hex(0xd4a017), 0, 0, img.width, img.height);
+    blendMask(img, roundRectMask(win_w - 6, win_h - 6, win_h / 4.0f - 3), win_x + 3, inset + 3, hex(0x15121f), 0, 0,
+              img.width, img.height);
+    if (!f.label.empty()) {
+        Image left(win_x, f.height);
+        drawLabel(left, f.label, inset, c);
+        for (int y = 0; y < f.height; ++y) {
+            for (int x = 0; x < win_x; ++x) {
+                const uint8_t* p = left.at(x, y);
+                if (p[3] == 0) continue;
+                Mask dot;
+                dot.width = dot.height = 1;
+                dot.a = {p[3]};
+                blendMask(img, dot, x, y, Rgb{p[0], p[1], p[2]}, 0, 0, img.width, img.height);
+            }
+        }
+    }
+}
+
 const bool kMachineLooks = [] {
     registerLook({"reelsym", {"sym", "theme", "cls", "step"}, [](Image& img, const FrameSpec& f, Rgb) { paintSymbol(img, f); }, true});
     registerLook({"gate", {"theme", "style"}, [](Image& img, const FrameSpec& f, Rgb) { paintGate(img, f); }, true});
     registerLook({"machineback", {"theme", "zone"}, [](Image& img, const FrameSpec& f, Rgb) { paintBack(img, f); }, true});
-    registerLook({"glowtext", {}, paintGlowText, true});
+    registerLook({"glowtext", {"pad"}, paintGlowText, true});
+    registerLook({"jackpot_plate", {"color2"}, paintJackpotPlate, true});
     registerLook({"lamp", {}, paintLamp, true});
     return true;
 }();
