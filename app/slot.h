@@ -94,6 +94,12 @@ public:
 
     eng::RenderTarget* screenshotTarget() const { return screenshot_target_.get(); }
 
+    // The social post (app/social_post.*): the picture of the running scene,
+    // the YES of the offer box, and the post with its 50,000-coin reward.
+    void screenShot();
+    static void facebookmessage();
+    void postFacebook();
+
     std::unique_ptr<eng::RenderTarget> screenshot_target_;  // display-sized capture target, not in the tree
     int load_count_common = 0;  // common archives loaded, 0..4
     int load_count_slot1 = 0;   // machine-1 archives loaded, 0..4

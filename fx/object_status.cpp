@@ -8,6 +8,7 @@
 #include "fx/object_item.h"
 #include "fx/script_kit.h"
 #include "rules/game_tables.h"
+#include "rules/user_data.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ void ObjectItem::mainObject017() {
                                static_cast<float>(value) + param_a);
             showTotalCoin(param_b);
         } else {
-            showTotalCoin(static_cast<float>(value) + param_a);
+            // The record was credited when the count began: the last frame
+            // shows the true count, whole (the float steps only approach it).
+            if (total_coin_display) total_coin_display(userdata.coins);
             nextStep(kObjectStepEnd);
         }
         break;

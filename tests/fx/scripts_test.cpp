@@ -8,6 +8,7 @@
 #include "engine/label.h"
 #include "fx_world.h"
 #include "rules/game_tables.h"
+#include "rules/user_data.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST_F(Scripts, CoinCountUpStepsAsTheTableSays) {
         ObjectItem& o = startObject(kObjCoinCountUp, hud);
         o.value = c.amount;
         o.param_a = 1000.0f;
+        userdata.coins = 1000 + c.amount;  // credited as the count begins
         o.param_c = 0.0f;
         o.param_d = static_cast<float>(c.frames);
         frame();  // step 0
@@ -104,6 +106,20 @@ TEST_F(Scripts, CoinCountUpStepsAsTheTableSays) {
             EXPECT_EQ(shown[118], 13000u) << "clamped in the 119th counting frame";
         }
     }
+    // Past float precision (2^24) the count still ends on the record's coins, whole.
+    resetGame();
+    static std::vector<int64_t> big;
+    big.clear();
+    total_coin_display = [](int64_t coins) { big.push_back(coins); };
+    ObjectItem& o = startObject(kObjCoinCountUp, hud);
+    o.value = 777;
+    o.param_a = 3000000123.0f;
+    o.param_c = 0.0f;
+    o.param_d = 10.0f;
+    userdata.coins = 3000000123LL + 777;
+    while (o.active_flag) frame();
+    ASSERT_FALSE(big.empty());
+    EXPECT_EQ(big.back(), 3000000900LL);
 }
 
 TEST_F(Scripts, ExperienceMeterFillsAndPassesIntoTheNextLevel) {
