@@ -14,12 +14,12 @@ using namespace assetgen;
 TEST(AssetgenManifest, ReadsRecordsAndOptions) {
     const std::string text =
         "# a comment\n"
-        "atlas base ld/base.png ld/base.plist   # trailing comment\n"
+        "atlas base ld/b/base.png ld/b/base.plist   # trailing comment\n"
         "frame back.png 2048 1536 color=6a3a8c look=gradient label=\"KANZASHI SLOTS\"\n"
         "frame spin.png 96 96 look=spinner label=\"\"\n"
         "frame plain.png 10 20\n"
         "atlas m1 ld/a/tex.pvr.ccz ld/a/tex.plist\n"
-        "frame plain.png 30 40\n"  // the same name in another atlas is allowed
+        "frame plain.png 30 40\n"  // the same name in an atlas of a sibling folder is allowed
         "link ld/tex.pvr.ccz a/tex.pvr.ccz\n"
         "font fonts/x.fnt color=ffffff outline=000000 size=30\n"
         "copy fonts/arial.ttf regular\n"
@@ -114,6 +114,9 @@ TEST(AssetgenManifest, BadRecordsNameTheLineAndTheReason) {
         {atlas + "frame a.png 10 10 label=\"open\n", 2, "unclosed quote"},
         {atlas + "frame a.png 10 10 shape=round\n", 2, "unknown option 'shape' for look tile"},
         {"atlas b\n", 1, "'b' is not declared before"},
+        {"atlas c ld/android/c.png ld/android/c.plist\nframe x.png 1 1\n"
+         "atlas m ld/android/m1/m.png ld/android/m1/m.plist\nframe x.png 1 1\n",
+         4, "also in atlas 'c'"},
         {"include x.txt\n", 1, "include is not available"},
         {atlas + "frame a.png 10 10 color=ffffff color=000000\n", 2, "given twice"},
         {atlas + "frame a.png 1 1\nframe a.png 2 2\n", 3, "twice in atlas"},

@@ -37,6 +37,7 @@ struct FrameSpec {
     std::string look = "tile";                  // a registered look (below)
     std::map<std::string, std::string> params;  // the look's own options
     std::string label;  // drawn centred; empty draws nothing
+    std::string source; // manifest file, for messages
     int line = 0;       // manifest line, for messages
 };
 

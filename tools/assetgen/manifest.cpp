@@ -194,6 +194,7 @@ bool Parser::parse(const std::string& text, const std::string& source, int depth
             FrameSpec f;
             f.name = t[1];
             f.line = n;
+            f.source = source;
             if (!parseInt(t[2], 1, 4096, f.width) || !parseInt(t[3], 1, 4096, f.height))
                 return fail("frame size must be 1..4096 pixels");
             if (!splitOptions(t, 4, opts, why)) return fail(why);
@@ -286,6 +287,36 @@ bool parseManifest(const std::string& text, const std::string& source, Manifest&
             error = a.source + ":" + std::to_string(a.line) + ": atlas '" + a.id + "' has no frames";
             return false;
         }
+    }
+    // Atlases registered together must not share a frame name, or the one
+    // registered last silently replaces the other's picture. Lists in sibling
+    // folders (one machine each) are never registered together; a folder and
+    // the folders below it are (the common lists stay while a machine's come).
+    auto together = [](const std::string& a, const std::string& b) {
+        const std::string fa = folderOf(a), fb = folderOf(b);
+        return fa.compare(0, fb.size(), fb) == 0 || fb.compare(0, fa.size(), fa) == 0;
+    };
+    std::string clashes;
+    int clash_count = 0;
+    for (const AtlasSpec& a : p.m.atlases) {
+        for (const FrameSpec& f : a.frames) {
+            for (const AtlasSpec& other : p.m.atlases) {
+                if (&other == &a) break;
+                if (!together(a.frame_list, other.frame_list)) continue;
+                for (const FrameSpec& g : other.frames) {
+                    if (g.name != f.name) continue;
+                    if (clash_count++ < 20) {
+                        clashes += (clashes.empty() ? "" : "\n") + f.source + ":" + std::to_string(f.line) + ": frame '" +
+                                   f.name + "' of atlas '" + a.id + "' is also in atlas '" + other.id + "' (" + g.source +
+                                   ":" + std::to_string(g.line) + "), which is registered with it";
+                    }
+                }
+            }
+        }
+    }
+    if (!clashes.empty()) {
+        error = clashes;
+        return false;
     }
     out = std::move(p.m);
     return true;
