@@ -1,7 +1,7 @@
 // Paid spins a second of the slotmath Monte-Carlo with every feature on
-// (jackpot draw, settled spin with its reel back, free games, zone, bonus
-// games as the tool plays them), on one core and on all of them, on each
-// machine's shipped data.
+// (jackpot draw, settled spin with its reel back, free games, zone, and the
+// bonus games they reach through the game's bonus code), on one core and on
+// all of them, on each machine's shipped data.
 #include <benchmark/benchmark.h>
 
 #include <string>

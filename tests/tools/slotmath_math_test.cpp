@@ -1,6 +1,7 @@
 // The exact return against the full enumeration on short hand-made strips,
-// the Monte-Carlo against the exact base return, and the report reading the
-// data folder it is given.
+// the feature chain against the game's bonus code, the Monte-Carlo against
+// the exact base return, the bonus share's split, and the report reading
+// the data folder it is given.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "bonus/bonus_sim.h"
 #include "support/game_fixture.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
@@ -95,23 +97,29 @@ TEST(ExactReturn, SplitsLinePaysBySymbolAndCount) {
     EXPECT_EQ(ex.scatter_pay, 0u);
 }
 
-TEST(BonusModel, ByteDrawsFollowTheRunningSum) {
-    using feature_detail::byteDraw;
-    using feature_detail::kPointWeight;
-    struct Row {
-        int symbol;
-        uint32_t r;
-        int index;
-    } rows[] = {
-        {4, 63, 0},    // 63 + the row total 192 stays at 255: no index, so 0
-        {4, 64, 5},    // reaches 256 only with the last weight
-        {4, 239, 1},   // 239 + 16 = 255, + 32 passes
-        {4, 240, 0},
-        {0, 127, 1},   // 127 + 128 = 255, + 96 passes
-        {7, 0, 18},    // the top coin needs the smallest byte
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(byteDraw(kPointWeight[row.symbol], row.r), row.index) << "symbol " << row.symbol << " r " << row.r;
+// The tool's feature chain pays a bonus start exactly what the game's bonus
+// code pays from the same draws: one truth of what a bonus game is worth.
+TEST(FeatureChain, ABonusStartPaysTheGamesOwnBonusGame) {
+    MachineMath m;
+    SettledSpin start;
+    start.win = start.bonus_flag = true;
+    PayOut out;
+    for (int machine = 1; machine <= 3; ++machine) {
+        m.machine = machine;
+        int64_t paid = 0;
+        for (uint64_t seed = 1; seed <= 40; ++seed) {
+            FastRandom chain_rng(mixSeed(seed, machine)), game_rng(mixSeed(seed, machine));
+            FeatureTally t;
+            playFeatures(m, chain_rng, out, start, t);
+            const BonusResult game = simulateBonusGame(machine, game_rng, BonusPlayerModel{}, 1);
+            ASSERT_EQ(t.bonus_games, 1u) << "machine " << machine;
+            EXPECT_EQ(t.bonus_pay, game.award) << "machine " << machine << " seed " << seed;
+            EXPECT_EQ(t.bonus_pay, game.collected * game.multi) << "bet rate 1: the award in line bets";
+            EXPECT_EQ(chain_rng.s, game_rng.s) << "the chain draws nothing else";
+            EXPECT_EQ(t.free_pay + t.zone_pay, 0);
+            paid += t.bonus_pay;
+        }
+        EXPECT_GT(paid, 0) << "machine " << machine;
     }
 }
 
@@ -144,6 +152,44 @@ TEST_F(ShippedMachine, MonteCarloBaseLiesInItsIntervalAroundTheExactReturn) {
     EXPECT_EQ(again.stats.total, r.stats.total);
     EXPECT_EQ(again.stats.hits, r.stats.hits);
     EXPECT_EQ(again.chunk_total, r.chunk_total);
+}
+
+TEST_F(ShippedMachine, SplitBonusShareAgreesWithTheSpinsAndNarrowsTheInterval) {
+    SimOptions o;
+    o.spins = 8 * kChunkSpins;  // some 270 bonus games met in the spins
+    o.bonus_games = 200'000;
+    o.seed = 11;
+    o.jobs = 3;
+    o.progress = false;
+    const SimResult r = runMonteCarlo(m_, o);
+    ASSERT_EQ(r.bonus.games, o.bonus_games);
+    const SplitReturn sp = splitReturn(r.stats, r.bonus);
+    ASSERT_TRUE(sp.valid);
+    // The awards met in the spins, their plain mean and 99 % half-width, in bets per bet.
+    const double n = static_cast<double>(r.stats.spins);
+    const double mean = r.stats.sum[kSourceBonus] / 50.0 / n;
+    const double half = 2.576 * std::sqrt((r.stats.sum_sq[kSourceBonus] / 2500.0 / n - mean * mean) / n);
+    ASSERT_GT(r.stats.bonus_games, 100u);
+    EXPECT_NEAR(sp.bonus, mean, half + sp.bonus_half);
+    EXPECT_NEAR(sp.games_per_spin, r.stats.bonus_games / n, 1e-12);
+    EXPECT_NEAR(sp.bonus, sp.games_per_spin * sp.award, 1e-12);
+    EXPECT_LT(sp.bonus_half, half / 2) << "the split takes out the awards' own noise";
+    // Everything else is the spins' own mean, plus the jackpot share.
+    const double rest = (r.stats.total - r.stats.sum[kSourceBonus]) / 50.0 / n;
+    EXPECT_NEAR(sp.total, rest + sp.bonus + kJackpotShare, 1e-12);
+    EXPECT_GT(sp.total_half, sp.bonus_half * 0.9);
+    // The average award lies near the one the bonus code gives from its own stream.
+    FastRandom rng(12345);
+    double sum = 0;
+    constexpr int kGames = 200'000;
+    for (int i = 0; i < kGames; ++i) sum += simulateBonusGame(2, rng, BonusPlayerModel{}, 1).award / 50.0;
+    EXPECT_NEAR(sp.award, sum / kGames, 2.576 * std::sqrt(2.0) * sp.award_sd / std::sqrt(double(kGames)));
+    // Same figures on one job.
+    o.jobs = 1;
+    const SimResult again = runMonteCarlo(m_, o);
+    EXPECT_EQ(again.bonus.sum, r.bonus.sum);
+    EXPECT_EQ(again.bonus.sum_sq, r.bonus.sum_sq);
+    EXPECT_EQ(again.stats.no_bonus_x_games, r.stats.no_bonus_x_games);
 }
 
 TEST_F(ShippedMachine, ReportReadsTheDataFolderItIsGiven) {

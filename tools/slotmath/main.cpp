@@ -22,11 +22,17 @@
 
 namespace {
 
+// Bonus games played on their own by default: one for every 16 paid spins.
+// With some 1 in 1900 paid spins reaching a bonus game, that is over a
+// hundred times the games the spins meet, enough that the award's own
+// spread adds a small part to the return's variance on every machine.
+constexpr uint64_t kDefaultBonusShare = 16;
+
 int usage() {
     std::fprintf(stderr,
                  "usage: slotmath check [data folder]\n"
-                 "       slotmath report --machine N [--json] [--spins N] [--seed S] [--jobs J] [--svg FILE] "
-                 "[--data DIR]\n"
+                 "       slotmath report --machine N [--json] [--spins N] [--bonus-games M] [--seed S] [--jobs J] "
+                 "[--svg FILE] [--data DIR]\n"
                  "       slotmath enumerate --machine N [--set normal|free|high] [--jobs J] [--data DIR]\n");
     return 2;
 }
@@ -35,6 +41,8 @@ struct Args {
     int machine = 0;
     bool json = false;
     uint64_t spins = 10'000'000;
+    uint64_t bonus_games = 0;
+    bool bonus_given = false;  // else a share of the spins (kDefaultBonusShare)
     uint64_t seed = 1;
     unsigned jobs = 0;
     std::string svg;
@@ -84,6 +92,9 @@ bool parseArgs(int argc, char** argv, bool report, Args& a) {
             a.json = true;
         } else if (report && opt == "--spins") {
             if (!number(a.spins)) return false;
+        } else if (report && opt == "--bonus-games") {
+            if (!number(a.bonus_games)) return false;
+            a.bonus_given = true;
         } else if (report && opt == "--seed") {
             if (!number(a.seed)) return false;
         } else if (report && opt == "--svg" && value) {
@@ -128,6 +139,7 @@ int report(const Args& a) {
     ReportOptions o;
     o.json = a.json;
     o.sim.spins = a.spins;
+    o.sim.bonus_games = a.bonus_given ? a.bonus_games : a.spins / kDefaultBonusShare;
     o.sim.seed = a.seed;
     o.sim.jobs = a.jobs;
     o.command = a.command;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -21,6 +22,8 @@ void SimStats::add(const SimStats& o) {
     total += o.total;
     total_sq += o.total_sq;
     no_bonus_sq += o.no_bonus_sq;
+    bonus_games_sq += o.bonus_games_sq;
+    no_bonus_x_games += o.no_bonus_x_games;
     base_lines += o.base_lines;
     base_scatter += o.base_scatter;
     hits += o.hits;
@@ -41,6 +44,13 @@ void SimStats::add(const SimStats& o) {
     for (int i = 0; i < kHistBuckets; ++i) hist[i] += o.hist[i];
 }
 
+void BonusStats::add(const BonusStats& o) {
+    games += o.games;
+    sum += o.sum;
+    sum_sq += o.sum_sq;
+    max = std::max(max, o.max);
+}
+
 void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t spins, SimStats& st) {
     FastRandom rng(mixSeed(seed, chunk));
     PayOut out;
@@ -49,6 +59,7 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
         st.jackpots += drawJackpot(rng) ? 1 : 0;
         const SettledSpin s = settleSpin(m.strips[0], out, rng);
         int64_t part[kSources] = {};
+        uint32_t games = 0;  // bonus games this spin reached
         const int64_t drawn = s.drawn_lines + s.drawn_scatter;
         part[kSourceBase] = drawn;
         part[kSourceReelBack] = s.total - drawn;
@@ -72,6 +83,7 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
             st.zone_series += t.zone_series;
             st.zone_games += t.zone_games;
             st.bonus_games += t.bonus_games;
+            games = t.bonus_games;
             st.max_free = std::max(st.max_free, t.free_pay);
             st.max_bonus = std::max(st.max_bonus, t.bonus_pay);
         }
@@ -85,6 +97,8 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
         st.total_sq += static_cast<double>(total) * static_cast<double>(total);
         const double no_bonus = static_cast<double>(total - part[kSourceBonus]);
         st.no_bonus_sq += no_bonus * no_bonus;
+        st.bonus_games_sq += static_cast<double>(games) * games;
+        st.no_bonus_x_games += no_bonus * games;
         st.max_total = std::max(st.max_total, total);
         const double bets = static_cast<double>(total) / kLines;
         int b = 0;
@@ -97,17 +111,76 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
     st.spins += spins;
 }
 
+void simulateBonusChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t games, BonusStats& st) {
+    FastRandom rng(mixSeed(mixSeed(seed, ~uint64_t{0}), chunk));
+    for (uint64_t i = 0; i < games; ++i) {
+        const int64_t award = playBonusGame(m.machine, rng);
+        st.sum += award;
+        st.sum_sq += static_cast<double>(award) * static_cast<double>(award);
+        st.max = std::max(st.max, award);
+    }
+    st.games += games;
+}
+
+SplitReturn splitReturn(const SimStats& st, const BonusStats& b) {
+    SplitReturn r;
+    if (st.spins == 0 || b.games == 0) return r;
+    r.valid = true;
+    const double unit = kLines;  // line-bet units per bet
+    const double n = static_cast<double>(st.spins), mg = static_cast<double>(b.games);
+    const double x = (st.total - st.sum[kSourceBonus]) / unit / n;
+    const double xx = st.no_bonus_sq / (unit * unit) / n;
+    const double g = static_cast<double>(st.bonus_games) / n;
+    const double gg = st.bonus_games_sq / n;
+    const double xg = st.no_bonus_x_games / unit / n;
+    const double a = b.sum / unit / mg;
+    const double s2 = std::max(0.0, b.sum_sq / (unit * unit) / mg - a * a);
+    const double var_x = std::max(0.0, xx - x * x), var_g = std::max(0.0, gg - g * g), cov = xg - x * g;
+    r.games_per_spin = g;
+    r.award = a;
+    r.award_sd = std::sqrt(s2);
+    r.bonus = g * a;
+    const double count_var = a * a * var_g / n, award_var = g * g * s2 / mg;
+    r.bonus_half = kZ99 * std::sqrt(count_var + award_var);
+    r.count_part = count_var + award_var > 0 ? count_var / (count_var + award_var) : 0;
+    r.total = x + r.bonus + kJackpotShare;
+    const double var_spin = std::max(0.0, var_x + a * a * var_g + 2 * a * cov);
+    r.total_half = kZ99 * std::sqrt(var_spin / n + award_var);
+    // a spin's return: X plus B awards, each of variance s^2
+    r.sd = std::sqrt(var_spin + g * s2);
+    return r;
+}
+
 SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
     SimResult res;
     const unsigned jobs = opt.jobs != 0 ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
     res.jobs = jobs;
-    const uint64_t chunks = (opt.spins + kChunkSpins - 1) / kChunkSpins;
-    std::vector<SimStats> per_chunk(chunks);
+    // Bonus chunks go first: on machine 3 they are the heavy ones, and the
+    // light spin chunks then even out the threads' ends.
+    const uint64_t bonus_chunks = (opt.bonus_games + kChunkBonusGames - 1) / kChunkBonusGames;
+    const uint64_t spin_chunks = (opt.spins + kChunkSpins - 1) / kChunkSpins;
+    const uint64_t chunks = bonus_chunks + spin_chunks;
+    std::vector<SimStats> per_chunk(spin_chunks);
+    std::vector<BonusStats> per_bonus(bonus_chunks);
     std::atomic<uint64_t> next{0}, done{0};
+    // Thread time spent per kind of chunk and chunks of each done, for the
+    // bar's estimate of what is left.
+    std::atomic<uint64_t> busy_ns[2] = {0, 0}, done_kind[2] = {0, 0};
     auto work = [&] {
         for (uint64_t c = next++; c < chunks; c = next++) {
-            const uint64_t n = std::min<uint64_t>(kChunkSpins, opt.spins - c * kChunkSpins);
-            simulateChunk(m, opt.seed, c, n, per_chunk[c]);
+            const auto t0 = std::chrono::steady_clock::now();
+            const int kind = c < bonus_chunks ? 0 : 1;
+            if (kind == 0) {
+                const uint64_t n = std::min<uint64_t>(kChunkBonusGames, opt.bonus_games - c * kChunkBonusGames);
+                simulateBonusChunk(m, opt.seed, c, n, per_bonus[c]);
+            } else {
+                const uint64_t s = c - bonus_chunks;
+                const uint64_t n = std::min<uint64_t>(kChunkSpins, opt.spins - s * kChunkSpins);
+                simulateChunk(m, opt.seed, s, n, per_chunk[s]);
+            }
+            busy_ns[kind] += static_cast<uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+            ++done_kind[kind];
             ++done;
         }
     };
@@ -120,21 +193,32 @@ SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!opt.progress || t < 1.0) continue;
-        const uint64_t d = done.load();
+        // Cost of a chunk of each kind so far; a kind not yet seen is
+        // guessed from the other (a spin chunk as 16 bonus chunks).
+        double cost[2];
+        for (int k = 0; k < 2; ++k) {
+            const uint64_t n = done_kind[k].load();
+            cost[k] = n ? static_cast<double>(busy_ns[k].load()) / static_cast<double>(n) : 0;
+        }
+        if (cost[0] == 0) cost[0] = cost[1] / 16;
+        if (cost[1] == 0) cost[1] = cost[0] * 16;
+        const double all = cost[0] * static_cast<double>(bonus_chunks) + cost[1] * static_cast<double>(spin_chunks);
+        const double spent = cost[0] * static_cast<double>(done_kind[0].load()) + cost[1] * static_cast<double>(done_kind[1].load());
+        const double share = all > 0 ? std::min(1.0, spent / all) : 0;
         const int width = 40;
-        const int filled = static_cast<int>(width * d / chunks);
-        const double rate = static_cast<double>(d * kChunkSpins) / t;
-        const double left = rate > 0 ? static_cast<double>((chunks - d) * kChunkSpins) / rate : 0;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%  %.1f M spins/s  %.0f s left ", filled,
-                     "########################################", width - filled, "",
-                     static_cast<int>(100 * d / chunks), rate / 1e6, left);
+        const int filled = static_cast<int>(width * share);
+        const double left = share > 0 ? t * (1 - share) / share : 0;
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%  %s  %.0f s left ", filled,
+                     "########################################", width - filled, "", static_cast<int>(100 * share),
+                     done_kind[0].load() < bonus_chunks ? "bonus games" : "paid spins ", left);
         drawn = true;
     }
     for (std::thread& t : threads) t.join();
     if (drawn) std::fprintf(stderr, "\n");
     res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    res.chunk_total.reserve(chunks);
+    for (const BonusStats& b : per_bonus) res.bonus.add(b);
+    res.chunk_total.reserve(spin_chunks);
     for (const SimStats& s : per_chunk) {
         res.stats.add(s);
         res.chunk_total.push_back(s.total);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "bonus/jackpot2_rules.h"
+#include "bonus/jackpot3_rules.h"
 #include "rules/game_tables.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/feature_model.h"
@@ -17,8 +19,6 @@
 namespace {
 
 // --- figures ---------------------------------------------------------------------
-
-constexpr double kZ99 = 2.5758293035489;  // two-sided 99 % normal quantile
 
 const char* const kSymbolNames[kSymbolIds] = {"empty", "1",           "2",     "3",    "4",    "5",     "6",
                                               "7",     "8",           "free game", "high chance", "bonus", "wild",
@@ -43,15 +43,20 @@ struct Figures {
     int counts[kStripSets][kReels][kSymbolIds] = {};
     // Monte-Carlo, when run
     bool mc = false;
-    Estimate source[kSources];
-    Estimate total;
+    Estimate source[kSources];   // the bonus game's as its awards met in the spins
+    Estimate total;              // the whole return: the split's when there is one
+    Estimate total_plain;        // ... from the spins alone
+    SplitReturn split;
     double jackpot = kJackpotShare;
-    double sd = 0;               // one paid spin's return, in bets
+    double sd = 0;               // one paid spin's return, in bets (the split's when there is one)
+    double sd_plain = 0;         // ... from the spins alone
     double sd_no_bonus = 0;      // the same without the bonus award
     double hit = 0;              // hit frequency
     double free_rate = 0, zone_rate = 0, bonus_rate = 0;  // starts per paid spin
     double free_avg = 0, zone_avg = 0, bonus_avg = 0;     // bets per series / game
     double free_games_avg = 0, zone_games_avg = 0;
+    double exact_free = 0, exact_zone = 0, exact_bonus = 0;  // starts at the drawn stops, per spin
+    uint64_t spins = 0, bonus_games = 0;  // the run's size
     unsigned rate = 0;           // highest bet rate of the machine, coins per line
     int64_t max_possible_spin = 0;   // coins, highest bet
     int64_t max_possible_bonus = 0;  // coins, highest bet
@@ -65,6 +70,12 @@ Estimate estimate(double sum, double sum_sq, uint64_t n) {
     const double var = std::max(0.0, sum_sq / dn - e.mean * e.mean);
     e.half = kZ99 * std::sqrt(var / dn);
     return e;
+}
+
+uint64_t sumOf(const uint64_t (&a)[kReels]) {
+    uint64_t s = 0;
+    for (uint64_t v : a) s += v;
+    return s;
 }
 
 Figures compute(const MachineMath& m, const SimResult* r) {
@@ -86,8 +97,17 @@ Figures compute(const MachineMath& m, const SimResult* r) {
         if (s <= 8 || s == kPicLong)
             for (int n = 1; n <= kPayCounts; ++n) line = std::max<int64_t>(line, m.pay[s - 1][n - 1]);
     f.max_possible_spin = (special + kLines * line) * f.rate;
-    const int64_t max_coins = m.machine == 1 ? int64_t{kBonusTaps} * 1000 : m.machine == 2 ? 8400 : 30 * 200;
-    f.max_possible_bonus = max_coins * 1000 * f.rate;
+    // Most coins a bonus game collects: every tap on the top coin; both dice
+    // on 6 with the dealt 6 and all six free cards on 6 (a pair counts twice);
+    // every coin the richest gold one.
+    const int64_t max_coins = m.machine == 1   ? int64_t{modelTapCount(kBonusPlayer.taps_per_second)} * pointCoin(kPointCoins - 1)
+                              : m.machine == 2 ? int64_t{2} * kDiceFaces * kCoinsPerPip * (kCards - kDiceFaces + 1)
+                                               : int64_t{kCoinDrops} * kCoinValueTbl[kCoinKindTbl[kCoinKinds - 1]];
+    f.max_possible_bonus = bonusAward(max_coins, kMultiPictureValue[kMultiPictures - 1], f.rate);
+    const double combos = static_cast<double>(f.exact[0].combos);
+    f.exact_free = static_cast<double>(sumOf(f.exact[0].free_starts)) / combos;
+    f.exact_zone = static_cast<double>(sumOf(f.exact[0].hight_starts)) / combos;
+    f.exact_bonus = static_cast<double>(f.exact[0].bonus_starts) / combos;
 
     if (!r || r->stats.spins == 0) return f;
     const SimStats& st = r->stats;
@@ -96,10 +116,13 @@ Figures compute(const MachineMath& m, const SimResult* r) {
     for (int s = 0; s < kSources; ++s) {
         f.source[s] = estimate(st.sum[s] / unit, st.sum_sq[s] / (unit * unit), st.spins);
     }
-    f.total = estimate(st.total / unit, st.total_sq / (unit * unit), st.spins);
-    f.total.mean += kJackpotShare;
+    f.total_plain = estimate(st.total / unit, st.total_sq / (unit * unit), st.spins);
+    f.total_plain.mean += kJackpotShare;
     const double n = static_cast<double>(st.spins);
-    f.sd = f.total.half / kZ99 * std::sqrt(n);
+    f.sd_plain = f.total_plain.half / kZ99 * std::sqrt(n);
+    f.split = splitReturn(st, r->bonus);
+    f.total = f.split.valid ? Estimate{f.split.total, f.split.total_half} : f.total_plain;
+    f.sd = f.split.valid ? f.split.sd : f.sd_plain;
     const double no_bonus_mean = (st.total - st.sum[kSourceBonus]) / unit / n;
     f.sd_no_bonus = std::sqrt(std::max(0.0, st.no_bonus_sq / (unit * unit) / n - no_bonus_mean * no_bonus_mean));
     f.hit = st.hits / n;
@@ -108,7 +131,9 @@ Figures compute(const MachineMath& m, const SimResult* r) {
     f.bonus_rate = st.bonus_starts / n;
     f.free_avg = st.free_series ? st.sum[kSourceFree] / unit / st.free_series : 0;
     f.zone_avg = st.zone_series ? st.sum[kSourceZone] / unit / st.zone_series : 0;
-    f.bonus_avg = st.bonus_games ? st.sum[kSourceBonus] / unit / st.bonus_games : 0;
+    f.bonus_avg = f.split.valid ? f.split.award : st.bonus_games ? st.sum[kSourceBonus] / unit / st.bonus_games : 0;
+    f.spins = st.spins;
+    f.bonus_games = r->bonus.games;
     f.free_games_avg = st.free_series ? static_cast<double>(st.free_games) / st.free_series : 0;
     f.zone_games_avg = st.zone_series ? static_cast<double>(st.zone_games) / st.zone_series : 0;
     return f;
@@ -125,35 +150,62 @@ std::string oneIn(double p) { return p > 0 ? "1 in " + fmt("%.1f", 1.0 / p) : "n
 double probability(uint64_t count, const ExactReturn& ex) {
     return static_cast<double>(count) / static_cast<double>(ex.combos);
 }
-uint64_t sumOf(const uint64_t (&a)[kReels]) {
-    uint64_t s = 0;
-    for (uint64_t v : a) s += v;
-    return s;
-}
 
 struct Target {
     std::string what, value;
     bool met;
+    std::string why;
 };
 
 std::vector<Target> targets(const Figures& f) {
     std::vector<Target> t;
     if (!f.mc) return t;
     auto in = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
-    t.push_back({"return 94.0-97.0 % (base game, modelled features, jackpot share)", pct(f.total.mean),
-                 in(f.total.mean, 0.94, 0.97)});
-    t.push_back({"99 % half-width at most 0.2 points", fmt("%.3f points", 100 * f.total.half), f.total.half <= 0.002});
-    t.push_back({"hit frequency 25-45 %", pct(f.hit), in(f.hit, 0.25, 0.45)});
-    t.push_back({"free games start once in 80-400 paid spins", oneIn(f.free_rate), in(f.free_rate, 1.0 / 400, 1.0 / 80)});
+    const double bonus_share = f.split.valid ? f.split.bonus : f.source[kSourceBonus].mean;
+    const double rest = f.total.mean - bonus_share;  // everything else, jackpot share included
+    const double games_per_start = f.bonus_rate > 0 ? (f.split.valid ? f.split.games_per_spin : f.bonus_rate) / f.bonus_rate : 1;
+    const double per_start = f.bonus_avg * games_per_start;  // bets a bonus start brings, chained games counted
+
+    t.push_back({"return 94.0-97.0 % (base game, features, jackpot share)", pct(f.total.mean),
+                 in(f.total.mean, 0.94, 0.97),
+                 "base and reel back " + pct(f.source[kSourceBase].mean + f.source[kSourceReelBack].mean +
+                                             f.source[kSourceWithheld].mean) +
+                     ", free games " + pct(f.source[kSourceFree].mean) + ", zone " + pct(f.source[kSourceZone].mean) +
+                     ", bonus " + pct(bonus_share) + ", jackpot " + pct(f.jackpot)});
+    const double grow = f.total.half > 0 ? (f.total.half / 0.002) * (f.total.half / 0.002) : 1;
+    std::string half_why = f.split.valid ? "bonus share split into starts x average award" : "no bonus run: plain mean of the spins";
+    if (f.total.half > 0.002) {
+        half_why += "; about " + fmt("%.3g", static_cast<double>(f.spins) * grow) + " paid spins" +
+                    (f.split.valid ? " and " + fmt("%.3g", static_cast<double>(f.bonus_games) * grow) + " bonus games" : "") +
+                    " reach it";
+    }
+    t.push_back({"99 % half-width at most 0.2 points", fmt("%.3f points", 100 * f.total.half), f.total.half <= 0.002,
+                 half_why});
+    t.push_back({"hit frequency 25-45 %", pct(f.hit), in(f.hit, 0.25, 0.45), "the normal strips and pay table"});
+    t.push_back({"free games start once in 80-400 paid spins", oneIn(f.free_rate), in(f.free_rate, 1.0 / 400, 1.0 / 80),
+                 "the normal strips, exact " + oneIn(f.exact_free) + " at the drawn stops"});
     t.push_back({"High Chance Zone starts once in 80-400 paid spins", oneIn(f.zone_rate),
-                 in(f.zone_rate, 1.0 / 400, 1.0 / 80)});
-    t.push_back({"bonus game starts once in 80-400 paid spins", oneIn(f.bonus_rate),
-                 in(f.bonus_rate, 1.0 / 400, 1.0 / 80)});
-    t.push_back({"a free-game series returns at least 20 bets", fmt("%.2f bets", f.free_avg), f.free_avg >= 20});
-    t.push_back({"a zone returns at least 20 bets", fmt("%.2f bets", f.zone_avg), f.zone_avg >= 20});
-    t.push_back({"a bonus game returns at least 20 bets", fmt("%.2f bets", f.bonus_avg), f.bonus_avg >= 20});
+                 in(f.zone_rate, 1.0 / 400, 1.0 / 80), "the normal strips, exact " + oneIn(f.exact_zone) + " at the drawn stops"});
+    // The bonus award is fixed by the bonus games' tables; the start rate is
+    // the only lever, and the return bounds it.
+    const double most_often = per_start > 0 && rest < 0.97 ? (0.97 - rest) / per_start : 0;
+    std::string bonus_why =
+        "conflicts with the return: a start brings " + fmt("%.0f", per_start) + " bets, so at once in 400 the bonus alone returns " +
+        pct(per_start / 400) + "; with the rest at " + pct(rest) + " the return stays within 97 % only while it starts at most " +
+        oneIn(most_often) + ". The reel-back rows put the floor at " + oneIn(f.exact_bonus) +
+        " (exact, drawn stops): the strips stay at it";
+    t.push_back({"bonus game starts once in 80-400 paid spins", oneIn(f.bonus_rate), in(f.bonus_rate, 1.0 / 400, 1.0 / 80),
+                 bonus_why});
+    t.push_back({"a free-game series returns at least 20 bets", fmt("%.2f bets", f.free_avg), f.free_avg >= 20,
+                 "free strips and the machine's wild feature"});
+    t.push_back({"a zone returns at least 20 bets", fmt("%.2f bets", f.zone_avg), f.zone_avg >= 20, "zone strips"});
+    t.push_back({"a bonus game returns at least 20 bets", fmt("%.2f bets", f.bonus_avg), f.bonus_avg >= 20,
+                 "the bonus games' tables and the player model"});
     t.push_back({"largest possible spin total fits the 32-bit pay total",
-                 std::to_string(f.max_possible_spin) + " coins", f.max_possible_spin <= INT32_MAX});
+                 std::to_string(f.max_possible_spin) + " coins", f.max_possible_spin <= INT32_MAX,
+                 "highest bet rate " + std::to_string(f.rate) + " x (special pays + 50 lines x the top line pay)"});
+    t.push_back({"largest possible bonus award fits its 64-bit amount", std::to_string(f.max_possible_bonus) + " coins",
+                 f.max_possible_bonus < INT64_MAX, "most coins x 1000 x the highest bet rate"});
     return t;
 }
 
@@ -161,17 +213,20 @@ const char* const kModelNotes[] = {
     "From the game's own settlement code: the stop draw, the windows, the 50-line and special-symbol "
     "evaluation, the production draw with its after marks, the reel back (evaluated again), the jackpot "
     "draw, machine 1's hold counts, machine 2's wild cells, the free and zone strips and the game counts.",
-    "Modelled by the tool (tools/slotmath/feature_model.h, until the spin cycles and bonus games have "
-    "settle functions of their own): the order of a free game (hit kind, the wild feature, the paying "
-    "evaluation), retriggers, stocks and chaining, machine 3's sticky cells, the zone's extensions, and the "
-    "three bonus games.",
-    "Player model of the bonus games: machine 1's small reel stops on each of its symbols 0..10 alike and the "
-    "player taps 5 times a second (26 taps); machine 2 as dealt and thrown; machine 3's player keeps a "
-    "finger down and steers toward the gold coin that reaches the box first (catching rectangle 112 x 84 "
-    "points); the gate is picked at random.",
-    "The jackpot is counted as its 5 % share of every bet, which it pays back in the long run; its hits "
-    "are drawn and counted. The forced free-game stops of a new record (spin 100 without a free game) are "
-    "left out: they happen once per record.",
+    "From the game's own bonus code (bonus/bonus_sim.h simulateBonusGame, at bet rate 1 so the award is in "
+    "line bets): every draw of the three bonus games in the game's order, the gates, the award.",
+    "Played by the tool (tools/slotmath/feature_model.h, until the spin cycles have settle functions of "
+    "their own): the order of a free game (hit kind, the wild feature, the paying evaluation), retriggers, "
+    "stocks and chaining, machine 3's sticky cells, the zone's extensions.",
+    "Player model of the bonus games (bonus/bonus_sim.h): machine 1's player taps 6 times a second through "
+    "the 300-frame tap phase (30 taps with the opening one); machine 2 has nothing to choose; machine 3's "
+    "player keeps a finger down and follows the catchable coin nearest the box; the gate is picked at "
+    "random.",
+    "The jackpot is counted as its 5 % share of every bet: the award pays the whole pool (payJackpot), so "
+    "the share comes back in full in the long run; its hits are drawn and counted. How the pool grows (5 % "
+    "of each bet in single precision) belongs to the spin cycle and is not played here. The forced "
+    "free-game stops of a new record (spin 100 without a free game) are left out: they happen once per "
+    "record.",
     "A bonus start's own line and special pay is not credited by the spin cycle (only the bonus award is); "
     "the sheet shows it as a negative source.",
 };
@@ -251,17 +306,37 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
     }
     const SimStats& st = r->stats;
     out << "## Monte-Carlo of the whole game\n\n";
-    out << st.spins << " paid spins, seed " << o.sim.seed << ", " << r->jobs << " jobs, "
-        << fmt("%.1f", r->seconds) << " s (" << fmt("%.2f", st.spins / r->seconds / 1e6) << " M spins/s, "
-        << fmt("%.2f", st.spins / r->seconds / 1e6 / r->jobs) << " M per job).\n\n";
+    out << st.spins << " paid spins and " << r->bonus.games << " bonus games on their own, seed " << o.sim.seed << ", "
+        << r->jobs << " jobs, " << fmt("%.1f", r->seconds) << " s.\n\n";
     out << "| source | return | 99 % interval | from |\n|---|---:|---|---|\n";
-    const char* from[kSources] = {"game code", "game code", "spin-cycle rule (tool)", "model", "model", "model"};
+    const char* from[kSources] = {"game code", "game code", "spin-cycle rule (tool)", "tool's series (spin cycle)",
+                                  "tool's series (spin cycle)", "game code (bonus games)"};
     for (int s = 0; s < kSources; ++s) {
+        if (s == kSourceBonus && f.split.valid) {
+            out << "| bonus game (starts x average award) | " << pct(f.split.bonus) << " | ± "
+                << fmt("%.4f", 100 * f.split.bonus_half) << " | game code (bonus games) |\n";
+            out << "| bonus game, awards met in the spins (not summed) | " << pct(f.source[s].mean) << " | ± "
+                << fmt("%.4f", 100 * f.source[s].half) << " | game code (bonus games) |\n";
+            continue;
+        }
         out << "| " << kSourceNames[s] << " | " << pct(f.source[s].mean) << " | ± " << fmt("%.4f", 100 * f.source[s].half)
             << " | " << from[s] << " |\n";
     }
     out << "| jackpot (5 % of every bet) | " << pct(f.jackpot) << " | exact | game rule |\n";
     out << "| **whole game** | **" << pct(f.total.mean) << "** | ± " << fmt("%.4f", 100 * f.total.half) << " | |\n\n";
+    if (f.split.valid) {
+        const SplitReturn& sp = f.split;
+        out << "The bonus share is split: (bonus games per paid spin, " << fmt("%.6f", sp.games_per_spin)
+            << ", chained ones included) x (average award of the " << r->bonus.games << " bonus games played on their own, "
+            << fmt("%.2f", sp.award) << " bets, standard deviation " << fmt("%.1f", sp.award_sd)
+            << "). An award does not depend on where its game started, so the product estimates the same share as the "
+               "awards met in the spins, without their noise: the spins carry only how many games start. Its variance is "
+               "a^2 Var(B) / N + mean(B)^2 s^2 / M (N spins, M bonus games); "
+            << fmt("%.0f", 100 * sp.count_part) << " % of it is the start count's. The whole return's variance is "
+               "Var(X + a B) / N + mean(B)^2 s^2 / M, X being a spin's pay without its bonus awards and B its bonus games. "
+               "From the spins alone the whole return would be "
+            << pct(f.total_plain.mean) << " ± " << fmt("%.4f", 100 * f.total_plain.half) << ".\n\n";
+    }
     const double exact_base = Fraction{base.numerator(), base.denominator()}.value();
     const double miss = std::abs(f.source[kSourceBase].mean - exact_base);
     out << "Base game at the drawn stops against the exact " << pct(exact_base) << ": off by "
@@ -272,6 +347,7 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
     out << "| figure | value |\n|---|---:|\n";
     out << "| hit frequency (the paid spin pays) | " << pct(f.hit) << " |\n";
     out << "| standard deviation of one paid spin, bets | " << fmt("%.2f", f.sd) << " |\n";
+    if (f.split.valid) out << "| the same from the spins' own awards | " << fmt("%.2f", f.sd_plain) << " |\n";
     out << "| the same without the bonus game | " << fmt("%.2f", f.sd_no_bonus) << " |\n";
     out << "| free games start | " << oneIn(f.free_rate) << " |\n";
     out << "| High Chance Zone starts | " << oneIn(f.zone_rate) << " |\n";
@@ -282,6 +358,8 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
         << " games, " << fmt("%.2f", f.zone_avg) << " bets each |\n";
     out << "| bonus games played | " << oneIn(st.bonus_games / double(st.spins)) << ", " << fmt("%.2f", f.bonus_avg)
         << " bets each |\n";
+    if (f.split.valid)
+        out << "| largest bonus award of the bonus games on their own | " << fmt("%.1f", r->bonus.max / 50.0) << " bets |\n";
     out << "| reel backs | " << oneIn(st.reel_backs / double(st.spins)) << " |\n";
     out << "| jackpots won | " << st.jackpots << " (" << oneIn(st.jackpots / double(st.spins)) << ") |\n";
     out << "| largest paid spin with its features | " << fmt("%.1f", st.max_total / 50.0) << " bets |\n\n";
@@ -295,8 +373,8 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
     row("largest single evaluation seen", st.max_spin * f.rate, "int32 pay_total", INT32_MAX);
     row("largest possible single evaluation", f.max_possible_spin, "int32 pay_total", INT32_MAX);
     row("largest free-game total seen", st.max_free * f.rate, "int32 free_total", INT32_MAX);
-    row("largest bonus award seen", st.max_bonus * f.rate, "32-bit multiplier x coins x bet rate", INT32_MAX);
-    row("largest possible bonus award", f.max_possible_bonus, "32-bit multiplier x coins x bet rate", INT32_MAX);
+    row("largest bonus award seen", std::max(st.max_bonus, r->bonus.max) * f.rate, "int64 bonusAward", INT64_MAX);
+    row("largest possible bonus award", f.max_possible_bonus, "int64 bonusAward", INT64_MAX);
     out << "\n";
 
     out << "### Wins of a paid spin with its features\n\n| bets | spins | share |\n|---|---:|---:|\n";
@@ -307,10 +385,11 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
         out << "| " << label << " | " << st.hist[b] << " | " << pct(st.hist[b] / double(st.spins)) << " |\n";
     }
 
-    out << "\n## Targets\n\n| target | value | met |\n|---|---:|---|\n";
-    for (const Target& t : targets(f)) out << "| " << t.what << " | " << t.value << " | " << (t.met ? "yes" : "NO") << " |\n";
-    out << "\nThe whole-game return counts the features as the tool models them; it is final only when the "
-           "features pay through the game's own series and bonus code.\n\n## What the figures rest on\n\n";
+    out << "\n## Targets\n\n| target | value | met | why |\n|---|---:|---|---|\n";
+    for (const Target& t : targets(f))
+        out << "| " << t.what << " | " << t.value << " | " << (t.met ? "yes" : "NO") << " | " << t.why << " |\n";
+    out << "\nThe bonus games pay through the game's own code; the free-game series and the zone follow the tool's "
+           "order of their cycles until those are settlement code too.\n\n## What the figures rest on\n\n";
     for (const char* note : kModelNotes) out << "- " << note << "\n";
 }
 
@@ -374,6 +453,14 @@ void json(const MachineMath& m, const ReportOptions& o, const SimResult* r, cons
                 << num(f.source[s].mean) << ", \"half_width_99\": " << num(f.source[s].half) << "}";
         }
         out << ",\n      \"jackpot\": {\"return\": " << num(f.jackpot) << ", \"half_width_99\": 0}\n    },\n";
+        if (f.split.valid) {
+            const SplitReturn& sp = f.split;
+            out << "    \"bonus_split\": {\"games\": " << r->bonus.games << ", \"games_per_spin\": " << num(sp.games_per_spin)
+                << ", \"award_bets\": " << num(sp.award) << ", \"award_sd_bets\": " << num(sp.award_sd)
+                << ", \"return\": " << num(sp.bonus) << ", \"half_width_99\": " << num(sp.bonus_half) << "},\n";
+        }
+        out << "    \"return_spins_only\": " << num(f.total_plain.mean) << ", \"half_width_99_spins_only\": "
+            << num(f.total_plain.half) << ",\n";
         out << "    \"return\": " << num(f.total.mean) << ", \"half_width_99\": " << num(f.total.half)
             << ",\n    \"hit_frequency\": " << num(f.hit) << ", \"sd_bets\": " << num(f.sd) << ", \"sd_no_bonus_bets\": " << num(f.sd_no_bonus)
             << ",\n    \"free_start\": " << num(f.free_rate) << ", \"zone_start\": " << num(f.zone_rate)
@@ -389,7 +476,8 @@ void json(const MachineMath& m, const ReportOptions& o, const SimResult* r, cons
         const std::vector<Target> ts = targets(f);
         for (size_t i = 0; i < ts.size(); ++i) {
             out << (i ? ", " : "") << "\n      {\"target\": " << jsonString(ts[i].what) << ", \"value\": "
-                << jsonString(ts[i].value) << ", \"met\": " << (ts[i].met ? "true" : "false") << "}";
+                << jsonString(ts[i].value) << ", \"met\": " << (ts[i].met ? "true" : "false")
+                << ", \"why\": " << jsonString(ts[i].why) << "}";
         }
         out << "\n    ]\n  }";
     }
