@@ -24,6 +24,7 @@
 #include "scene/back.h"
 #include "services/platform_services.h"
 #include "ui/charge_menu.h"
+#include "ui/how_to_play.h"
 #include "ui/login_bonus.h"
 #include "ui/slot_select.h"
 #include "ui/ui_layer.h"
@@ -69,6 +70,7 @@ SlotSelect slotselect;
 LoginBonus loginbonus;
 ChargeMenu chargemenu;
 UILayer uilayer;
+HowToPlay howtoplay;
 KanzashiSlot kanzashislot;
 NangokuSlot nangokuslot;
 SengokuSlot sengokuslot;
@@ -96,6 +98,7 @@ void resetGame() {
     loginbonus = LoginBonus();
     chargemenu = ChargeMenu();
     uilayer = UILayer();
+    howtoplay = HowToPlay();
     kanzashislot = KanzashiSlot();
     nangokuslot = NangokuSlot();
     sengokuslot = SengokuSlot();

@@ -55,7 +55,7 @@ const ObjectScript object_script_tbl[kObjectScriptCount] = {
     &ObjectItem::mainObject006,    // 6  payout plate
     nullptr,                       // 7  no script of this number
     &ObjectItem::mainObject008,    // 8  light frame round a cell
-    nullptr,                       // 9  running light along a win line: needs the win lamps' line drawing
+    &ObjectItem::mainObject009,    // 9  running light along a win line
     nullptr,                       // 10 no script of this number
     &ObjectItem::mainObject011,    // 11 rainbow
     &ObjectItem::mainObject012,    // 12 reach spotlight

@@ -57,6 +57,7 @@ public:
     void mainObject004();  // gate, machine 1
     void mainObject006();  // payout plate
     void mainObject008();  // light frame round a cell
+    void mainObject009();  // running light along a win line
     void mainObject011();  // rainbow
     void mainObject012();  // reach spotlight
     void mainObject013();  // high chance zone roll lights

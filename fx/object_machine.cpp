@@ -1,12 +1,14 @@
 // Object scripts that dress the machine screen: 2 (lanterns), 3 (trigger
-// announcement), 8 (light frame round a cell), 11 (rainbow), 12 and 26 (reach
-// spotlight), 13 (zone roll lights), 14 (flower burst), 21 and 23 (cell light
-// patterns), 33 (reel waiting), 41 (sparks round a cell).
+// announcement), 8 (light frame round a cell), 9 (light along a win line),
+// 11 (rainbow), 12 and 26 (reach spotlight), 13 (zone roll lights), 14
+// (flower burst), 21 and 23 (cell light patterns), 33 (reel waiting), 41
+// (sparks round a cell).
 #include <algorithm>
 
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "fx/script_kit.h"
+#include "reels/win_lamp.h"
 
 using fxkit::draw;
 
@@ -159,6 +161,56 @@ void ObjectItem::mainObject008() {
         return;
     }
     if (step_no == kObjectStepEnd) endScript();
+}
+
+// 9: a light running along paying line param_no, from its left lamp through
+// the five reel points to its right lamp, two sub-steps a frame, a segment
+// in about three frames, leaving a trail of shrinking flashes. The path is
+// the drawn line's, in design units from the screen centre.
+void ObjectItem::mainObject009() {
+    enum : unsigned { kRun = 1 };
+    constexpr int kSubSteps = 2;
+    constexpr float kSegmentParts = 6.0f;
+    constexpr int kFlashFrames = 8;
+    constexpr int kFlashZ = 9;
+    const int line = static_cast<int>(param_no);
+    switch (step_no) {
+    case 0: {
+        // A line that does not exist has no path to run along.
+        if (line < 0 || line >= kLines) {
+            nextStep(kObjectStepEnd);
+            break;
+        }
+        const LinePoint first = linePoint(line, 0);
+        frame_count = value = 0;
+        pos_x = first.x;
+        pos_y = first.y;
+        work_x = work_y = 0.0f;
+        nextStep(kRun);
+        break;
+    }
+    case kRun:
+        if (value >= kLineSegments) {
+            nextStep(kObjectStepEnd);
+            break;
+        }
+        for (int i = 0; i < kSubSteps; ++i) {
+            const LinePoint p = linePoint(line, value), q = linePoint(line, value + 1);
+            work_x += (q.x - p.x) / kSegmentParts;
+            work_y += (q.y - p.y) / kSegmentParts;
+            if (q.x < pos_x + work_x) ++value;
+            if (value >= kLineSegments) return;  // past the right lamp: no flash
+        }
+        startEffect(kEffShrinkingFlash, owner,
+                    {.x = center_pos_x + (pos_x + work_x) * view_ajust_w,
+                     .y = center_pos_y + (pos_y + work_y) * view_ajust_h, .time_frames = kFlashFrames, .z = kFlashZ});
+        break;
+    case kObjectStepEnd:
+        endScript();
+        break;
+    default:
+        break;
+    }
 }
 
 // 11: the rainbow over free games, swaying and breathing, with rising stars;

@@ -27,6 +27,7 @@
 #include "rules/sound.h"
 #include "scene/back.h"
 #include "scene/sprite_helpers.h"
+#include "ui/how_to_play.h"
 #include "ui/ui_layer.h"
 
 namespace {
@@ -143,6 +144,7 @@ void MachineFrame::initMachine() {
                 center_pos_y + kLogoY * view_ajust_h, kLogoZ, kLogoScale, 0.0f, 255.0f, 1, true);
     back.initBack(layer, kBackNormal, center_pos_x, center_pos_y);
     uilayer.disp_update_flag = true;
+    howtoplay.initHowToPlay();
     ObjectItem& stock = startObject(kObjStockIcons, layer);
     stock.time_frames = 0;
     stock.value = 0;
@@ -203,6 +205,7 @@ void MachineFrame::updateMachine() {
     controlPic();
     controlWinLamp();
     back.moveBack();
+    howtoplay.updateHowToPlay();
 }
 
 void MachineFrame::stepMode() {
@@ -583,6 +586,7 @@ void MachineFrame::controlWinLamp() {
 void MachineFrame::closeMachine() {
     for (ObjectItem& o : obj) o.chackObject();
     for (Effect& e : effect) e.chackObject();
+    howtoplay.closeHowToPlay();
     if (eng::Node* scene = Slot::getSlotScene()) deleteSprite(scene, kLayerName);
     back.owner = nullptr;
     // The machine's frames leave with it; the next machine registers its own.

@@ -1,8 +1,9 @@
 // The machine frame: what the three machine screens share. While a machine
 // is open it owns the machine layer "id_ui_slot" (reel windows, symbol cells,
 // reel frame, lamps and lines, logo, background), runs the machine's mode
-// state machine once per frame and, in every mode, the reels, the cells and
-// the win lamps.
+// state machine once per frame and, in every mode, the reels, the cells, the
+// win lamps and the rules board (ui/how_to_play.h), which it opens and closes
+// with the machine.
 //
 // Driven by the master loop through each machine's four entry points
 // (kanzashi_slot.h, nangoku_slot.h, sengoku_slot.h): initLoadSpriteCacher

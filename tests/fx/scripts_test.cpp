@@ -7,6 +7,7 @@
 
 #include "engine/label.h"
 #include "fx_world.h"
+#include "reels/win_lamp.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
 
@@ -466,6 +467,77 @@ TEST_F(Scripts, AFullPoolEndsTheLastEntrysScriptBeforeReusingIt) {
     EXPECT_EQ(last.step_no, 0u);
 }
 
+// Effect-9 flashes started in the frame just run, in pool order.
+std::vector<const Effect*> newLineFlashes() {
+    std::vector<const Effect*> out;
+    for (const Effect& e : effect) {
+        if (e.active_flag && e.script_no == kEffShrinkingFlash && e.step_no == 1 && e.frame_count == 0) {
+            out.push_back(&e);
+        }
+    }
+    return out;
+}
+
+TEST_F(Scripts, LineRunnerFlashesAlongLineOneThenEndsWithNothingLeft) {
+    ObjectItem& o = startObject(kObjLineRunner, machine);
+    o.time_frames = 60;
+    o.param_no = 0;  // line 1, straight across at its lamp's height
+    frame();         // step 0 takes the path's first point
+    EXPECT_TRUE(newLineFlashes().empty());
+    const float y = center_pos_y + 261.0f * view_ajust_h;
+    float last_x = center_pos_x - 436.0f * view_ajust_w;
+    for (int f = 1; f <= 17; ++f) {
+        frame();
+        const std::vector<const Effect*> flashes = newLineFlashes();
+        ASSERT_EQ(flashes.size(), 1u) << "frame " << f;
+        EXPECT_GT(flashes[0]->pos_x, last_x) << "frame " << f << ": the light runs to the right";
+        EXPECT_FLOAT_EQ(flashes[0]->pos_y, y) << "frame " << f;
+        EXPECT_EQ(flashes[0]->z_order, 9);
+        EXPECT_EQ(flashes[0]->time_frames, 8);
+        last_x = flashes[0]->pos_x;
+    }
+    EXPECT_LT(last_x, center_pos_x + 436.0f * view_ajust_w);
+    frame();  // the 36th sub-step passes the right lamp: no flash
+    EXPECT_TRUE(newLineFlashes().empty());
+    EXPECT_EQ(o.value, kLineSegments);
+    frame();
+    EXPECT_EQ(o.step_no, kObjectStepEnd);
+    EXPECT_TRUE(o.active_flag);
+    frame();
+    EXPECT_FALSE(o.active_flag);
+    ASSERT_GT(drain(30), 0);
+    EXPECT_EQ(machine->getChildrenCount(), 0u) << "the flashes take their pictures with them";
+}
+
+TEST_F(Scripts, LineRunnerFollowsTheBendsOfItsLine) {
+    // Line 4 dips from its lamp to the middle reel and back: y goes down then up.
+    ObjectItem& o = startObject(kObjLineRunner, machine);
+    o.param_no = 3;
+    std::vector<float> ys;
+    for (int f = 0; f < 40 && o.active_flag; ++f) {
+        frame();
+        for (const Effect* e : newLineFlashes()) ys.push_back(e->pos_y);
+    }
+    ASSERT_FALSE(o.active_flag);
+    ASSERT_GE(ys.size(), 10u);
+    const auto low = std::min_element(ys.begin(), ys.end());
+    const float lamp_y = center_pos_y + linePoint(3, 0).y * view_ajust_h;
+    const float middle_y = center_pos_y + linePoint(3, 3).y * view_ajust_h;
+    EXPECT_NE(lamp_y, middle_y);
+    EXPECT_NEAR(*low, std::min(lamp_y, middle_y), 0.25f * std::fabs(lamp_y - middle_y));
+    EXPECT_GT(low - ys.begin(), 2);
+    EXPECT_LT(low - ys.begin(), static_cast<long>(ys.size()) - 3);
+}
+
+TEST_F(Scripts, LineRunnerOnALineThatDoesNotExistEndsAtOnce) {
+    ObjectItem& o = startObject(kObjLineRunner, machine);
+    o.param_no = kLines;
+    frame();
+    frame();
+    EXPECT_FALSE(o.active_flag);
+    EXPECT_EQ(busyEffects(), 0);
+}
+
 // --- every script from a plain start ----------------------------------------------
 
 struct Lifetime {
@@ -517,7 +589,8 @@ TEST_F(Scripts, EveryObjectScriptEndsAndTakesItsNodesOrWaitsForItsCommand) {
         {kObjBigWinPlate, 230, 0, 0, 0, 0, 0, 0, false},     {kObjBigWinPlate, 590, 2, 0, 0, 0, 0, 0, false},
         {kObjLanterns, 0, 0, 0, 0, 0, 0, 0, true},           {kObjAnnouncement, 120, 4, 0, 0, 0, 0, 0, false},
         {kObjGateKanzashi, 60, 0, 0, 0, 0, 0, 0, true},      {kObjPayoutPlate, 410, 0, 5000, 2, 4, 0, 0, false},
-        {kObjCellLightFrame, 20, 3, 0, 0, 0, 0, 0, false},   {kObjRainbow, 0, 2, 0, 0, 0, 0, 0, false},
+        {kObjCellLightFrame, 20, 3, 0, 0, 0, 0, 0, false},   {kObjLineRunner, 60, 7, 0, 0, 0, 0, 0, false},
+        {kObjRainbow, 0, 2, 0, 0, 0, 0, 0, false},
         {kObjSpotlight, 30, 2, 0, 0, 0, 0, 0, false},        {kObjZoneRolls, 60, 0, 0, 0, 0, 0, 0, false},
         {kObjFlowerBurst, 270, 0, 0, 0, 0, 0, 0, false},     {kObjMediumPlate, 180, 0, 3000, 0, -500, -345, 0, false},
         {kObjCoinCountUp, 0, 0, 50, 10, 0, 3, 60, false},    {kObjExperienceMeter, 0, 0, 0, 0, 5, 0, 0, true},
