@@ -69,7 +69,7 @@ Image paintFrame(const FrameSpec& f) {
     Image img(f.width, f.height);
     const Rgb c = f.has_color ? f.color : hashedColor(f.name);
     const LookDef* look = findLook(f.look);
-    if (!look) look = findLook("tile");  // the reader refuses unknown looks; tests may build specs by hand
+    if (!look) look = findLook("tile");  // the reader refuses unknown looks; tests may build frames by hand
     look->paint(img, f, c);
     if (!look->draws_own_label && !f.label.empty()) drawLabel(img, f.label, look->border < 0 ? tileBorder(f) : look->border, c);
     return img;
