@@ -5,6 +5,9 @@
 
 #include "app/loading_scene.h"
 #include "app/title.h"
+#include "bonus/jackpot1.h"
+#include "bonus/jackpot2.h"
+#include "bonus/jackpot3.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
@@ -74,6 +77,9 @@ HowToPlay howtoplay;
 KanzashiSlot kanzashislot;
 NangokuSlot nangokuslot;
 SengokuSlot sengokuslot;
+Jackpot1 jackpot1;
+Jackpot2 jackpot2;
+Jackpot3 jackpot3;
 DrawPic drawpic;
 PayOut payout;
 NumericData numeric;
@@ -102,6 +108,9 @@ void resetGame() {
     kanzashislot = KanzashiSlot();
     nangokuslot = NangokuSlot();
     sengokuslot = SengokuSlot();
+    jackpot1 = Jackpot1();
+    jackpot2 = Jackpot2();
+    jackpot3 = Jackpot3();
     drawpic = DrawPic();
     payout = PayOut();
     numeric = NumericData();

@@ -5,6 +5,7 @@
 // time before the command to end comes.
 #include <algorithm>
 
+#include "bonus/jackpot1_rules.h"
 #include "fx/effect.h"
 #include "fx/script_kit.h"
 
@@ -148,84 +149,111 @@ void Effect::mainEffect038() {
     }
 }
 
-// 39: the bonus gate over the pick: closes through steps 1..12 and idles
-// closed; command 30 opens it (to idle 40); 41 closes it again; 99 ends it.
+// 39: one half of the bonus games' centre gate, a panel 1.5 cells wide in a
+// window of its closed size: a = 0 the left half (it opens leftward), 1 the
+// right half (mirrored, opens rightward). It starts open (idle, 1); command
+// 10 closes it (to idle closed, 12); 30 opens it (to idle open, 31); 40
+// closes it evenly over time_frames (bonus game 1's tap phase, whose tap
+// range is what the gate leaves open); 41 closes it again as 10 does; 99 ends
+// it. speed_x is the panel's offset from closed: -1.5 W .. 0 on the left,
+// 0 .. 1.5 W on the right.
 void Effect::mainEffect039() {
-    enum : unsigned { kClosing = 1, kClosed = 12, kOpening = 30, kOpened = 40, kCloseAgain = 41 };
-    constexpr int kSlideSteps = 11;
-    const float width = 2.0f * pic_ajust_w;
+    enum : unsigned { kOpenIdle = 1, kClose = 10, kClosed = 12, kOpening = 30, kOpened = 31, kCloseOver = 40,
+                      kCloseAgain = 41 };
+    constexpr int kSlideFrames = 11;
+    const float width = 1.5f * pic_ajust_w;
+    const float side = param_a >= 1.0f ? 1.0f : -1.0f;
     auto place = [&] {
-        const float gap = speed_y;  // 0 closed .. width / 2 open
-        setEffectSpritePosXY(owner, sprite_name, sprite_name2, pos_x, pos_y, -width / 4.0f - gap, 0);
         if (eng::Node* clip = clipOf(*this)) {
-            if (eng::Node* right = clip->getChildByName(sprite_name + "_r")) right->setPosition(width / 4.0f + gap, 0);
+            if (eng::Node* panel = clip->getChildByName(sprite_name)) panel->setPosition(speed_x, 0);
+        }
+    };
+    auto closeBy = [&](float step) {
+        speed_x = fxkit::toward(speed_x, step, 0.0f);
+        place();
+        if (speed_x == 0.0f) {
+            fxkit::playSE(23);
+            nextStep(kClosed);
         }
     };
     switch (step_no) {
     case kEffectStepStart:
-        beginScript(kClosing);
+        beginScript(kOpenIdle);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
-        speed_y = width / 2.0f;
-        entryEffectClip(owner, "gate_jp.png", sprite_name, sprite_name2, width, 3.0f * pic_ajust_h,
-                        {.x = pos_x, .y = pos_y, .z = z_order});
-        entryEffectSprite(clipOf(*this), "gate_jp.png", sprite_name + "_r", {.flip_x = true});
+        speed_x = side * width;
+        if (eng::Sprite* panel = entryEffectClip(owner, "gate_jp.png", sprite_name, sprite_name2, width,
+                                                 4.0f * pic_ajust_h,
+                                                 {.x = pos_x, .y = pos_y, .z = z_order, .flip_x = side > 0.0f})) {
+            const eng::Size size = panel->getContentSize();
+            if (size.width > 0.0f && size.height > 0.0f)
+                panel->setScale(width / size.width, 4.0f * pic_ajust_h / size.height);
+        }
         place();
+        break;
+    case kClose:
+    case kCloseAgain:
+        step_no = kClose;
+        closeBy(width / kSlideFrames);
+        break;
+    case kCloseOver:
+        closeBy(fxkit::perFrame(width, time_frames));
         break;
     case kOpening:
-        speed_y = std::min(speed_y + width / 2.0f / kSlideSteps, width / 2.0f);
+        speed_x = fxkit::toward(speed_x, width / kSlideFrames, side * width);
         place();
-        if (speed_y >= width / 2.0f) nextStep(kOpened);
-        break;
-    case kCloseAgain:
-        nextStep(kClosing);
+        if (speed_x == side * width) nextStep(kOpened);
         break;
     default:
-        if (step_no >= kClosing && step_no < kClosed) {
-            speed_y = std::max(speed_y - width / 2.0f / kSlideSteps, 0.0f);
-            place();
-            if (++step_no == kClosed) fxkit::playSE(23);
-            break;
-        }
-        commonStep();
+        commonStep();  // the idle steps do nothing
         break;
     }
 }
 
-// 40: one cell of bonus game 1's small reel, running over a 64-place strip
-// from place a; command 20 stops it on the next place and reports the
-// symbol there in param_d; 99 ends it.
+// 40: one cell of bonus game 1's small reel over its 64-place strip
+// (kSmallReelStrip), showing place a; cell b (1 top, 2 middle, 3 bottom) sits
+// a cell above, on or below (pos_x, pos_y). Command 10 spins it; command 20
+// runs it on to its starting place (a short run-in of kStopRunIn places) and
+// lands there, reporting the symbol in param_d; 99 ends it. So the middle
+// cell reports the symbol its starter's place holds, the one the rules drew.
 void Effect::mainEffect040() {
-    enum : unsigned { kSpin = 1, kStop = 20, kStopped = 21 };
-    constexpr int kStripPlaces = 64;
-    constexpr int kSymbols = 13;
+    enum : unsigned { kStand = 1, kSpin = 10, kStop = 20, kRunIn = 21, kLanded = 22 };
     constexpr int kFramesPerPlace = 3;
-    auto symbolAt = [](int place) { return place % kSymbols + 1; };
-    auto show = [&](int place, float offset) {
-        changeEffectSprite(owner, fxkit::symbolPicture(symbolAt(place)), sprite_name, sprite_name2, true, 0, offset,
-                           1, false, 1.0f, 0, 255);
+    constexpr int kStopRunIn = 4;
+    const int start_place = std::clamp(static_cast<int>(param_a), 0, kSmallReelLength - 1);
+    auto show = [&](float offset) {
+        changeEffectSprite(owner, fxkit::symbolPicture(smallReelSymbol(static_cast<int>(param_c))), sprite_name,
+                           sprite_name2, true, 0, offset, 1, false, 1.0f, 0, 255);
     };
     switch (step_no) {
-    case kEffectStepStart:
-        beginScript(kSpin);
+    case kEffectStepStart: {
+        beginScript(kStand);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
-        param_c = static_cast<float>(std::clamp(static_cast<int>(param_a), 0, kStripPlaces - 1));  // place
-        entryEffectClip(owner, fxkit::symbolPicture(symbolAt(static_cast<int>(param_c))), sprite_name, sprite_name2,
-                        pic_ajust_w, pic_ajust_h, {.x = pos_x, .y = pos_y, .z = z_order});
+        param_c = static_cast<float>(start_place);  // the place shown
+        param_d = 0.0f;                             // nothing landed yet
+        const float row = std::clamp(param_b, 1.0f, 3.0f);
+        entryEffectClip(owner, fxkit::symbolPicture(smallReelSymbol(start_place)), sprite_name, sprite_name2,
+                        pic_ajust_w, pic_ajust_h, {.x = pos_x, .y = pos_y + (2.0f - row) * pic_ajust_h, .z = z_order});
         break;
+    }
+    case kStop:
+        // The run-in: a few more places before the starting one comes round.
+        param_c = static_cast<float>((start_place - kStopRunIn + kSmallReelLength) % kSmallReelLength);
+        frame_count = 0;
+        step_no = kRunIn;
+        [[fallthrough]];
     case kSpin:
-    case kStop: {
+    case kRunIn: {
         ++frame_count;
-        const float offset = pic_ajust_h * static_cast<float>(frame_count % kFramesPerPlace) / kFramesPerPlace;
         if (frame_count % kFramesPerPlace == 0) {
-            param_c = static_cast<float>((static_cast<int>(param_c) + 1) % kStripPlaces);
-            if (step_no == kStop) {
-                param_d = static_cast<float>(symbolAt(static_cast<int>(param_c)));
-                show(static_cast<int>(param_c), 0.0f);
-                nextStep(kStopped);
+            param_c = static_cast<float>((static_cast<int>(param_c) + 1) % kSmallReelLength);
+            if (step_no == kRunIn && static_cast<int>(param_c) == start_place) {
+                param_d = static_cast<float>(smallReelSymbol(start_place));
+                show(0.0f);
+                nextStep(kLanded);
                 break;
             }
         }
-        show(static_cast<int>(param_c), -offset);
+        show(pic_ajust_h * static_cast<float>(frame_count % kFramesPerPlace) / kFramesPerPlace);
         break;
     }
     default:
@@ -306,8 +334,8 @@ void Effect::mainEffect045() {
     }
 }
 
-// 50: a card's dice block dropping in (a random block), idle until command 10
-// turns it to show the card's value d; 99 ends it.
+// 50: a card's dice block dropping in (a random block) in row b of the cards,
+// idle until command 10 turns it to show the card's value d; 99 ends it.
 void Effect::mainEffect050() {
     enum : unsigned { kDrop = 1, kIdle = 2, kTurn = 10, kTurnBack = 11, kFace = 12 };
     switch (step_no) {
@@ -315,8 +343,9 @@ void Effect::mainEffect050() {
         beginScript(kDrop);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
         scale = 0.0f;
+        // Row b of the card grid, row 0 at the bottom (object 35's flashes agree).
         entryEffectClip(owner, kDiceBlocks[draw(0, 5)], sprite_name, sprite_name2, pic_ajust_w, pic_ajust_h,
-                        {.x = pos_x, .y = pos_y, .z = z_order, .scale = scale});
+                        {.x = pos_x, .y = pos_y + (param_b - 1.5f) * pic_ajust_h, .z = z_order, .scale = scale});
         break;
     case kDrop:
         scale = std::min(scale + 0.1f, 1.0f);
@@ -347,7 +376,8 @@ void Effect::mainEffect050() {
 }
 
 // 51: a rolling die: drops in (1..4) and tumbles until command 10, slows
-// (10..13) onto a random face reported in param_d, idles there (20); 99 ends.
+// (10..13) onto face p (1..6; a random one without) reported in param_d,
+// idles there (20); 99 ends.
 void Effect::mainEffect051() {
     enum : unsigned { kDrop = 1, kRolling = 4, kStop = 10, kSettle = 13, kLanded = 20 };
     auto showRoll = [&](int index) {
@@ -371,7 +401,8 @@ void Effect::mainEffect051() {
         setEffectSpriteRotation(owner, sprite_name, rotation);
         break;
     case kSettle:
-        param_d = static_cast<float>(draw(1, 6));
+        // The thrown face when the game gave one (it pays on it), else a random one.
+        param_d = static_cast<float>(param_no >= 1 && param_no <= 6 ? param_no : draw(1, 6));
         rotation = 0.0f;
         changeEffectSprite(owner, kDiceRolls[static_cast<int>(param_d) - 1], sprite_name, true, pos_x, pos_y, z_order,
                            0, 1.0f, 0, 255);

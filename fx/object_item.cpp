@@ -109,6 +109,7 @@ ObjectItem& startObject(unsigned script, eng::Node* owner) {
     o.owner = owner;
     o.step_no = 0;
     o.frame_count = 0;
+    o.whole_value = 0;
     return o;
 }
 
@@ -202,12 +203,12 @@ void ObjectItem::dispWinCoin(eng::Node* parent, const std::string& holder, const
     addLabel(h, kFontBlack, winText(amount), label, at.x, at.y, z, sc / 2.0f);
 }
 
-void ObjectItem::initBigWinCoin(eng::Node* parent, const std::string& label, uint32_t amount, float x, float y,
+void ObjectItem::initBigWinCoin(eng::Node* parent, const std::string& label, int64_t amount, float x, float y,
                                 bool visible, float s) {
     addLabel(parent, kFontNumber, convertNumber(amount), label, x, y, 13, s, visible);
 }
 
-void ObjectItem::dispBigWinCoin(eng::Node* parent, const std::string& label, uint32_t amount, float x, float y,
+void ObjectItem::dispBigWinCoin(eng::Node* parent, const std::string& label, int64_t amount, float x, float y,
                                 bool visible, float s) {
     if (parent && !label.empty()) parent->removeChildByName(label);
     initBigWinCoin(parent, label, amount, x, y, visible, s);

@@ -35,6 +35,7 @@ public:
     float rotation = 0.0f;       // current rotation, degrees clockwise
     float alpha = 0.0f;          // current opacity 0..255
     int value = 0;               // coin amount, delay or count, per script
+    int64_t whole_value = 0;     // a coin amount past 32 bits (objects 17, 19 count to it); 0 = value
     float param_a = 0.0f;        // float parameters and work values, per script
     float param_b = 0.0f;
     float param_c = 0.0f;
@@ -96,6 +97,8 @@ public:
     }
     // Step 99's common part: active_flag 0, step 0.
     void endScript();
+    // The amount a count-up shows: whole_value when set, else value.
+    int64_t countAmount() const { return whole_value != 0 ? whole_value : value; }
 
     // --- sprite operations (parent first; look-ups by child name) -----------------
     // Darkens everything but one reel column: an inverted clipping node at
@@ -111,9 +114,9 @@ public:
                      float dx, float dy, float s);
     void dispWinCoin(eng::Node* parent, const std::string& holder, const std::string& label, uint32_t amount);
     // The amount in the number font at (x, y), z 13, scale 2 s.
-    void initBigWinCoin(eng::Node* parent, const std::string& label, uint32_t amount, float x, float y, bool visible,
+    void initBigWinCoin(eng::Node* parent, const std::string& label, int64_t amount, float x, float y, bool visible,
                         float s);
-    void dispBigWinCoin(eng::Node* parent, const std::string& label, uint32_t amount, float x, float y, bool visible,
+    void dispBigWinCoin(eng::Node* parent, const std::string& label, int64_t amount, float x, float y, bool visible,
                         float s);
     // "LV.<level>" of a level row, z 12, scale 2 s.
     void initLevelRankTitle(eng::Node* parent, const std::string& label, int row, float x, float y, float s);
@@ -149,7 +152,7 @@ extern const ObjectScript object_script_tbl[kObjectScriptCount];
 int getObjectNo();
 
 // The one starter: takes getObjectNo()'s entry and writes active_flag,
-// script_no, owner, step_no 0 and frame_count 0; the caller then writes what
+// script_no, owner, step_no 0, frame_count 0 and whole_value 0; the caller then writes what
 // the script reads. When the pool is full, the script still running in entry
 // 63 is ended first with its nodes.
 ObjectItem& startObject(unsigned script, eng::Node* owner);

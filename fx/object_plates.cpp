@@ -227,11 +227,12 @@ void ObjectItem::mainObject019() {
     case kCount:
         ++frame_count;
         if (frame_count <= frames) {
-            param_b = std::min(param_b + countUpStep(static_cast<float>(value), frames),
-                               static_cast<float>(value) + param_a);
-            dispBigWinCoin(owner, sprite_name, static_cast<uint32_t>(param_b), pos_x, pos_y, true, 1.0f);
+            const float amount = static_cast<float>(countAmount());
+            param_b = std::min(param_b + countUpStep(amount, frames), amount + param_a);
+            dispBigWinCoin(owner, sprite_name, static_cast<int64_t>(param_b), pos_x, pos_y, true, 1.0f);
         } else {
-            dispBigWinCoin(owner, sprite_name, static_cast<uint32_t>(std::max(value, 0)), pos_x, pos_y, true, 1.0f);
+            // The last frame shows the amount whole (a bonus award passes 2^32).
+            dispBigWinCoin(owner, sprite_name, std::max<int64_t>(countAmount(), 0), pos_x, pos_y, true, 1.0f);
             nextStep(kHold);
         }
         break;

@@ -247,9 +247,10 @@ void ObjectItem::mainObject035() {
             if (Effect* block = steered(param_c, kEffDiceBlocks)) block->nextStep(10);
         }
         if (frame_count == 110) {
-            startEffect(kEffSpriteRing, owner, {.x = pos_x, .y = pos_y, .time_frames = 20, .z = 8});
+            const float row_y = pos_y + (param_b - 1.5f) * pic_ajust_h;
+            startEffect(kEffSpriteRing, owner, {.x = pos_x, .y = row_y, .time_frames = 20, .z = 8});
             startEffect(kEffJackpotNumber, owner,
-                        {.x = pos_x, .y = pos_y, .time_frames = 30, .z = 8, .param_no = static_cast<int>(param_d) + 8});
+                        {.x = pos_x, .y = row_y, .time_frames = 30, .z = 8, .param_no = static_cast<int>(param_d) + 8});
             nextStep(kMatched);
         }
         break;

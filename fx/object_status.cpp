@@ -34,8 +34,8 @@ void ObjectItem::mainObject017() {
     case kCount:
         ++frame_count;
         if (frame_count <= frames) {
-            param_b = std::min(param_b + countUpStep(static_cast<float>(value), frames),
-                               static_cast<float>(value) + param_a);
+            const float amount = static_cast<float>(countAmount());
+            param_b = std::min(param_b + countUpStep(amount, frames), amount + param_a);
             showTotalCoin(param_b);
         } else {
             // The record was credited when the count began: the last frame

@@ -8,6 +8,9 @@
 
 #include "app/globals.h"
 #include "app/slot.h"
+#include "bonus/jackpot1.h"
+#include "bonus/jackpot2.h"
+#include "bonus/jackpot3.h"
 #include "engine/extra_nodes.h"
 #include "engine/files.h"
 #include "engine/sprite.h"
@@ -363,11 +366,53 @@ uint32_t MachineFrame::spinModeNormal() { return 0; }
 uint32_t MachineFrame::spinModeFree() { return 0; }
 uint32_t MachineFrame::spinModeHiding() { return 0; }
 
-// The bonus games are built with their own work; until then a bonus that is
-// entered ends at once and play goes back to return_mode.
-void MachineFrame::initBonusGame() {}
-uint32_t MachineFrame::mainBonusGame() { return 1; }
-void MachineFrame::exitBonusGame() {}
+// Each machine's own bonus game (bonus/jackpot<N>.h); a machine without one
+// ends the bonus at once and play goes back to return_mode.
+void MachineFrame::initBonusGame() {
+    switch (machine_no_) {
+        case 1: jackpot1.initJackpot1(); break;
+        case 2: jackpot2.initJackpot2(); break;
+        case 3: jackpot3.initJackpot3(); break;
+        default: break;
+    }
+    // The game waits for the player: auto-play ends, the spin button starts its reel.
+    uilayer.unlockAutoButton();
+    uilayer.unlockSpinButton();
+}
+
+uint32_t MachineFrame::mainBonusGame() {
+    switch (machine_no_) {
+        case 1: return jackpot1.mainJackpot1();
+        case 2: return jackpot2.mainJackpot2();
+        case 3: return jackpot3.mainJackpot3();
+        default: return 1;
+    }
+}
+
+void MachineFrame::exitBonusGame() {
+    switch (machine_no_) {
+        case 1: jackpot1.exitJackpot1(); break;
+        case 2: jackpot2.exitJackpot2(); break;
+        case 3: jackpot3.exitJackpot3(); break;
+        default: break;
+    }
+    if (return_mode == kMachineFree) {
+        uilayer.lockSpinButton();
+    } else {
+        uilayer.unlockSpinButton();
+        uilayer.unlockBetButton();
+    }
+    uilayer.disp_update_flag = true;
+}
+
+void MachineFrame::abandonBonusGame() {
+    switch (machine_no_) {
+        case 1: jackpot1.abandon(); break;
+        case 2: jackpot2.abandon(); break;
+        case 3: jackpot3.abandon(); break;
+        default: break;
+    }
+}
 
 // --- reels and cells -----------------------------------------------------------------------------
 
@@ -584,6 +629,7 @@ void MachineFrame::controlWinLamp() {
 // --- closing -------------------------------------------------------------------------------------
 
 void MachineFrame::closeMachine() {
+    abandonBonusGame();
     for (ObjectItem& o : obj) o.chackObject();
     for (Effect& e : effect) e.chackObject();
     howtoplay.closeHowToPlay();

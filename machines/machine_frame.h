@@ -145,6 +145,8 @@ public:
     void initBonusGame();
     uint32_t mainBonusGame();
     void exitBonusGame();
+    // The machine closes mid-game: the bonus game forgets its nodes and entries.
+    void abandonBonusGame();
 
     // Long picture effect over reel k from visible row `row`, `len` cells tall.
     void startLongPicture(int k, int row, int len);

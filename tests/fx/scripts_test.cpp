@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bonus/jackpot1_rules.h"
 #include "engine/label.h"
 #include "fx_world.h"
 #include "reels/win_lamp.h"
@@ -341,21 +342,36 @@ TEST_F(Scripts, ShutterClosesOnCommandBouncesAndOpensAgain) {
     EXPECT_EQ(machine->getChildByName("id_eff0"), nullptr);
 }
 
-TEST_F(Scripts, SmallReelStopsOnCommandAndReportsItsSymbol) {
-    Effect& e = startEffect(kEffBonusColumn, machine, {.x = 240, .y = 160, .z = 7, .a = 20, .b = 1});
-    for (int f = 0; f < 50; ++f) frame();
-    EXPECT_TRUE(e.active_flag);
-    e.step_no = 20;
-    for (int f = 0; f < 5; ++f) frame();
-    EXPECT_EQ(e.step_no, 21u);
-    EXPECT_EQ(e.param_d, static_cast<float>(static_cast<int>(e.param_c) % 13 + 1));
-    eng::Node* clip = machine->getChildByName("id_eff_clip0");
-    ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(spriteOf(clip, "id_eff0")->getPictureName(),
-              "pic" + std::to_string(static_cast<int>(e.param_d)) + "_1_1.png");
-    const float landed = e.param_d;
-    for (int f = 0; f < 30; ++f) frame();
-    EXPECT_EQ(e.param_d, landed) << "stays on its symbol";
+TEST_F(Scripts, SmallReelLandsOnItsStartingPlaceAndReportsTheStripSymbolThere) {
+    // Started on places 20 and 63, spun, stopped at different moments: each
+    // lands on its own place, the one the rules drew, and reports its symbol.
+    for (int start : {20, 63}) {
+        for (int spin_frames : {0, 50, 191}) {
+            SCOPED_TRACE("start " + std::to_string(start) + ", spun " + std::to_string(spin_frames));
+            Effect& e = startEffect(kEffBonusColumn, machine, {.x = 240, .y = 160, .z = 7, .a = float(start), .b = 3});
+            e.param_d = 99.0f;  // a stale value of the entry's last use
+            frame();
+            EXPECT_EQ(e.param_d, 0.0f) << "nothing reported before it lands";
+            e.step_no = 10;
+            for (int f = 0; f < spin_frames; ++f) frame();
+            e.step_no = 20;
+            int frames = 0;
+            while (e.step_no != 22 && frames < 30) frame(), ++frames;
+            EXPECT_LT(frames, 30) << "the game reads the symbol 30 frames after the stop";
+            EXPECT_EQ(static_cast<int>(e.param_c), start);
+            EXPECT_EQ(e.param_d, static_cast<float>(smallReelSymbol(start)));
+            eng::Node* clip = machine->getChildByName(e.sprite_name2);
+            ASSERT_NE(clip, nullptr);
+            EXPECT_FLOAT_EQ(clip->getPositionY(), 160.0f - pic_ajust_h) << "cell 3 sits a cell below";
+            EXPECT_EQ(spriteOf(clip, e.sprite_name)->getPictureName(),
+                      "pic" + std::to_string(smallReelSymbol(start)) + "_1_1.png");
+            const float landed = e.param_d;
+            for (int f = 0; f < 30; ++f) frame();
+            EXPECT_EQ(e.param_d, landed) << "stays on its symbol";
+            e.step_no = 99;
+            frame();
+        }
+    }
 }
 
 TEST_F(Scripts, LiftedSymbolShowsItsOwnPictureAndEndsAtItsTime) {

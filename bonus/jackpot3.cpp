@@ -1,0 +1,211 @@
+// Machine 3's bonus game. Sections: opening, the frame steps, the catch
+// phase, touches, leaving.
+#include "bonus/jackpot3.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "engine/touch.h"
+#include "fx/effect.h"
+#include "rules/sound.h"
+#include "scene/sprite_helpers.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+constexpr int kEffectFrames = 180;
+constexpr int kHintZ = 16;
+constexpr int kMultiZ = 7;
+constexpr int kBoxZ = 7;
+constexpr int kCoinZ = 7;
+constexpr int kCatchZ = 8;
+constexpr int kSeGates = 24;
+// The four stars of a catch fan out sideways (effect 55 moves c a frame and grows to d).
+constexpr float kStarArcs[] = {-2.0f, -1.0f, 1.0f, 2.0f};
+
+constexpr unsigned kGateClose = 10;
+constexpr unsigned kGateOpen = 30;
+
+}  // namespace
+
+// --- opening ---------------------------------------------------------------------------------
+
+void Jackpot3::initJackpot3() {
+    bonus_step = kJpWaitStart;
+    bonus_count = 0;
+    bonus_end = 0;
+    // A game left through the lobby mid-catch must not hand its coins or its
+    // finger to this one.
+    round = Jackpot3Round{};
+    coin_effect_list.clear();
+    start_flag = touching_flag = false;
+    touch_x = 0;
+    picked = Gate::None;
+    get_multi = 0;
+    pick_right = 0;
+    award = 0;
+    button1_flag = button2_flag = false;
+    initJackPotGetCoin(0);
+    initJackPotGetMulti(get_multi);
+    startGates();
+    if (eng::Node* layer = jackpotLayer()) {
+        deleteSprite(layer, kJp3TouchNode);
+        eng::Node* node = entryNode(layer, kJp3TouchNode, 0.0f, 0.0f, 0);
+        eng::TouchHandlers h;
+        h.began = [this](eng::Vec2 p) { return onTouchBegan(p.x); };
+        h.moved = [this](eng::Vec2 p) { onTouchMoved(p.x); };
+        h.ended = [this](eng::Vec2) { onTouchEnded(); };
+        eng::addTouchListener(node, std::move(h));
+    }
+    run_flag = true;
+}
+
+// --- the frame steps ------------------------------------------------------------------------------
+
+uint32_t Jackpot3::mainJackpot3() {
+    if (!run_flag) return 0;
+    const JackpotLayout l = JackpotLayout::now();
+    const float y = l.gateY();
+    GameBonusRandom rng;
+    switch (bonus_step) {
+    case kJpWaitStart:
+        if (waited(16)) bonus_step = kJpGatesClose;
+        break;
+    case kJpGatesClose:
+        sound.onSE(kSeGates, false);
+        for (int e : {e3, e6}) command(e, kEffShutterLower, kGateClose);
+        for (int e : {e4, e7}) command(e, kEffShutterUpper, kGateClose);
+        for (int e : {e1, e2}) command(e, kEffBonusGate, kGateClose);
+        bonus_step = kJp3ReelsAway;
+        break;
+    case kJp3ReelsAway:
+        if (!waited(61)) break;
+        showReels(false);
+        for (int e : {e1, e2}) command(e, kEffBonusGate, kGateOpen);
+        bonus_step = kJp3Wait;
+        break;
+    case kJp3Wait:
+        if (waited(31)) bonus_step = kJp3Box;
+        break;
+    case kJp3Box:
+        deleteSprite(jackpotLayer(), kJp3BoxNode);
+        entrySprite(jackpotLayer(), kJp3BoxPicture, kJp3BoxNode, l.cx, geometry().boxY(), kBoxZ, kBoxScale, 0.0f, 255.0f,
+                    0, true);
+        round.box = {l.cx, 0.0f};
+        bonus_step = kJp3Hint;
+        break;
+    case kJp3Hint:
+        e12 = startOn(kEffOperationHint, l.cx, l.cy, kEffectFrames, kHintZ, 2);
+        bonus_step = kJp3WaitTouch;
+        break;
+    case kJp3WaitTouch:
+        if (touching_flag) start_flag = true;
+        if (!start_flag) break;
+        round.revealGates(rng);
+        e13 = startOn(kEffJackpotMultiplier, l.cx - 2.0f * l.w, y, kEffectFrames, kMultiZ,
+                      static_cast<int>(round.gates.left_pic));
+        e14 = startOn(kEffJackpotMultiplier, l.cx + 2.0f * l.w, y, kEffectFrames, kMultiZ,
+                      static_cast<int>(round.gates.right_pic));
+        endEffect(e12, kEffOperationHint);
+        uilayer.spin_flag = false;
+        dispJackPotGetCoin(0);
+        bonus_count = 0;
+        bonus_step = kJp3Catch;
+        break;
+    case kJp3Catch:
+        mainGame();
+        ++bonus_count;
+        if (round.catchDone(!coin_effect_list.empty())) bonus_step = kJpPickShow;
+        break;
+    default:
+        return stepPickAndAward(round, false);
+    }
+    return 0;
+}
+
+// --- the catch phase ---------------------------------------------------------------------------------
+
+Jackpot3Geometry Jackpot3::geometry() const {
+    Jackpot3Geometry g{center_pos_x, center_pos_y, pic_ajust_w, pic_ajust_h,
+                       kBoxScale * kBoxPicWidth / 2.0f, kBoxScale * kBoxPicHeight / 2.0f};
+    if (eng::Node* layer = jackpotLayer()) {
+        if (const eng::Node* box = layer->getChildByName(kJp3BoxNode)) {
+            const eng::Size s = box->getContentSize();
+            g.box_half_w = box->getScale() * s.width / 2.0f;
+            g.box_half_h = box->getScale() * s.height / 2.0f;
+        }
+    }
+    return g;
+}
+
+bool Jackpot3::judgeOnHit(float x, float y) const { return boxHits(round.box.x, x, y, geometry()); }
+
+void Jackpot3::mainGame() {
+    eng::Node* layer = jackpotLayer();
+    const Jackpot3Geometry g = geometry();
+    // 1. The box follows the finger.
+    const float box_x = round.steer(touching_flag, touch_x, g);
+    setSpritePosXY(layer, kJp3BoxNode, box_x, g.boxY());
+    // 2. Coins that landed (or an entry some other script took over) leave the list.
+    std::erase_if(coin_effect_list, [](int e) { return steered(e, kEffFallingCoin) == nullptr; });
+    // 3. A coin every 30 frames.
+    GameBonusRandom rng;
+    if (dropDue(bonus_count, round.drops)) {
+        const int kind = round.drop(rng);
+        const int e = startOn(kEffFallingCoin, g.cx, g.coinBaseY(), 0, kCoinZ);
+        if (Effect* coin = steered(e, kEffFallingCoin)) {
+            coin->param_d = static_cast<float>(kind);
+            coin_effect_list.push_back(e);
+        }
+    }
+    // 4. Catches, at each coin's drawn place.
+    for (int e : coin_effect_list) {
+        Effect* coin = steered(e, kEffFallingCoin);
+        if (!coin || coin->step_no == kEffectStepStart || coin->step_no == kEffectStepEnd) continue;
+        if (!boxHits(box_x, coin->pos_x + coin->speed_x, coin->pos_y + coin->speed_y, g)) continue;
+        const CoinCatch c = round.catchCoin(static_cast<int>(coin->param_d));
+        for (float arc : kStarArcs) {
+            Effect& star = startEffect(kEffArcingStar, layer,
+                                       {.x = box_x, .y = g.boxY(), .time_frames = 30, .z = kCatchZ, .a = arc,
+                                        .b = 20.0f, .c = arc, .d = 0.8f});
+            star.speed_x = star.speed_y = 0.0f;
+        }
+        // The picture of what was credited; nothing shows for a plaque that took nothing.
+        if (c.number_pic != kNoNumberPic)
+            startOn(kEffJackpotNumber, box_x, g.cy + 7.0f - 1.4f * g.cell_h, 30, kCatchZ, c.number_pic);
+        coin->nextStep(kEffectStepEnd);
+        dispJackPotGetCoin(round.get_coin);
+    }
+}
+
+// --- touches ----------------------------------------------------------------------------------------
+
+bool Jackpot3::onTouchBegan(float x) {
+    touch_x = static_cast<int>(x);
+    touching_flag = true;
+    // A tap that begins and ends between two frames still starts the coins.
+    if (bonus_step == kJp3WaitTouch) start_flag = true;
+    return true;
+}
+
+void Jackpot3::onTouchMoved(float x) { touch_x = static_cast<int>(x); }
+
+void Jackpot3::onTouchEnded() { touching_flag = false; }
+
+// --- leaving ------------------------------------------------------------------------------------------
+
+void Jackpot3::exitJackpot3() {
+    for (int e : coin_effect_list) command(e, kEffFallingCoin, kEffectStepEnd);
+    coin_effect_list.clear();
+    eng::Node* layer = jackpotLayer();
+    deleteSprite(layer, kJp3BoxNode);
+    // Its listener goes with it: left over, it would claim every touch in normal play.
+    if (layer) {
+        if (eng::Node* node = layer->getChildByName(kJp3TouchNode)) {
+            eng::removeTouchListeners(node);
+            layer->removeChild(node);
+        }
+    }
+    touching_flag = false;
+    exitCommon();
+}
