@@ -73,6 +73,7 @@ const char* launchUsage() {
            "  --purchase ANSWER     the local store's answer to a purchase: ask (a confirm panel;\n"
            "                        default in a window), approve (default headless), decline, fail\n"
            "  --quiet               keep the log off standard error\n"
+           "  --unpaced             desktop: run frames as fast as they draw (scripted captures)\n"
            "  --help                this text\n";
 }
 
@@ -98,6 +99,8 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
             opt.state_json = true;
         } else if (a == "--quiet") {
             opt.quiet = true;
+        } else if (a == "--unpaced") {
+            opt.unpaced = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!parseWhole(v, n, 0, 1000000000L)) return error = "--frames needs a whole number, got " + std::string(v), false;
@@ -181,7 +184,7 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     // timing, design resolution, content scale, search path, scene.
     purchaseService().init();
     adService().init();
-    const eng::DisplayKind display = eng::openPlatformDisplay(opt.headless, build_settings::kAppTitle);
+    const eng::DisplayKind display = eng::openPlatformDisplay(opt.headless, build_settings::kAppTitle, !opt.unpaced);
     if (display == eng::DisplayKind::Failed) {
         error = "cannot open the display";
         return false;

@@ -37,6 +37,7 @@ struct LaunchOptions {
     }
     std::string purchase;       // the sandbox store's answer: ask|approve|decline|fail; empty = ask
                                 // in a window, approve headless
+    bool unpaced = false;       // desktop: frames as fast as they draw, not 60 a second
     int load_frames = 1;        // headless: frames each texture archive takes
     bool quiet = false;         // keep the log off standard error
 };

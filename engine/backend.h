@@ -64,6 +64,9 @@ public:
 
     // Desktop: sleep to keep 60 frames per second of real time. Headless: nothing.
     virtual void waitForNextFrame() = 0;
+    // Whether waitForNextFrame sleeps at all (the launcher, once, before the
+    // scene runs). Headless ignores it.
+    virtual void setPacing(bool /*on*/) {}
 
     // Desktop: show the page; headless: nothing (the web view records it).
     virtual void openWebPage(const std::string& url) = 0;

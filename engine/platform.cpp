@@ -12,7 +12,7 @@
 
 namespace eng {
 
-DisplayKind openPlatformDisplay(bool headless, const std::string& title) {
+DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool paced) {
     Director& director = Director::instance();
     DisplayKind kind = headless ? DisplayKind::Headless : DisplayKind::Window;
     std::unique_ptr<Backend> backend;
@@ -23,6 +23,7 @@ DisplayKind openPlatformDisplay(bool headless, const std::string& title) {
             kind = DisplayKind::HeadlessFallback;
         }
     }
+    if (backend) backend->setPacing(paced);
     if (!backend) backend = createHeadlessBackend();
     director.setBackend(std::move(backend));
     return director.openDisplay(title) ? kind : DisplayKind::Failed;

@@ -18,8 +18,10 @@ enum class DisplayKind {
 
 // Called once by the launcher before the scene runs: sets the back end
 // (the desktop one unless `headless`, falling back to headless when no
-// display opens) and opens the display under `title`.
-DisplayKind openPlatformDisplay(bool headless, const std::string& title);
+// display opens) and opens the display under `title`. `paced` = false lets a
+// desktop window run its frames as fast as it can draw them (scripted
+// captures); headless never waits.
+DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool paced = true);
 
 // The running scene as the display shows it, RGBA top row first, at the
 // display's pixel size. False when there is no scene or display. Called by

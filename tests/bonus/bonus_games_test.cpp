@@ -88,6 +88,7 @@ protected:
         o.setSeed(5);
         if (desktop) {
             o.quiet = true;
+            o.unpaced = true;  // thousands of frames: no 60-a-second waits
             o.asset_dir = SLOT_TEST_ASSET_DIR;
             o.save_dir = save_dir;
             std::string error;

@@ -65,7 +65,7 @@ public:
         initial_height_ = height;
     }
     // Off: waitForNextFrame returns at once (frame timing tools, tests).
-    void setPacing(bool on) { pacing_ = on; }
+    void setPacing(bool on) override { pacing_ = on; }
     // Design point under a window position (window coordinates, y down).
     Vec2 windowToDesign(float wx, float wy) const;
     // Handles one SDL event as pollEvents does.
