@@ -5,6 +5,7 @@
 
 #include "app/loading_scene.h"
 #include "app/title.h"
+#include "bonus/jackpot.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
@@ -41,6 +42,7 @@
     X(int, slot_type_id, 0)          \
     X(int, bet_coin_id, 0)           \
     X(bool, slot_close_flag, false)  \
+    X(bool, pending_close, false)    \
     X(bool, coin_charge_flag, false) \
     X(bool, long_pic_flag, false)    \
     X(bool, free_mode_flag, false)   \
@@ -79,6 +81,7 @@ Reel reel[kReels];
 Picture pic[kReels][kStopRows];
 WinLamp winlamp[kLines];
 ActionList action;
+Jackpot jackpot;
 
 void resetGame() {
 #define SLOT_RESET_GLOBAL(type, name, start) name = start;
@@ -107,6 +110,7 @@ void resetGame() {
         for (Picture& p : column) p = Picture();
     for (WinLamp& w : winlamp) w = WinLamp();
     action = ActionList();
+    jackpot = Jackpot();
     // State kept behind functions: the random source, the clock, the services.
     useSystemRandom();
     clearFixedDate();
