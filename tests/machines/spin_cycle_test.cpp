@@ -156,7 +156,15 @@ TEST_F(SpinCycle, PaidSpinChargesTheBetFeedsTheJackpotAndReturnsIdleWithTheRecor
     EXPECT_EQ(stored("SpinCounter"), spins + 1);
 
     ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels; }, 10));
-    ASSERT_TRUE(waitIdle(1, 2000)) << "stuck in state " << m.spin_state;
+    // The after step takes one frame when the spin has no after presentation.
+    int after_frames = 0;
+    ASSERT_TRUE(stepUntil([&] {
+        after_frames += m.spin_state == kSpinAfter ? 1 : 0;
+        return m.spin_state == kSpinIdle;
+    }, 2000)) << "stuck in state " << m.spin_state;
+    if (numeric.production_after == kAfterNone) {
+        EXPECT_EQ(after_frames, 1);
+    }
     EXPECT_EQ(userdata.coins, coins - 5000);
     EXPECT_EQ(userdata.experience, exp + 5) << "no win, no win experience";
     EXPECT_FALSE(uilayer.spin_lock_flag);
@@ -322,6 +330,48 @@ TEST_F(FreeGames, MachineThreeKeepsEveryWildOfTheSeriesToItsLastGame) {
         EXPECT_EQ(drawpic.stop_pic_tbl[r + 1][2], kPicWild);
     }
     EXPECT_EQ(m.free_game_num, 8) << "machine 3 gives 8 games for three symbols";
+}
+
+TEST_F(FreeGames, BonusInsideTheSeriesGoesOnByItselfAndEndsTheSeriesOnItsLastGame) {
+    enterFreeGames(1, {1, kPicBonus, kPicBonus, kPicBonus, 2});
+    MachineFrame& m = kanzashislot;
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineBonusEnter, 3000)) << "game 1 starts the bonus game";
+    EXPECT_EQ(m.return_mode, static_cast<uint32_t>(kMachineFree));
+    EXPECT_EQ(m.free_game_count, 1);
+    ASSERT_TRUE(waitMode(1, kMachineFree, 300));
+    EXPECT_TRUE(uilayer.spin_lock_flag);
+    // No press: the next game starts from the bonus game's end step.
+    ASSERT_TRUE(stepUntil([&] { return m.free_game_count == 2; }, 100)) << "state " << m.spin_state;
+    // The bonus won on the last game ends the series after it.
+    setColumns({1, 2, 3, 4, 5});
+    ASSERT_TRUE(stepUntil([&] { return m.free_game_count == m.free_game_num - 1 && m.spin_state == kSpinEndGame; },
+                          20000));
+    setColumns({1, kPicBonus, kPicBonus, kPicBonus, 2});
+    ASSERT_TRUE(waitMode(1, kMachineBonusEnter, 3000));
+    const int games = m.free_game_num;
+    ASSERT_TRUE(stepUntil([&] {
+        declineOffer();
+        return m.spin_state == kSpinPaySeries || m.free_game_count > games;
+    }, 3000));
+    EXPECT_EQ(m.free_game_count, games) << "no game that was never awarded";
+    EXPECT_EQ(m.spin_state, kSpinPaySeries);
+}
+
+TEST_F(SpinCycle, BonusBackIntoTheZoneUnlocksOnlyTheSpinButton) {
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    setColumns({kPicHight, kPicHight, kPicHight, 1, 2});
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineZone, 3000));
+    setColumns({1, kPicBonus, kPicBonus, kPicBonus, 2});
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineBonusExit, 3000));
+    step();
+    EXPECT_EQ(m.machine_mode, static_cast<uint32_t>(kMachineZone));
+    EXPECT_FALSE(uilayer.spin_lock_flag);
+    EXPECT_TRUE(uilayer.bet_lock_flag) << "the zone keeps the bet it began with";
+    EXPECT_EQ(sound.current_music, kMachineFrameTbl[1].music_feature);
 }
 
 // --- the zone -----------------------------------------------------------------------------------------
