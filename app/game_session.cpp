@@ -35,6 +35,7 @@
 #include "scene/sprite_helpers.h"
 #include "services/local_purchase.h"
 #include "services/platform_services.h"
+#include "ui/ui_layer.h"
 
 namespace {
 
@@ -330,6 +331,21 @@ std::string GameSession::stateJson() const {
         }
         out += "]";
         field("total_pay", payout.pay_total);
+        out += ",\"free_mode\":";
+        out += free_mode_flag ? "true" : "false";
+        out += ",\"high_mode\":";
+        out += high_mode_flag ? "true" : "false";
+        field("free_count", m->free_game_count);
+        field("free_num", m->free_game_num);
+        field("high_count", m->hight_game_count);
+        field("high_num", m->hight_game_num);
+        field("free_stock", free_game_stock);
+        field("high_stock", hight_game_stock);
+        field("free_total", m->free_total);
+        out += ",\"auto\":";
+        out += uilayer.auto_flag ? "true" : "false";
+        out += ",\"pending_close\":";
+        out += pending_close ? "true" : "false";
     }
     out += ",\"nodes\":[";
     if (eng::Node* master = Slot::getSlotScene()) {

@@ -5,6 +5,7 @@
 
 #include "app/loading_scene.h"
 #include "app/title.h"
+#include "bonus/jackpot.h"
 #include "bonus/jackpot1.h"
 #include "bonus/jackpot2.h"
 #include "bonus/jackpot3.h"
@@ -45,6 +46,7 @@
     X(int, slot_type_id, 0)          \
     X(int, bet_coin_id, 0)           \
     X(bool, slot_close_flag, false)  \
+    X(bool, pending_close, false)    \
     X(bool, coin_charge_flag, false) \
     X(bool, long_pic_flag, false)    \
     X(bool, free_mode_flag, false)   \
@@ -87,6 +89,7 @@ Reel reel[kReels];
 Picture pic[kReels][kStopRows];
 WinLamp winlamp[kLines];
 ActionList action;
+Jackpot jackpot;
 
 void resetGame() {
 #define SLOT_RESET_GLOBAL(type, name, start) name = start;
@@ -119,6 +122,7 @@ void resetGame() {
         for (Picture& p : column) p = Picture();
     for (WinLamp& w : winlamp) w = WinLamp();
     action = ActionList();
+    jackpot = Jackpot();
     // State kept behind functions: the random source, the clock, the services.
     useSystemRandom();
     clearFixedDate();

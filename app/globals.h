@@ -19,6 +19,7 @@ extern float pic_ajust_h;     // 256 / content scale: one reel symbol cell, heig
 extern int slot_type_id;       // open machine 1..3, 0 = none (lobby sets it)
 extern int bet_coin_id;        // bet step 0..4 (bet panel)
 extern bool slot_close_flag;   // HUD lobby button: close the machine
+extern bool pending_close;     // lobby pressed while a spin, series, award or bonus ran: close once idle (machine frame)
 extern bool coin_charge_flag;  // coins too few: open the coin shop in sale mode
 extern bool long_pic_flag;     // a long symbol is being shown
 extern bool free_mode_flag;    // free games running

@@ -18,6 +18,9 @@
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/sengoku_slot.h"
+#include "machines/spin_cycle.h"
+#include "bonus/jackpot.h"
+#include "rules/user_data.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/machine_data.h"
@@ -120,7 +123,9 @@ void MachineFrame::initModeStatus() {
     hight_game_count = hight_game_num = free_game_count = free_game_num = 0;
     long_pic_flag = false;
     free_game_stock = hight_game_stock = 0;
+    uilayer.spin_flag = false;
     slot_close_flag = false;
+    pending_close = false;
     for (Reel& r : reel) r.initModeStatus();
 }
 
@@ -145,6 +150,10 @@ void MachineFrame::initMachine() {
     lanterns.sprite_name4 = kFrameAnchor;
     entrySprite(layer, row().logo, "id_title_label", center_pos_x + kLogoX * view_ajust_w,
                 center_pos_y + kLogoY * view_ajust_h, kLogoZ, kLogoScale, 0.0f, 255.0f, 1, true);
+    if (kSpinCycleTbl[machine_no_].jackpot_label_at_open) {
+        uilayer.dispJackPotCoin(kFrameAnchor, "id_display_jackpot", userdata.jackpot, 380.0f * view_ajust_w,
+                                37.0f * view_ajust_h);
+    }
     back.initBack(layer, kBackNormal, center_pos_x, center_pos_y);
     uilayer.disp_update_flag = true;
     howtoplay.initHowToPlay();
@@ -203,6 +212,16 @@ void MachineFrame::initSlotFrame(float x, float y) {
 // --- the mode state machine ------------------------------------------------------------------
 
 void MachineFrame::updateMachine() {
+    // A lobby press while something is under way waits until the machine is
+    // idle in normal play, so nothing settled is left unpaid.
+    if (slot_close_flag && !isIdleForClose()) {
+        slot_close_flag = false;
+        pending_close = true;
+    }
+    if (pending_close && isIdleForClose()) {
+        pending_close = false;
+        slot_close_flag = true;
+    }
     stepMode();
     controlReel();
     controlPic();
@@ -232,6 +251,7 @@ void MachineFrame::stepMode() {
             }
             break;
         case kMachineNormal:
+            if (uilayer.auto_flag) uilayer.spin_flag = true;
             if (const uint32_t next = spinModeNormal(); next != 0) {
                 resetCounters();
                 machine_mode = next;
@@ -265,6 +285,7 @@ void MachineFrame::stepMode() {
             }
             break;
         case kMachineFree: {
+            if (uilayer.auto_flag) uilayer.spin_flag = true;
             const uint32_t next = spinModeFree();
             if (next == kMachineBonusEnter) {
                 machine_mode = next;
@@ -306,11 +327,13 @@ void MachineFrame::stepMode() {
             }
             if (machine_count > kZoneLeadFrames) {
                 sound.onBGM(m.music_feature, true);
+                uilayer.unlockSpinButton();
                 resetCounters();
                 machine_mode = kMachineZone;
             }
             break;
         case kMachineZone:
+            if (uilayer.auto_flag) uilayer.spin_flag = true;
             if (const uint32_t next = spinModeHiding(); next != 0) {
                 resetCounters();
                 machine_mode = next;
@@ -325,6 +348,8 @@ void MachineFrame::stepMode() {
             if (++machine_count > kBonusLeadFrames) {
                 setWinLampStatus(kLampOff, 0);
                 initBonusGame();
+                uilayer.unlockAutoButton();
+                uilayer.unlockSpinButton();
                 sound.onBGM(kMusicBonus, true);
                 resetCounters();
                 machine_mode = kMachineBonus;
@@ -343,10 +368,22 @@ void MachineFrame::stepMode() {
             // Only the three play modes can be resumed; anything else returns to normal play.
             const uint32_t back_to =
                 return_mode == kMachineFree || return_mode == kMachineZone ? return_mode : kMachineNormal;
+            if (back_to == kMachineFree) {
+                uilayer.lockSpinButton();
+            } else if (back_to == kMachineZone) {
+                // As the zone's own start: the zone's games are valued at the bet it began with.
+                uilayer.unlockSpinButton();
+            } else {
+                uilayer.unlockSpinButton();
+                uilayer.unlockBetButton();
+            }
             sound.stopBGM();
             sound.onBGM(back_to == kMachineNormal ? m.music_normal : m.music_feature, true);
             machine_count = 0;
-            spin_state = m.spin_state_after_bonus;
+            spin_count = spin_wait = 0;
+            // A series goes on by itself from the end step of the game that
+            // won the bonus: the next game, or the series' end after its last.
+            spin_state = back_to == kMachineNormal ? m.spin_state_after_bonus : kSpinEndGame;
             machine_mode = back_to;
             break;
         }
@@ -354,17 +391,6 @@ void MachineFrame::stepMode() {
             break;
     }
 }
-
-void MachineFrame::clearModeStatus() {
-    hight_game_num = free_game_num = free_total = 0;
-    hight_game_count = free_game_count = 0;
-}
-
-// The spin cycles (normal play, free games, the zone) are built with their own
-// work; until then each play mode idles where it is.
-uint32_t MachineFrame::spinModeNormal() { return 0; }
-uint32_t MachineFrame::spinModeFree() { return 0; }
-uint32_t MachineFrame::spinModeHiding() { return 0; }
 
 // Each machine's own bonus game (bonus/jackpot<N>.h); a machine without one
 // ends the bonus at once and play goes back to return_mode.
@@ -396,8 +422,13 @@ void MachineFrame::exitBonusGame() {
         case 3: jackpot3.exitJackpot3(); break;
         default: break;
     }
+    // Free games go on by themselves; the zone unlocks only spin, as its own
+    // start does (its games are valued at the bet it began with).
     if (return_mode == kMachineFree) {
         uilayer.lockSpinButton();
+    } else if (return_mode == kMachineZone) {
+        uilayer.unlockSpinButton();
+        uilayer.lockBetButton();
     } else {
         uilayer.unlockSpinButton();
         uilayer.unlockBetButton();
@@ -458,7 +489,10 @@ void MachineFrame::controlPic() {
 
 // --- win display ------------------------------------------------------------------------------------
 
-void MachineFrame::countingWinLine(bool record) { countingWinLineInPlay(record); }
+void MachineFrame::countingWinLine(bool record) {
+    uilayer.win_coin = 0;
+    countingWinLineInPlay(record);
+}
 
 void MachineFrame::startLongPicture(int k, int first_row, int len) {
     eng::Node* layer = Slot::getSlotLayer();
@@ -567,7 +601,8 @@ void MachineFrame::controlWinLamp() {
             for (int l = 0; l < kLines; ++l) {
                 if (!linePays(l)) continue;
                 showLampAndLine(l, true);
-                if (row().lamp_line_object && layer) {
+                // An entry without its script would never free itself and fill the pool.
+                if (row().lamp_line_object && layer && object_script_tbl[kObjLineRunner]) {
                     ObjectItem& o = startObject(kObjLineRunner, layer);
                     o.time_frames = kLampLineFrames;
                     o.param_no = static_cast<unsigned>(l);
@@ -630,6 +665,8 @@ void MachineFrame::controlWinLamp() {
 
 void MachineFrame::closeMachine() {
     abandonBonusGame();
+    // An award still on screen is paid, and its screen goes with the machine.
+    jackpot.closeJackpot();
     for (ObjectItem& o : obj) o.chackObject();
     for (Effect& e : effect) e.chackObject();
     howtoplay.closeHowToPlay();

@@ -100,7 +100,7 @@ public:
     int32_t hight_game_num = 0;    // zone games of the series
     int32_t free_game_count = 0;   // free games played in the series
     int32_t free_game_num = 0;     // free games of the series
-    int32_t free_total = 0;        // coins won in the series
+    int64_t free_total = 0;        // coins won in the series (64-bit: a long series of big wins can pass 2^31)
     int32_t free_hit_kind = 0;     // what the series' last game started
     int32_t free_hit_games = 0;    // games a feature won inside the series
     uint32_t lamp_mode = 0;      // LampMode
@@ -136,11 +136,18 @@ public:
     // The series counters back to 0 on entering normal play.
     void clearModeStatus();
 
-    // --- the calls of each mode that the spin-cycle and bonus issues fill ----------
+    // --- the spin cycles (spin_normal.cpp, spin_series.cpp) --------------------------
     // One frame of the mode's spin cycle: 0 while it runs, else the next mode.
     uint32_t spinModeNormal();
     uint32_t spinModeFree();
     uint32_t spinModeHiding();
+    // The presentation started before the reels move (sets spin_wait).
+    void judgeAction(unsigned set);
+    // The after presentation once the reels have stopped (sets spin_wait).
+    void setAfterAction();
+    // Nothing of a spin, series, award or bonus is under way: the lobby
+    // button may close the machine now (else the press waits in pending_close).
+    bool isIdleForClose() const;
     // The machine's bonus game: start, one frame (non-zero when it is over), end.
     void initBonusGame();
     uint32_t mainBonusGame();
@@ -152,6 +159,32 @@ public:
     void startLongPicture(int k, int row, int len);
 
 private:
+    // Pieces the cycles share (spin_normal.cpp).
+    bool spinStart();               // the paid spin start; false when coins are short
+    void productionDraw();          // state 25's first frame in normal play and the zone
+    void startReels();              // state 30
+    void restartReels();            // state 31
+    void reelBack();                // state 46
+    uint32_t stepAfter(bool jackpot_branch);  // state 45; the next state or 0 to stay
+    void settleWin(bool zone_pays_free);      // state 50 on a win
+    void lineWinDisplay(bool credit);         // state 61
+    void afterCountUp(bool series);           // state 70: true when done
+    bool countUpDone(bool series);
+    void startAnnouncement(unsigned param_no);
+    void offerPost();
+    // The machine's free-game wild feature (its own file), by a switch on the machine.
+    void freeFeatureStart();   // state 25, every frame
+    void freeFeatureStop();    // state 45, first frame
+    void freeFeatureEnd();     // state 80
+    bool tickReach() { return ++spin_count >= spin_wait; }  // "until spin_count + 1 >= spin_wait"
+    bool tickPast() { return ++spin_count > spin_wait; }    // "when spin_count + 1 > spin_wait"
+    void nextState(uint32_t state, uint32_t wait = 0) {
+        spin_state = state;
+        spin_count = 0;
+        spin_wait = wait;
+    }
+    uint32_t seriesEnd(bool zone);
+
     void stepMode();
     void resetCounters() {
         machine_count = 0;

@@ -1,7 +1,24 @@
 #include "machines/sengoku_slot.h"
 
+#include <cstring>
+
 #include "app/globals.h"
+#include "app/slot.h"
+#include "fx/effect.h"
+#include "reels/action_list.h"
 #include "reels/draw_pic.h"
+#include "reels/free_series.h"
+#include "reels/numeric_data.h"
+#include "reels/picture.h"
+#include "reels/reel.h"
+
+namespace {
+constexpr int kBeamFrames = 20;
+constexpr int kWildZ = 19;
+constexpr uint32_t kBeamWait = 60;
+constexpr int kMarkTail = 100;
+constexpr float kClipLift = 7.0f;
+}  // namespace
 
 void SengokuSlot::startWildRunPictures() {
     bool any = false;
@@ -17,4 +34,43 @@ void SengokuSlot::startWildRunPictures() {
         }
     }
     long_pic_flag = any;
+}
+
+void SengokuSlot::startStickyWilds() {
+    if (spin_count != 0 || !numeric.free3_flag) return;
+    eng::Node* layer = Slot::getSlotLayer();
+    if (layer) {
+        startEffect(kEffLightBeam, layer, {.time_frames = kBeamFrames, .z = kWildZ});
+        startEffect(kEffSidePicture, layer, {.time_frames = kBeamFrames, .z = kWildZ});
+    }
+    spin_wait = kBeamWait;
+    // The settled window has the wilds now; the reels land on the old
+    // symbols and turn when they have stopped.
+    StopWindow landing;
+    std::memcpy(landing, drawpic.stop_pic_tbl, sizeof(landing));
+    stickWildCells(numeric.free3_row_mark, drawpic.draw_pic_tbl, landing);
+    for (int k = 0; k < kReels && layer; ++k) {
+        for (int j = 0; j < kVisibleRows; ++j) {
+            if (!numeric.free3_row_mark[k][j]) continue;
+            startEffect(kEffContinuePanel, layer,
+                        {.x = reel[k].pos_x,
+                         .y = reel[k].pos_y + (1.5f - static_cast<float>(j)) * pic_ajust_h + kClipLift,
+                         .time_frames = action.getSpinEnd() + kMarkTail - 10 * k,
+                         .z = kWildZ,
+                         .param_no = 10 * k});
+        }
+    }
+}
+
+void SengokuSlot::showStickyWilds() {
+    setAfterAction();
+    for (int k = 0; k < kReels; ++k) {
+        for (int j = 0; j < kVisibleRows; ++j) {
+            if (!numeric.free3_row_mark[k][j]) continue;
+            pic[k][j + 1].pending_kind = kPicKindSpin;
+            pic[k][j + 1].cell_symbol = kPicWild;
+            drawpic.stop_pic_tbl[j + 1][k] = kPicWild;
+            reel[k].cell_pic[j + 1] = kPicWild;
+        }
+    }
 }

@@ -256,7 +256,9 @@ TEST_F(BonusGame1, AutoPlayEndsAndTheGameWaitsForTheSpinButton) {
     EXPECT_EQ(jackpot1.bonus_step, kJp1WaitSpin) << "a backgrounded app resumes where it stood";
 }
 
-TEST_F(BonusGame1, ClosingTheMachineMidGameLeavesNoNodeOrPoolEntry) {
+// A lobby press mid-game is remembered: the game plays to its award, then
+// the machine closes and leaves nothing of the game behind.
+TEST_F(BonusGame1, ALobbyPressMidGameClosesTheMachineAfterTheAwardLeavingNothing) {
     openForPlay(1);
     enterBonus(1, kMachineNormal);
     toTapPhase();
@@ -264,7 +266,13 @@ TEST_F(BonusGame1, ClosingTheMachineMidGameLeavesNoNodeOrPoolEntry) {
     steps(30);
     ASSERT_EQ(jackpot1.bonus_step, kJp1Tapping);
     ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
-    ASSERT_TRUE(stepUntilMode(kModeLobby, 200)) << "stuck in mode " << mode();
+    steps(5);
+    EXPECT_TRUE(pending_close) << "remembered";
+    EXPECT_NE(Slot::getSlotLayer(), nullptr) << "not closed under the game";
+    const int64_t before = userdata.coins;
+    ASSERT_TRUE(playBonusThrough(1));
+    EXPECT_EQ(userdata.coins, before + jackpot1.award) << "the award is credited before the machine goes";
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
     EXPECT_EQ(Slot::getSlotLayer(), nullptr);
     EXPECT_EQ(bonusEntriesLeft(), 0);
     EXPECT_FALSE(jackpot1.run_flag);
@@ -377,7 +385,7 @@ TEST_F(BonusGame3, CatchingToTheAwardAndTheListenerGoesWithTheGame) {
     step();
 }
 
-TEST_F(BonusGame3, AGameLeftMidCatchLeavesNothingForTheNextOne) {
+TEST_F(BonusGame3, AGameLeftByALobbyPressMidCatchLeavesNothingForTheNextOne) {
     openForPlay(3);
     enterBonus(3, kMachineNormal);
     ASSERT_TRUE(stepUntil([] { return jackpot3.bonus_step == kJp3WaitTouch; }, 300));
@@ -385,7 +393,11 @@ TEST_F(BonusGame3, AGameLeftMidCatchLeavesNothingForTheNextOne) {
     steps(100);
     ASSERT_FALSE(jackpot3.coin_effect_list.empty());
     ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
-    ASSERT_TRUE(stepUntilMode(kModeLobby, 200)) << "stuck in mode " << mode();
+    steps(5);
+    EXPECT_TRUE(pending_close);
+    touch(eng::PlatformEvent::TouchEnded, center_pos_x);
+    ASSERT_TRUE(playBonusThrough(3));
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
     EXPECT_EQ(bonusEntriesLeft(), 0);
     EXPECT_TRUE(jackpot3.coin_effect_list.empty());
     EXPECT_FALSE(jackpot3.touching_flag);
@@ -454,6 +466,7 @@ TEST_F(BonusGames, EachGameDrawsOnTheDesktop) {
     shoot("bonus2_dice");
 
     ASSERT_TRUE(stepUntil([] { return jackpot2.bonus_step == kJpPick; }, 400));
+    ASSERT_TRUE(playBonusThrough(2));
     ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
     ASSERT_TRUE(stepUntilMode(kModeLobby, 300));
     ASSERT_TRUE(openMachineFromLobby(3));

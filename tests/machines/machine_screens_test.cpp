@@ -159,11 +159,12 @@ TEST_F(MachineScreens, EachMachineOpensPlaysAThousandFramesAndClosesWithoutATrac
         ASSERT_TRUE(stepUntil([&] { return machine(m).machine_mode == kMachineNormal; }, 70));
         EXPECT_EQ(eng::Audio::instance().currentMusic(), bgm_name_list[row.music_normal]);
 
-        // Lamp mode 10 starts a line light only where the machine has one.
+        // Lamp mode 10 starts a line light only where the machine has one
+        // (and once the light's script exists: an entry without one never frees itself).
         payout.line_pay[4].pay = 10;
         machine(m).setWinLampStatus(kLampAllOn, 180);
         step();
-        EXPECT_EQ(activeObjects(9), row.lamp_line_object ? 1 : 0);
+        EXPECT_EQ(activeObjects(9), row.lamp_line_object && object_script_tbl[9] ? 1 : 0);
         payout.initBetLine();
 
         steps(1000);
@@ -410,6 +411,8 @@ TEST_F(MachineScreens, AReachSlowsTheNextReelAndLiftsTheSymbolsBeforeIt) {
     m.reel_frame = 0;
     m.stopped_reels = 0;
     m.spin_state = kSpinStateReelsTurning;
+    m.spin_count = 0;
+    m.spin_wait = 1000000;  // the spin cycle waits in the turning state while the test looks
     eng::Audio::instance().clearEvents();
     ASSERT_TRUE(stepUntil([&] { return m.stopped_reels == 2; }, 400));
     EXPECT_EQ(m.reel_frame, static_cast<uint32_t>(action.getSpinFrame(1) + 46));

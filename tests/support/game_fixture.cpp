@@ -11,7 +11,12 @@
 #include <filesystem>
 
 #include "app/globals.h"
+#include "app/globals.h"
 #include "app/slot.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "ui/message_box.h"
 #include "engine/log.h"
 #include "ui/login_bonus.h"
 
@@ -148,6 +153,27 @@ bool GameFixture::passLoginBonusToLobby(int limit) {
         session.tap(center_pos_x, center_pos_y);
     }
     return stepUntilMode(kModeLobby, limit);
+}
+
+bool GameFixture::playBonusThrough(int machine, int limit) {
+    const MachineFrame* m = machine == 1   ? static_cast<const MachineFrame*>(&kanzashislot)
+                            : machine == 2 ? static_cast<const MachineFrame*>(&nangokuslot)
+                                           : static_cast<const MachineFrame*>(&sengokuslot);
+    auto inBonus = [&] { return m->machine_mode >= kMachineBonusEnter && m->machine_mode <= kMachineBonusExit; };
+    for (int f = 0; f < limit && inBonus(); ++f) {
+        eng::Node* master = Slot::getSlotScene();
+        if (master && master->getChildByName(kMessageBoxName)) {
+            session.press(std::string(kMessageBoxName) + "/id_no_btn");
+        } else if (f % 4 == 0) {
+            session.press("id_ui_layer/id_spin_btn");  // where the game waits for it
+        } else if (f % 4 == 1) {
+            session.tap(center_pos_x, center_pos_y + 7.0f);  // the tap phase, the coins' start
+        } else if (f % 4 == 2) {
+            session.tap(center_pos_x - 2.0f * pic_ajust_w, center_pos_y + 7.0f);  // the left gate
+        }
+        step();
+    }
+    return !inBonus();
 }
 
 bool GameFixture::chooseMachine(int machine, int bet) {

@@ -52,6 +52,10 @@ protected:
     // The taps alone: machine 1..3 in the lobby, then bet step `bet` on the
     // panel (two frames); false when the lobby is not running.
     bool chooseMachine(int machine, int bet = 0);
+    // While machine `machine`'s bonus game runs: plays it as a plain player
+    // would (the spin button when it asks, a tap on the left gate, NO to the
+    // post offer) until the machine has left its bonus modes; true then.
+    bool playBonusThrough(int machine, int limit = 6000);
     // Finishes the session (saves) and starts a new one on the same save folder.
     void relaunch(LaunchOptions opt = {});
 

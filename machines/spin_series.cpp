@@ -1,0 +1,434 @@
+// The free-game cycle (machine mode 62) and the High Chance Zone cycle
+// (mode 72). Their awards, stocks and chaining are the plain functions of
+// reels/free_series.h; each machine's wild feature lives in its own file,
+// chosen by the switches here.
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/slot.h"
+#include "app/social_post.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/machine_frame.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "machines/spin_cycle.h"
+#include "reels/action_list.h"
+#include "reels/draw_pic.h"
+#include "reels/free_series.h"
+#include "reels/numeric_data.h"
+#include "reels/pay_out.h"
+#include "reels/picture.h"
+#include "reels/reel.h"
+#include "reels/win_line.h"
+#include "rules/game_tables.h"
+#include "rules/sound.h"
+#include "rules/user_data.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+constexpr uint32_t kGameLeadFrames = 90;     // the game counter shows before the reels move
+constexpr uint32_t kWinWaitFrames = 60;
+constexpr uint32_t kAnnounceFrames = 120;
+constexpr uint32_t kRetriggerFrames = 75;
+constexpr uint32_t kEndGameFrames = 45;
+constexpr uint32_t kSeriesPayFrames = 410;
+constexpr uint32_t kSeriesCloseFrames = 150;
+constexpr int kFlowerFrames = 270;
+constexpr int kSeSettle = 38;
+constexpr float kSpinSpeedDiv = 14.0f;
+constexpr unsigned kCounterFree = 0;
+constexpr unsigned kCounterZone = 1;
+
+uint32_t totalBet() { return getBetCoin(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id), 50); }
+
+SeriesCounters countersOf(const MachineFrame& m) {
+    return {m.free_game_num, m.hight_game_num, free_game_stock, hight_game_stock};
+}
+
+void storeCounters(MachineFrame& m, const SeriesCounters& c) {
+    m.free_game_num = c.free_game_num;
+    m.hight_game_num = c.hight_game_num;
+    free_game_stock = c.free_stock;
+    hight_game_stock = c.hight_stock;
+}
+
+void showSeriesTotal(int64_t total) {
+    uilayer.win_coin = static_cast<uint32_t>(std::clamp<int64_t>(total, 0, UINT32_MAX));
+    uilayer.disp_update_flag = true;
+}
+
+int clampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
+
+}  // namespace
+
+// --- the machines' wild features -----------------------------------------------------------
+
+void MachineFrame::freeFeatureStart() {
+    switch (machine_no_) {
+        case 1: kanzashislot.startHeldReels(); break;
+        case 2: nangokuslot.startWildCells(); break;
+        case 3: sengokuslot.startStickyWilds(); break;
+        default: break;
+    }
+}
+
+void MachineFrame::freeFeatureStop() {
+    switch (machine_no_) {
+        case 1: kanzashislot.openHeldReels(); break;
+        case 2: nangokuslot.endWildCellEffects(); break;
+        case 3: sengokuslot.showStickyWilds(); break;
+        default: break;
+    }
+}
+
+void MachineFrame::freeFeatureEnd() {
+    switch (machine_no_) {
+        case 1: numeric.saveFree1Production(); break;
+        case 3:
+            if (free_game_count < free_game_num) numeric.saveFree3Production();
+            break;
+        default: break;
+    }
+}
+
+// --- free games ------------------------------------------------------------------------------
+
+uint32_t MachineFrame::spinModeFree() {
+    switch (spin_state) {
+        case kSpinLock:
+            resetWinPicAction(kPicKindSpin);
+            setWinLampStatus(kLampOff, 0);
+            free_game_count = 0;
+            // No reach presentation runs in free games: the reach bookkeeping starts finished.
+            stopped_reels = kReels;
+            uilayer.unlockSpinButton();
+            nextState(kSpinLockWait);
+            break;
+        case kSpinLockWait:
+            // A lobby press waiting to close plays the series out by itself.
+            if (uilayer.spin_flag || pending_close) {
+                uilayer.lockSpinButton();
+                uilayer.disp_update_flag = true;
+                nextState(kSpinIdle);
+            }
+            break;
+        case kSpinIdle:
+            if (spin_count == 0) {
+                numeric.setPicStatus(0);
+                numeric.clearProduction();  // free games draw no production
+                resetWinPicAction(kPicKindSpin);
+                drawpic.setDrawReel();
+                drawpic.settingDrawPicTbl();
+                drawpic.settingStopPicTbl();
+                uilayer.lockSpinButton();
+                uilayer.lockBetButton();
+                countingWinLine(true);
+                setWinLampStatus(kLampOff, 0);
+                action.judgeReelAction(machine_mode);
+                ++free_game_count;
+                startCycleObject(kObjFreeGameCounter,
+                                 {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
+                                  .param_no = kCounterFree, .value = free_game_num,
+                                  .a = static_cast<float>(free_game_count)});
+                spin_wait = kGameLeadFrames;
+            }
+            if (tickReach()) {
+                userdata.saveUserData();
+                nextState(kSpinProduction);
+            }
+            break;
+        case kSpinProduction:
+            freeFeatureStart();
+            if (tickReach()) {
+                // The pay and what the game starts follow the cells after the feature.
+                countingWinLine(true);
+                setWinLampStatus(kLampOff, 0);
+                countSpinFeatures(payout, userdata);
+                free_hit_kind = startedHitKind(payout);
+                free_hit_games = free_hit_kind == kHitFree || free_hit_kind == kHitHight
+                                     ? numeric.getFreeGameNum(static_cast<unsigned>(free_hit_kind),
+                                                              static_cast<unsigned>(startedReels(payout, free_hit_kind)))
+                                     : 0;
+                showSeriesTotal(free_total);
+                nextState(kSpinStartReels);
+            }
+            break;
+        case kSpinStartReels:
+            for (int k = 0; k < kReels; ++k) reel[k].initSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
+            reel_frame = 0;
+            nextState(kSpinReels, static_cast<uint32_t>(std::max(0, action.getSpinEnd())) + 45);
+            break;
+        case kSpinReels:
+            if (tickReach()) nextState(kSpinAfter);
+            break;
+        case kSpinAfter:
+            if (spin_count == 0) freeFeatureStop();
+            if (tickPast()) {
+                if (machine_no_ == 2) nangokuslot.showWildCells();
+                nextState(kSpinSettle);
+            }
+            break;
+        case kSpinSettle:
+            if (payout.win_flag) {
+                setWinPicAction(kPicKindWin);
+                sound.onSE(kSeSettle, false);
+                uint32_t next = kSpinAnnounce;
+                if (free_hit_kind == kHitFree || free_hit_kind == kHitBonus) {
+                    setWinLampStatus(kLampAllOn, 180);
+                } else if (free_hit_kind == kHitHight) {
+                    setWinPicAction(kPicKindHightStart);
+                    setWinLampStatus(kLampAllOn, 180);
+                } else {
+                    setWinLampStatus(long_pic_flag ? kLampDelay : kLampAllOn, 180);
+                    next = kSpinCountUp;
+                }
+                nextState(next, kWinWaitFrames);
+            } else {
+                nextState(kSpinEndGame, kEndGameFrames);
+            }
+            userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
+            uilayer.updateGameLevel();
+            userdata.saveUserData();
+            break;
+        case kSpinAnnounce: {
+            if (!tickPast()) break;
+            SeriesCounters c = countersOf(*this);
+            uint32_t wait = kAnnounceFrames;
+            if (free_hit_kind == kHitFree) {
+                awardInFreeGames(machine_no_, kHitFree, 0, c);
+                free_hit_games = 0;
+                startAnnouncement(0);
+                wait = kRetriggerFrames;
+            } else if (free_hit_kind == kHitHight) {
+                awardInFreeGames(machine_no_, kHitHight, free_hit_games, c);
+                startAnnouncement(0);
+            } else if (free_hit_kind == kHitBonus) {
+                startAnnouncement(4);
+            }
+            storeCounters(*this, c);
+            free_total += payout.pay_total;
+            showSeriesTotal(free_total);
+            nextState(kSpinHandOver, wait);
+            break;
+        }
+        case kSpinCountUp:
+            lineWinDisplay(false);
+            break;
+        case kSpinAfterCountUp:
+            if (countUpDone(false)) {
+                sound.stopBGM();
+                sound.onBGM(row().music_feature, true);
+                nextState(kSpinEndGame, kEndGameFrames);
+            }
+            break;
+        case kSpinHandOver:
+            if (!tickPast()) break;
+            if (payout.bonus_flag) {
+                return_mode = machine_mode;
+                uilayer.unlockAutoButton();
+                nextState(kSpinGone);
+                return kMachineBonusEnter;
+            }
+            nextState(kSpinEndGame, kEndGameFrames);
+            break;
+        case kSpinEndGame:
+            if (!tickPast()) break;
+            freeFeatureEnd();
+            long_pic_flag = false;
+            if (free_game_count < free_game_num) {
+                nextState(kSpinIdle);
+            } else if (machine_no_ == 1 && numeric.free1_flag) {
+                ++free_game_num;  // a reel still holds: one more game
+                nextState(kSpinIdle);
+            } else {
+                nextState(kSpinPaySeries);
+            }
+            break;
+        case kSpinPaySeries: {
+            const int shown = clampInt(free_total);
+            startCycleObject(kObjPayoutPlate,
+                             {.time_frames = static_cast<int>(kSeriesPayFrames), .value = shown, .a = 2.0f, .b = 4.0f});
+            startCycleObject(kObjBigWinNumber, {.x = center_pos_x, .y = center_pos_y,
+                                                .time_frames = static_cast<int>(kSeriesPayFrames), .value = shown,
+                                                .c = 60.0f, .d = 290.0f});
+            startCycleObject(kObjCoinCountUp, {.time_frames = static_cast<int>(kSeriesPayFrames), .value = shown,
+                                               .a = static_cast<float>(userdata.coins), .c = 60.0f, .d = 290.0f});
+            userdata.coins += free_total;
+            userdata.saveUserData();
+            sound.stopBGM();
+            sound.onBGM(kMusicJingle, false);
+            nextState(kSpinSeriesOffer, kSeriesPayFrames);
+            break;
+        }
+        case kSpinSeriesOffer:
+            ++spin_count;
+            if (spin_count + 1 == spin_wait) {
+                if (Slot* s = Slot::instance()) s->screenShot();
+            }
+            if (spin_count >= spin_wait) {
+                offerFacebookPost(free_total);
+                nextState(kSpinSeriesClose);
+            }
+            break;
+        case kSpinSeriesClose:
+        case kSpinSeriesLeave:
+            return seriesEnd(false);
+        default:
+            break;
+    }
+    return 0;
+}
+
+// States 190 and 191 of both series: the flower burst, then the hand-over.
+uint32_t MachineFrame::seriesEnd(bool zone) {
+    if (spin_state == kSpinSeriesClose) {
+        startCycleObject(kObjFlowerBurst, {.time_frames = kFlowerFrames});
+        nextState(kSpinSeriesLeave, kSeriesCloseFrames);
+        return 0;
+    }
+    if (!tickPast()) return 0;
+    nextState(kSpinGone);
+    SeriesCounters c = countersOf(*this);
+    int next = kSeriesToNormal;
+    if (zone) {
+        next = endZone(machine_no_, c);
+    } else {
+        next = endFreeSeries(machine_no_, c);
+        free_total = 0;
+    }
+    storeCounters(*this, c);
+    if (next != kSeriesToNormal) uilayer.unlockAutoButton();
+    return static_cast<uint32_t>(next);
+}
+
+// --- the High Chance Zone ---------------------------------------------------------------------
+
+uint32_t MachineFrame::spinModeHiding() {
+    switch (spin_state) {
+        case kSpinLock:
+            resetWinPicAction(kPicKindSpin);
+            setWinLampStatus(kLampOff, 0);
+            hight_game_count = 0;
+            uilayer.unlockSpinButton();
+            nextState(kSpinLockWait);
+            break;
+        case kSpinLockWait:
+            if (uilayer.spin_flag || pending_close) {
+                uilayer.lockSpinButton();
+                uilayer.disp_update_flag = true;
+                nextState(kSpinIdle);
+            }
+            break;
+        case kSpinIdle:
+            if (spin_count == 0) {
+                numeric.setPicStatus(0);
+                resetWinPicAction(kPicKindSpin);
+                drawpic.setDrawReel();
+                drawpic.settingDrawPicTbl();
+                drawpic.settingStopPicTbl();
+                countingWinLine(true);
+                setWinLampStatus(kLampOff, 0);
+                uilayer.lockSpinButton();
+                uilayer.lockBetButton();
+                action.judgeReelAction(machine_mode);
+                uilayer.disp_update_flag = true;
+                ++hight_game_count;
+                startCycleObject(kObjFreeGameCounter,
+                                 {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
+                                  .param_no = kCounterZone, .value = hight_game_num,
+                                  .a = static_cast<float>(hight_game_count)});
+                spin_wait = kGameLeadFrames;
+            }
+            if (tickReach()) {
+                userdata.saveUserData();
+                nextState(kSpinProduction);
+            }
+            break;
+        case kSpinProduction:
+            if (spin_count == 0) productionDraw();
+            if (tickReach()) spin_state = kSpinStartReels;
+            break;
+        case kSpinStartReels:
+            startReels();
+            break;
+        case kSpinRestart:
+            restartReels();
+            break;
+        case kSpinReels:
+            if (tickReach()) nextState(kSpinAfter);
+            break;
+        case kSpinAfter:
+            if (const uint32_t next = stepAfter(false); next != 0) nextState(next);
+            break;
+        case kSpinReelBack:
+            reelBack();
+            break;
+        case kSpinFakeRestart:
+            if (spin_count == 0) {
+                for (int k = 0; k < kReels; ++k) {
+                    if (numeric.reel_after_mark[k]) reel[k].restartFake();
+                }
+                spin_wait = 60;
+            }
+            if (tickPast()) nextState(kSpinSettle);
+            break;
+        case kSpinSettle:
+            countSpinFeatures(payout, userdata);
+            if (payout.win_flag) {
+                settleWin(true);
+            } else {
+                nextState(kSpinEndGame, kEndGameFrames);
+            }
+            userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
+            uilayer.updateGameLevel();
+            userdata.saveUserData();
+            break;
+        case kSpinAnnounce: {
+            if (!tickPast()) break;
+            SeriesCounters c = countersOf(*this);
+            const int kind = startedHitKind(payout);
+            if (kind == kHitFree || kind == kHitHight) {
+                awardInZone(machine_no_, kind, startedReels(payout, kind), c);
+                startAnnouncement(0);
+            } else if (kind == kHitBonus) {
+                startAnnouncement(4);
+                uilayer.win_coin = 0;
+                uilayer.disp_update_flag = true;
+            }
+            storeCounters(*this, c);
+            nextState(kSpinHandOver, kAnnounceFrames);
+            break;
+        }
+        case kSpinCountUp:
+            lineWinDisplay(true);
+            break;
+        case kSpinAfterCountUp:
+            if (countUpDone(true)) {
+                sound.onBGM(row().music_feature, true);
+                nextState(kSpinEndGame, kEndGameFrames);
+            }
+            break;
+        case kSpinHandOver:
+            if (!tickPast()) break;
+            if (payout.bonus_flag) {
+                return_mode = machine_mode;
+                uilayer.unlockAutoButton();
+                nextState(kSpinGone);
+                return kMachineBonusEnter;
+            }
+            nextState(kSpinEndGame, kEndGameFrames);
+            break;
+        case kSpinEndGame:
+            if (!tickPast()) break;
+            long_pic_flag = false;
+            nextState(hight_game_count < hight_game_num ? kSpinIdle : kSpinSeriesClose);
+            break;
+        case kSpinSeriesClose:
+        case kSpinSeriesLeave:
+            return seriesEnd(true);
+        default:
+            break;
+    }
+    return 0;
+}

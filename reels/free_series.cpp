@@ -1,0 +1,132 @@
+#include "reels/free_series.h"
+
+#include <algorithm>
+
+#include "reels/machine_data.h"
+
+namespace {
+
+constexpr int kZoneRestartMachine = 2;  // a zone start inside the zone restarts it at five games
+
+int gamesFor(const int (&games)[3], int reels) { return reels >= 3 ? games[std::min(reels, 5) - 3] : 0; }
+
+}  // namespace
+
+int holdWildReels(const int32_t hold_count[kReels], PicWindow& window, StopWindow& stop) {
+    int held = 0;
+    for (int k = 0; k < kReels; ++k) {
+        if (hold_count[k] <= 0) continue;
+        ++held;
+        for (int r = 0; r < kVisibleRows; ++r) {
+            window[r][k] = kPicWild;
+            stop[r + 1][k] = kPicWild;
+        }
+    }
+    return held;
+}
+
+int markWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop) {
+    if (hitPicKind(specialReels(window)) != kHitNone) return 0;
+    int n = 0;
+    for (int k = 0; k < kReels; ++k) {
+        for (int r = 0; r < kVisibleRows; ++r) {
+            if (!marks[k][r]) continue;
+            window[r][k] = kPicWild;
+            stop[r + 1][k] = kPicWild;
+            ++n;
+        }
+    }
+    return n;
+}
+
+int stickWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop) {
+    int n = 0;
+    for (int k = 0; k < kReels; ++k) {
+        for (int r = 0; r < kVisibleRows; ++r) {
+            if (!marks[k][r]) continue;
+            window[r][k] = kPicWild;
+            stop[r + 1][k] = kPicWild;
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows]) {
+    bool any = false;
+    for (int k = 0; k < kReels; ++k) {
+        for (int r = 0; r < kVisibleRows; ++r) {
+            if (stop[r + 1][k] == kPicWild) marks[k][r] = 1;
+            any = any || marks[k][r] != 0;
+        }
+    }
+    return any;
+}
+
+int startedHitKind(const PayOut& result) {
+    if (result.free_flag) return kHitFree;
+    if (result.bonus_flag) return kHitBonus;
+    if (result.hight_flag) return kHitHight;
+    return kHitNone;
+}
+
+int startedReels(const PayOut& result, int kind) {
+    if (kind == kHitFree) return result.special_pay[kSpecialFree].count;
+    if (kind == kHitHight) return result.special_pay[kSpecialHight].count;
+    return 0;
+}
+
+int freeGamesFor(int machine, int reels) {
+    const MachineDataRow* row = machineDataRow(machine);
+    return row ? gamesFor(row->free_games, reels) : 0;
+}
+
+int zoneGamesFor(int machine, int reels) {
+    const MachineDataRow* row = machineDataRow(machine);
+    return row ? gamesFor(row->hight_games, reels) : 0;
+}
+
+void awardInFreeGames(int machine, int kind, int hit_games, SeriesCounters& c) {
+    if (kind == kHitFree) {
+        c.free_game_num += freeGamesFor(machine, 3);
+    } else if (kind == kHitHight) {
+        if (c.hight_stock == 0) c.hight_game_num += hit_games;
+        ++c.hight_stock;
+    }
+}
+
+void awardInZone(int machine, int kind, int reels, SeriesCounters& c) {
+    if (kind == kHitFree) {
+        if (c.free_stock == 0) c.free_game_num = freeGamesFor(machine, reels);
+        ++c.free_stock;
+    } else if (kind == kHitHight) {
+        const int more = zoneGamesFor(machine, 3);
+        c.hight_game_num = machine == kZoneRestartMachine ? more : c.hight_game_num + more;
+    }
+}
+
+int endFreeSeries(int machine, SeriesCounters& c) {
+    c.free_game_num = 0;
+    if (c.hight_stock < 1) return kSeriesToNormal;
+    --c.hight_stock;
+    c.hight_game_num += zoneGamesFor(machine, 3) * c.hight_stock;
+    c.hight_stock = 0;
+    return kSeriesToZone;
+}
+
+int endZone(int machine, SeriesCounters& c) {
+    c.hight_game_num = 0;
+    if (c.free_stock < 1) return kSeriesToNormal;
+    --c.free_stock;
+    c.free_game_num += freeGamesFor(machine, 3) * c.free_stock;
+    c.free_stock = 0;
+    return kSeriesToFree;
+}
+
+void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds) {
+    if (machine == 1) {
+        wilds.holding = updateFree1Holds(stop, wilds.hold_count);
+    } else if (machine == 3 && more_games) {
+        wilds.sticky_any = collectWildCells(stop, wilds.sticky);
+    }
+}

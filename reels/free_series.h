@@ -1,0 +1,177 @@
+// Free games and the High Chance Zone as plain code: what each machine's
+// wild feature does to the cells of a free game, what a free game starts
+// inside a series, and how a series ends (its stocks and the series it
+// chains into).
+//
+// Who calls it: the machines' free-game and zone cycles (machines/) at their
+// steps, through numeric's free-game fields and drawpic's windows; the math
+// tool (tools/slotmath) without frames, through settleFreeGame and
+// playFreeSeries with its own random source. Both run the same functions,
+// so what a series pays is decided once.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "reels/draw_pic.h"
+#include "reels/numeric_data.h"
+#include "reels/pay_out.h"
+#include "reels/reel_defs.h"
+#include "reels/win_line.h"
+
+// The machine modes a series hands over to (the machine frame's numbers).
+constexpr int kSeriesToNormal = 50;
+constexpr int kSeriesToFree = 60;
+constexpr int kSeriesToZone = 70;
+
+// --- the wild features -------------------------------------------------------------
+
+// The feature bookkeeping of one machine across the games of a series.
+// The game keeps it in numeric (free1_hold_count, free2_row_mark,
+// free3_row_mark); a simulator keeps one of these.
+struct FreeWilds {
+    int32_t hold_count[kReels] = {};              // machine 1: games each reel stays a full wild reel
+    bool holding = false;                         // machine 1: some reel holds
+    uint8_t sticky[kReels][kVisibleRows] = {};    // machine 3: cells that turned wild in the series
+    bool sticky_any = false;                      // machine 3: some cell is marked
+};
+
+// Machine 1: every reel with a positive hold count shows four wilds, in the
+// visible window and in rows 1..4 of the stop window. Returns the reels held.
+int holdWildReels(const int32_t hold_count[kReels], PicWindow& window, StopWindow& stop);
+// Machine 2: the marked cells turn wild, only in a game that shows no
+// special start (three reels or more of 9 or 10, or 11 on three reels).
+// Returns the cells turned; 0 when the game has a special hit.
+int markWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop);
+// Machine 3: every cell marked in the series is wild again.
+int stickWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop);
+// Machine 3: every visible wild of the stop window joins the marks.
+// True when any cell is marked.
+bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows]);
+
+// --- awards inside a series and the series' end ---------------------------------------
+
+// The counters of the running chain: the game keeps them in the machine
+// (free_game_num, hight_game_num) and in the globals free_game_stock and
+// hight_game_stock.
+struct SeriesCounters {
+    int32_t free_game_num = 0;   // free games of the series
+    int32_t hight_game_num = 0;  // zone games of the zone
+    int32_t free_stock = 0;      // free-game series won inside the zone
+    int32_t hight_stock = 0;     // zones won inside the free-game series
+};
+
+// What a game's final evaluation started, as the cycles announce it: the
+// flags of the evaluation after the wild feature (free games first, then
+// the bonus, then the zone: the order the evaluation sets them in).
+int startedHitKind(const PayOut& result);
+// Reels showing the symbol of a hit kind 1 (free) or 2 (zone) in the result.
+int startedReels(const PayOut& result, int kind);
+
+// Games a start is worth on `machine` (1..3) for `reels` symbols; a start
+// inside a series is always valued as three.
+int freeGamesFor(int machine, int reels);
+int zoneGamesFor(int machine, int reels);
+
+// A free game of the series started free games (kind 1) or the zone (kind
+// 2): more games of the running series, or a stocked zone whose first stock
+// brings `hit_games` zone games.
+void awardInFreeGames(int machine, int kind, int hit_games, SeriesCounters& c);
+// A zone game started free games or the zone (`reels` showing its symbol).
+// Machine 2 restarts the zone at five games; the others add five.
+void awardInZone(int machine, int kind, int reels, SeriesCounters& c);
+// The free-game series is over: the stocked zones become one zone, or play
+// goes back to normal. Returns kSeriesToZone or kSeriesToNormal.
+int endFreeSeries(int machine, SeriesCounters& c);
+// The zone is over: the stocked series become one series, or normal play.
+// Returns kSeriesToFree or kSeriesToNormal.
+int endZone(int machine, SeriesCounters& c);
+
+// Machine 1 keeps a series going while a reel still holds.
+constexpr bool seriesGoesOn(int played, int games, bool holding) { return played < games || holding; }
+
+// --- a free game and a series without frames (the math tool) ----------------------------
+
+struct FreeGameOutcome {
+    int64_t pay = 0;      // the game's win, coins (bet per line applied)
+    int hit_kind = 0;     // what it started: kHitFree, kHitHight, kHitBonus or kHitNone
+    int hit_reels = 0;    // reels showing the started symbol (kinds 1 and 2)
+    int wild_cells = 0;   // cells the feature turned wild
+};
+
+// The end-of-game step of the machine's feature on the game's final stop
+// window: machine 1 counts its holds down and takes new ones, machine 3
+// collects its wilds while games remain (`more_games`).
+void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds);
+
+// One free game of `machine` on the free strips, drawn in the game's order
+// (five stops, then machine 2's cell draw), evaluated after the feature.
+// `out` holds the machine's pay table; `bet` is the coins per line.
+template <SpinRandom R>
+FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
+                               uint32_t bet_rate, FreeWilds& wilds, StopWindow& stop) {
+    FreeGameOutcome g;
+    int draw[kReels], saved[kReels];
+    drawStops(rng, false, draw, saved);
+    PicWindow window;
+    buildDrawWindow(strips, draw, window);
+    buildStopWindow(strips, draw, stop);
+    switch (machine) {
+        case 1:
+            if (wilds.holding) g.wild_cells = kVisibleRows * holdWildReels(wilds.hold_count, window, stop);
+            break;
+        case 2: {
+            uint8_t marks[kReels][kVisibleRows];
+            if (drawFree2Marks(rng, marks)) g.wild_cells = markWildCells(marks, window, stop);
+            break;
+        }
+        case 3:
+            if (wilds.sticky_any) g.wild_cells = stickWildCells(wilds.sticky, window, stop);
+            break;
+        default:
+            break;
+    }
+    countWinLines(window, out, bet, bet_rate, true, kPicStatusNone);
+    g.pay = out.win_flag ? out.pay_total : 0;
+    g.hit_kind = startedHitKind(out);
+    g.hit_reels = startedReels(out, g.hit_kind);
+    return g;
+}
+
+struct FreeSeriesOutcome {
+    int64_t total = 0;       // what the series pays at its end
+    int games = 0;           // games played
+    int bonus_starts = 0;    // bonus games started inside it (their awards are the caller's)
+    int next_mode = kSeriesToNormal;  // where play goes on: kSeriesToZone or kSeriesToNormal
+};
+
+// A whole free-game series of c.free_game_num games with its in-series
+// awards, as the free-game cycle plays it; `on_bonus()` is called for each
+// bonus game started (its award is not part of the series total). Stocks
+// and the chained zone are left in `c`.
+template <SpinRandom R, class OnBonus>
+FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
+                                 uint32_t bet_rate, SeriesCounters& c, OnBonus&& on_bonus) {
+    FreeSeriesOutcome s;
+    FreeWilds wilds;
+    StopWindow stop;
+    for (;;) {
+        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop);
+        ++s.games;
+        s.total += g.pay;
+        if (g.pay != 0) {
+            if (g.hit_kind == kHitFree || g.hit_kind == kHitHight)
+                awardInFreeGames(machine, g.hit_kind, zoneGamesFor(machine, g.hit_reels), c);
+            if (g.hit_kind == kHitBonus) {
+                // The series resumes at the game's end step after the bonus.
+                ++s.bonus_starts;
+                on_bonus();
+            }
+        }
+        endFreeGameFeature(machine, stop, s.games < c.free_game_num, wilds);
+        if (!seriesGoesOn(s.games, c.free_game_num, wilds.holding)) break;
+        if (s.games >= c.free_game_num) ++c.free_game_num;  // machine 1: a reel still holds
+    }
+    s.next_mode = endFreeSeries(machine, c);
+    return s;
+}

@@ -1,0 +1,653 @@
+// The spin cycles through the headless game: a paid spin from the lobby, a
+// win with its count-up, free games with each machine's wild feature, the
+// zone with a stock, a jackpot award, the lobby press mid-spin, auto-play,
+// the forced stops of a record without free games, and long seeded
+// auto-play runs with a ledger of every bet and credit.
+//
+// Outcomes are steered by the strips: a reel whose strip holds one symbol
+// shows it in all four rows whatever its stop, so a test picks the window
+// and the game still draws, presents and settles it its own way.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "app/globals.h"
+#include "app/slot.h"
+#include "bonus/jackpot.h"
+#include "engine/label.h"
+#include "engine/node.h"
+#include "fx/object_item.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "machines/spin_cycle.h"
+#include "reels/draw_pic.h"
+#include "reels/numeric_data.h"
+#include "reels/pay_out.h"
+#include "reels/picture.h"
+#include "reels/win_line.h"
+#include "rules/game_tables.h"
+#include "rules/number_text.h"
+#include "rules/sound.h"
+#include "rules/user_data.h"
+#include "scene/sprite_helpers.h"
+#include "bonus/jackpot1.h"
+#include "bonus/jackpot2.h"
+#include "bonus/jackpot3.h"
+#include "support/game_fixture.h"
+#include "support/json_peek.h"
+#include "ui/message_box.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+using Columns = std::array<int, kReels>;
+
+MachineFrame& machine(int m) {
+    if (m == 1) return kanzashislot;
+    if (m == 2) return nangokuslot;
+    return sengokuslot;
+}
+
+// Every position of reel k's current strip shows columns[k].
+void setColumns(const Columns& columns) {
+    for (int k = 0; k < kReels; ++k)
+        for (int p = 0; p < kStripLength; ++p) drawpic.pic_list[k][p] = columns[k];
+}
+
+// What the evaluation pays for a window of constant columns at the open bet.
+PayOut expectedPay(const Columns& columns) {
+    PicWindow w;
+    for (int r = 0; r < kVisibleRows; ++r)
+        for (int k = 0; k < kReels; ++k) w[r][k] = columns[k];
+    PayOut out = payout;  // the open machine's pay table
+    countWinLines(w, out, getBetCoin(slot_type_id, bet_coin_id, 1), getBetRate(slot_type_id, bet_coin_id), true, 0);
+    return out;
+}
+
+std::string hudText(const std::string& path) {
+    eng::Node* n = findChildPath(Slot::getUILayer(), path);
+    if (!n || n->kind() != eng::NodeKind::Label) return "<no label " + path + ">";
+    return static_cast<eng::Label*>(n)->getString();
+}
+
+long long jsonInt(const std::string& json, const std::string& key) {
+    return static_cast<long long>(jsonNumber(json, key).value_or(-1.0));
+}
+
+int activeObjects(unsigned script) {
+    int n = 0;
+    for (const ObjectItem& o : obj) n += o.active_flag && o.script_no == script ? 1 : 0;
+    return n;
+}
+
+// Coins as the store holds them (two keys).
+class SpinCycle : public GameFixture {
+protected:
+    void openMachine(int m, int bet = 0, uint32_t seed = 7) {
+        LaunchOptions o;
+        o.setDate(2026, 12, 22);
+        o.setSeed(seed);
+        launch(o);
+        userdata.experience = getLevelExp1(19);  // every machine open
+        userdata.updateExpToLevel();
+        steps(99);
+        session.tap(10, 10);
+        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        ASSERT_TRUE(openMachineFromLobby(m, bet)) << "stuck in mode " << mode();
+        ASSERT_TRUE(waitIdle(m, 200)) << "machine " << m << " never became idle";
+    }
+    bool waitIdle(int m, int limit) {
+        return stepUntil([&] { return machine(m).machine_mode == kMachineNormal && machine(m).spin_state == kSpinIdle; },
+                         limit);
+    }
+    bool waitMode(int m, uint32_t mode, int limit) {
+        return stepUntil([&] { return machine(m).machine_mode == mode; }, limit);
+    }
+    // Presses spin as soon as the button can be pressed.
+    void pressSpin() {
+        const MachineFrame& m = machine(slot_type_id);
+        ASSERT_TRUE(stepUntil([&] {
+            const bool waiting = m.machine_mode == kMachineNormal ? m.spin_state == kSpinIdle
+                                                                  : m.spin_state == kSpinLockWait;
+            return waiting && !uilayer.spin_lock_flag;
+        }, 400)) << "the spin button stays locked";
+        ASSERT_TRUE(session.press("id_ui_layer/id_spin_btn")) << "no spin button";
+    }
+    // Answers a social-post offer with NO; true when one was open.
+    bool declineOffer() {
+        eng::Node* master = Slot::getSlotScene();
+        if (!master || !master->getChildByName(kMessageBoxName)) return false;
+        session.press(std::string(kMessageBoxName) + "/id_no_btn");
+        step();
+        return true;
+    }
+    long long stored(const std::string& key) {
+        bool found = false;
+        const long long v = readStoreInt(save_dir + "/store.db", key, found);
+        EXPECT_TRUE(found) << key;
+        return v;
+    }
+    long long storedCoins() { return stored("Coin1") * 1000000000LL + stored("Coin2"); }
+    long long storedJackpot() { return stored("Jackpot1") * 1000000000LL + stored("Jackpot2"); }
+    long long storedExperience() { return stored("Experience1") * 1000000000LL + stored("Experience2"); }
+};
+
+// --- a paid spin ------------------------------------------------------------------------------
+
+TEST_F(SpinCycle, PaidSpinChargesTheBetFeedsTheJackpotAndReturnsIdleWithTheRecordSaved) {
+    openMachine(1, 0);
+    MachineFrame& m = kanzashislot;
+    const Columns plain{1, 2, 3, 4, 5};
+    setColumns(plain);
+    ASSERT_FALSE(expectedPay(plain).win_flag) << "the window must not pay";
+    const int64_t coins = userdata.coins, pool = userdata.jackpot, exp = userdata.experience;
+    const int spins = userdata.spin_counter;
+    EXPECT_FALSE(uilayer.spin_lock_flag) << "idle: the spin button is pressable";
+
+    pressSpin();
+    step();
+    EXPECT_EQ(userdata.coins, coins - 5000) << "the bet of machine 1, step 0";
+    EXPECT_EQ(userdata.jackpot, pool + 250) << "5 % of the bet";
+    EXPECT_EQ(userdata.experience, exp + 5);
+    EXPECT_EQ(userdata.spin_counter, spins + 1);
+    EXPECT_TRUE(uilayer.spin_lock_flag);
+    EXPECT_TRUE(uilayer.bet_lock_flag);
+    EXPECT_EQ(storedCoins(), coins - 5000) << "saved before the reels move";
+    EXPECT_EQ(stored("SpinCounter"), spins + 1);
+
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels; }, 10));
+    // The after step takes one frame when the spin has no after presentation.
+    int after_frames = 0;
+    ASSERT_TRUE(stepUntil([&] {
+        after_frames += m.spin_state == kSpinAfter ? 1 : 0;
+        return m.spin_state == kSpinIdle;
+    }, 2000)) << "stuck in state " << m.spin_state;
+    if (numeric.production_after == kAfterNone) {
+        EXPECT_EQ(after_frames, 1);
+    }
+    EXPECT_EQ(userdata.coins, coins - 5000);
+    EXPECT_EQ(userdata.experience, exp + 5) << "no win, no win experience";
+    EXPECT_FALSE(uilayer.spin_lock_flag);
+    EXPECT_FALSE(uilayer.bet_lock_flag);
+    EXPECT_EQ(storedCoins(), userdata.coins);
+    EXPECT_EQ(storedJackpot(), userdata.jackpot);
+    EXPECT_EQ(storedExperience(), userdata.experience);
+    EXPECT_EQ(hudText("id_display_win/id_display_coin"), convertNumber(userdata.coins));
+    // The state report shows the machine idle in normal play.
+    const std::string json = session.stateJson();
+    EXPECT_EQ(jsonInt(json, "machine_mode"), 52);
+    EXPECT_EQ(jsonInt(json, "spin_state"), 20);
+    EXPECT_EQ(jsonInt(json, "coins"), userdata.coins);
+}
+
+TEST_F(SpinCycle, NoSpinWithoutTheCoinsForTheBetAndAutoPlayStopsWithTheButtonsFree) {
+    openMachine(1, 0);
+    userdata.coins = 4999;
+    session.press("id_ui_layer/id_auto_btn");
+    step();
+    EXPECT_TRUE(stepUntil([] { return coin_charge_flag || Slot::instance()->mode_no == kModeShop; }, 5));
+    EXPECT_EQ(userdata.coins, 4999);
+    EXPECT_FALSE(uilayer.auto_flag);
+    EXPECT_FALSE(uilayer.spin_lock_flag) << "the player can spin by hand again";
+    EXPECT_FALSE(uilayer.bet_lock_flag) << "... or lower the bet";
+    EXPECT_TRUE(stepUntilMode(kModeShop, 5)) << "the coin shop opens in sale mode";
+}
+
+// --- a win and its count-up ------------------------------------------------------------------------
+
+TEST_F(SpinCycle, LineWinIsCreditedWhenItsCountUpStartsAndTheHudEndsOnTheRecord) {
+    struct Case {
+        Columns columns;
+        unsigned object;  // shown beside the count-up
+    };
+    openMachine(1, 0);
+    MachineFrame& m = kanzashislot;
+    const uint32_t rate = getBetRate(1, 0);
+    for (const Case& c : {Case{{1, 1, 1, 2, 3}, 0}, Case{{8, 8, 8, 8, 8}, kObjBigWinNumber}}) {
+        setColumns(c.columns);
+        const PayOut pay = expectedPay(c.columns);
+        ASSERT_TRUE(pay.win_flag);
+        const int64_t w = pay.pay_total;
+        SCOPED_TRACE("win " + std::to_string(w) + " = " + std::to_string(w / rate) + " R");
+        const int64_t coins = userdata.coins - getBetCoin(1, 0, 50);
+        pressSpin();
+        ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinCountUp; }, 3000));
+        EXPECT_EQ(uilayer.win_coin, static_cast<uint32_t>(w));
+        EXPECT_EQ(userdata.coins, coins) << "not yet credited";
+        ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinAfterCountUp; }, 200));
+        EXPECT_EQ(userdata.coins, coins + w);
+        EXPECT_EQ(storedCoins(), coins + w) << "saved with the credit";
+        EXPECT_EQ(activeObjects(kObjCoinCountUp), 1);
+        if (c.object) {
+            EXPECT_EQ(activeObjects(c.object), 1);
+        }
+        EXPECT_EQ(hudText("id_display_win/id_display_message"), "WIN: " + convertNumber(w));
+        const bool offer = w >= 500 * static_cast<int64_t>(rate);
+        ASSERT_TRUE(stepUntil([&] { return m.spin_state != kSpinAfterCountUp; }, 700));
+        EXPECT_EQ(Slot::getSlotScene()->getChildByName(kMessageBoxName) != nullptr, offer)
+            << "the social post is offered from 500 times the bet rate";
+        declineOffer();
+        ASSERT_TRUE(waitIdle(1, 200));
+        EXPECT_EQ(hudText("id_display_win/id_display_coin"), convertNumber(userdata.coins))
+            << "the count-up ends on the record's coins";
+        EXPECT_EQ(sound.current_music, kMachineFrameTbl[1].music_normal);
+    }
+}
+
+// --- free games ---------------------------------------------------------------------------------------
+
+// A free-game trigger of three 9s, then the series with the strips the test sets.
+class FreeGames : public SpinCycle {
+protected:
+    void enterFreeGames(int mno, const Columns& free_columns) {
+        openMachine(mno);
+        MachineFrame& m = machine(mno);
+        const Columns trigger{kPicFree, kPicFree, kPicFree, 1, 2};
+        setColumns(trigger);
+        const int64_t line_win = expectedPay(trigger).pay_total;
+        ASSERT_TRUE(expectedPay(trigger).free_flag);
+        pressSpin();
+        ASSERT_TRUE(waitMode(mno, kMachineFree, 3000)) << "free games never started";
+        EXPECT_EQ(m.free_total, line_win) << "the trigger's win waits for the series' end";
+        EXPECT_EQ(m.free_game_num, numeric.getFreeGameNum(1, 3));
+        EXPECT_EQ(m.stopped_reels, 5u);
+        setColumns(free_columns);
+    }
+};
+
+TEST_F(FreeGames, MachineOneHoldsAReelOfWildsAndAddsGamesWhileItHolds) {
+    // Reel 2 shows four wilds in every game: held for three games, then free
+    // for one, then held again; at game 10 it still holds, so the series
+    // goes on until the hold runs out after game 12.
+    enterFreeGames(1, {1, kPicWild, 2, 3, 4});
+    MachineFrame& m = kanzashislot;
+    const int64_t coins = userdata.coins;
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] { return m.free_game_count == 1 && m.spin_state == kSpinEndGame; }, 3000));
+    ASSERT_TRUE(stepUntil([&] { return m.free_game_count == 2; }, 300));
+    EXPECT_EQ(numeric.free1_hold_count[1], 3);
+    EXPECT_TRUE(numeric.free1_flag);
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinProduction && m.spin_count == 31; }, 300));
+    EXPECT_EQ(activeObjects(kObjHeldReelFire), 1) << "the hold counter over reel 2";
+    for (int r = 0; r < kVisibleRows; ++r) EXPECT_EQ(drawpic.draw_pic_tbl[r][1], kPicWild);
+    int most = 0;
+    int64_t total = -1;
+    ASSERT_TRUE(stepUntil([&] {
+        most = std::max(most, m.free_game_count);
+        if (m.spin_state == kSpinPaySeries) total = m.free_total;
+        declineOffer();
+        return m.machine_mode != kMachineFree;
+    }, 20000)) << "stuck in state " << m.spin_state;
+    EXPECT_EQ(most, 12);
+    EXPECT_EQ(userdata.coins, coins + total) << "paid once, at the end";
+}
+
+TEST_F(FreeGames, SeriesPaysItsTotalAtTheEndAndTheCoinsStandStillUntilThen) {
+    enterFreeGames(2, {1, 1, 1, 2, 3});
+    MachineFrame& m = nangokuslot;
+    const int64_t coins = userdata.coins;
+    pressSpin();
+    int64_t paid_total = -1;
+    bool wild_game = false, coins_moved = false;
+    while (m.machine_mode == kMachineFree) {
+        step();
+        if (m.spin_state == kSpinStartReels) {
+            // Machine 2 turns its marked cells wild in a game without a special start.
+            for (int k = 0; k < kReels; ++k)
+                for (int r = 0; r < kVisibleRows; ++r) {
+                    if (!numeric.free2_row_mark[k][r]) continue;
+                    EXPECT_EQ(drawpic.draw_pic_tbl[r][k], kPicWild) << k << "," << r;
+                    wild_game = true;
+                }
+            // ... and pays for the window as it is now.
+            PayOut out = payout;
+            countWinLines(drawpic.draw_pic_tbl, out, getBetCoin(2, 0, 1), getBetRate(2, 0), true, 0);
+            EXPECT_EQ(out.pay_total, payout.pay_total);
+        }
+        if (m.spin_state == kSpinPaySeries) paid_total = m.free_total;
+        if (paid_total < 0 && userdata.coins != coins) coins_moved = true;
+        declineOffer();
+        ASSERT_LT(modes.size(), 40000u) << "stuck in state " << m.spin_state;
+    }
+    EXPECT_TRUE(wild_game) << "seed 7 marks cells in some game";
+    EXPECT_FALSE(coins_moved) << "the coins wait for the series' end";
+    EXPECT_GT(paid_total, 0);
+    EXPECT_EQ(userdata.coins, coins + paid_total);
+    EXPECT_EQ(m.free_total, 0);
+    EXPECT_EQ(m.machine_mode, kMachineNormalEnter) << "back to normal play";
+}
+
+TEST_F(FreeGames, MachineThreeKeepsEveryWildOfTheSeriesToItsLastGame) {
+    enterFreeGames(3, {1, 2, kPicWild, 3, 4});
+    MachineFrame& m = sengokuslot;
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] { return m.free_game_count == 2; }, 3000));
+    setColumns({1, 2, 5, 3, 4});  // no more wilds from the strips
+    for (int r = 0; r < kVisibleRows; ++r) EXPECT_TRUE(numeric.free3_row_mark[2][r]) << r;
+    ASSERT_TRUE(stepUntil([&] { return m.free_game_count == m.free_game_num && m.spin_state == kSpinSettle; }, 20000));
+    for (int r = 0; r < kVisibleRows; ++r) {
+        EXPECT_EQ(drawpic.draw_pic_tbl[r][2], kPicWild) << "row " << r << " in the last game";
+        EXPECT_EQ(drawpic.stop_pic_tbl[r + 1][2], kPicWild);
+    }
+    EXPECT_EQ(m.free_game_num, 8) << "machine 3 gives 8 games for three symbols";
+}
+
+TEST_F(FreeGames, BonusInsideTheSeriesGoesOnByItselfAndEndsTheSeriesOnItsLastGame) {
+    enterFreeGames(1, {1, kPicBonus, kPicBonus, kPicBonus, 2});
+    MachineFrame& m = kanzashislot;
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineBonusEnter, 3000)) << "game 1 starts the bonus game";
+    EXPECT_EQ(m.return_mode, static_cast<uint32_t>(kMachineFree));
+    EXPECT_EQ(m.free_game_count, 1);
+    setColumns({1, 2, 3, 4, 5});  // the games after it win nothing special
+    ASSERT_TRUE(playBonusThrough(1)) << "the bonus game plays to its end";
+    ASSERT_TRUE(waitMode(1, kMachineFree, 300));
+    EXPECT_TRUE(uilayer.spin_lock_flag);
+    // No press: the next game starts from the bonus game's end step.
+    ASSERT_TRUE(stepUntil([&] { return m.free_game_count == 2; }, 100)) << "state " << m.spin_state;
+    // The bonus won on the last game ends the series after it.
+    const bool reached = stepUntil([&] { return m.free_game_count == m.free_game_num - 1 && m.spin_state == kSpinEndGame; },
+                          20000);
+    ASSERT_TRUE(reached) << "mode " << m.machine_mode << " state " << m.spin_state << " game " << m.free_game_count
+                         << " of " << m.free_game_num << " spin lock " << uilayer.spin_lock_flag;
+    setColumns({1, kPicBonus, kPicBonus, kPicBonus, 2});
+    ASSERT_TRUE(waitMode(1, kMachineBonusEnter, 3000));
+    const int games = m.free_game_num;
+    ASSERT_TRUE(playBonusThrough(1));
+    ASSERT_TRUE(stepUntil([&] {
+        declineOffer();
+        return m.spin_state == kSpinPaySeries || m.free_game_count > games;
+    }, 3000));
+    EXPECT_EQ(m.free_game_count, games) << "no game that was never awarded";
+    EXPECT_EQ(m.spin_state, kSpinPaySeries);
+}
+
+TEST_F(SpinCycle, BonusBackIntoTheZoneUnlocksOnlyTheSpinButton) {
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    setColumns({kPicHight, kPicHight, kPicHight, 1, 2});
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineZone, 3000));
+    setColumns({1, kPicBonus, kPicBonus, kPicBonus, 2});
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineBonusEnter, 3000));
+    ASSERT_TRUE(playBonusThrough(1)) << "the bonus game plays to its end";
+    EXPECT_EQ(m.machine_mode, static_cast<uint32_t>(kMachineZone));
+    EXPECT_FALSE(uilayer.spin_lock_flag);
+    EXPECT_TRUE(uilayer.bet_lock_flag) << "the zone keeps the bet it began with";
+    EXPECT_EQ(sound.current_music, kMachineFrameTbl[1].music_feature);
+}
+
+// --- the zone -----------------------------------------------------------------------------------------
+
+TEST_F(SpinCycle, ZoneStocksAFreeSeriesGrowsOnAZoneStartAndHandsOverAtItsEnd) {
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    setColumns({kPicHight, kPicHight, kPicHight, 1, 2});
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineZone, 3000));
+    EXPECT_EQ(m.hight_game_num, 5);
+    EXPECT_TRUE(free_mode_flag && high_mode_flag);
+    EXPECT_TRUE(uilayer.bet_lock_flag) << "zone games are valued at the bet they began with";
+
+    // Game 1 starts free games: a stock, its win paid at once.
+    const Columns free_start{kPicFree, kPicFree, kPicFree, 1, 2};
+    setColumns(free_start);
+    const int64_t coins = userdata.coins;
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] { return m.hight_game_count == 1 && m.spin_state == kSpinEndGame; }, 3000))
+        << "state " << m.spin_state << " game " << m.hight_game_count << " mode " << m.machine_mode;
+    EXPECT_EQ(free_game_stock, 1);
+    EXPECT_EQ(m.free_game_num, 10);
+    EXPECT_EQ(userdata.coins, coins + expectedPay(free_start).pay_total);
+    // Game 2 starts the zone again: five more games on machine 1.
+    setColumns({kPicHight, kPicHight, kPicHight, 1, 2});
+    ASSERT_TRUE(stepUntil([&] { return m.hight_game_count == 2 && m.spin_state == kSpinEndGame; }, 3000));
+    EXPECT_EQ(m.hight_game_num, 10);
+    EXPECT_EQ(jsonInt(session.stateJson(), "high_num"), 10);
+    EXPECT_EQ(jsonInt(session.stateJson(), "free_stock"), 1);
+    setColumns({1, 2, 3, 4, 5});
+    ASSERT_TRUE(stepUntil([&] { return m.machine_mode != kMachineZone; }, 20000));
+    EXPECT_EQ(m.hight_game_count, 10);
+    EXPECT_EQ(m.machine_mode, kMachineFreeEnter) << "the stocked series follows the zone";
+    EXPECT_EQ(free_game_stock, 0);
+    EXPECT_EQ(m.free_game_num, 10);
+    EXPECT_FALSE(uilayer.auto_flag);
+}
+
+// --- the jackpot --------------------------------------------------------------------------------------
+
+TEST_F(SpinCycle, JackpotShowsThePoolWaitsForItsTouchAndPaysItWhole) {
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    setColumns({1, 2, 1, 2, 1});  // no line win
+    userdata.jackpot = 5000000000LL;  // past 2^32: shown and paid whole
+    pressSpin();
+    step();
+    numeric.jackpot_flag = 1;  // the 1-in-65537 draw
+    const int64_t pool = userdata.jackpot, coins = userdata.coins;
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinJackpot; }, 3000));
+    step();
+    eng::Node* screen = Slot::getSlotScene()->getChildByName(kJackpotLayerName);
+    ASSERT_NE(screen, nullptr);
+    auto* number = static_cast<eng::Label*>(screen->getChildByName("id_jackpot_num"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->getString(), convertNumber(pool));
+    EXPECT_EQ(sound.current_music, -1) << "the music stops for the award";
+    // A touch before the closing button shows does nothing.
+    ASSERT_TRUE(stepUntil([] { return jackpot.step_no == 12; }, 2000));
+    session.tap(center_pos_x, center_pos_y);
+    step();
+    EXPECT_FALSE(jackpot.back_flag);
+    ASSERT_TRUE(stepUntil([] { return jackpot.step_no == 14; }, 200));
+    session.tap(center_pos_x, center_pos_y);
+    step();
+    EXPECT_EQ(Slot::getSlotScene()->getChildByName(kJackpotLayerName), nullptr);
+    EXPECT_EQ(userdata.coins, coins + pool);
+    EXPECT_EQ(userdata.jackpot, 0);
+    EXPECT_EQ(storedCoins(), coins + pool);
+    EXPECT_EQ(storedJackpot(), 0);
+    EXPECT_EQ(hudText("id_display_win/id_display_coin"), convertNumber(coins + pool)) << "the HUD is refreshed";
+    EXPECT_EQ(sound.current_music, kMachineFrameTbl[1].music_normal) << "and the music is back";
+    ASSERT_TRUE(waitIdle(1, 500));
+    // The pool grows again only by the shares of paid spins.
+    pressSpin();
+    step();
+    EXPECT_EQ(userdata.jackpot, 250);
+}
+
+// --- the lobby press during a spin ---------------------------------------------------------------------
+
+TEST_F(SpinCycle, LobbyPressMidSpinClosesOnceTheSpinIsSettledAndCreditsItOnce) {
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    const Columns win{3, 3, 3, 3, 1};
+    setColumns(win);
+    const int64_t w = expectedPay(win).pay_total;
+    const int64_t coins = userdata.coins - getBetCoin(1, 0, 50);
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels; }, 100));
+    ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
+    step();
+    EXPECT_TRUE(pending_close);
+    EXPECT_EQ(mode(), kModeMachine1) << "the machine stays open while the spin runs";
+    EXPECT_EQ(jsonBool(session.stateJson(), "pending_close"), std::optional<bool>(true));
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 5000)) << "stuck in state " << m.spin_state;
+    EXPECT_FALSE(pending_close);
+    EXPECT_EQ(userdata.coins, coins + w);
+    EXPECT_EQ(storedCoins(), coins + w);
+    EXPECT_EQ(activeObjects(kObjCoinCountUp), 0) << "nothing of the machine keeps running";
+}
+
+// --- auto-play and long runs -----------------------------------------------------------------------------
+
+// Plays `spins` paid spins under auto-play on machine `mno`, switching
+// auto-play on again after each series and answering every offer with NO,
+// and checks the ledger frame by frame: the coins move only by a bet at a
+// spin start and by the credits the game settles (the win at its count-up
+// or at a zone settlement, a series total, the jackpot pool, a bonus award).
+struct RunTally {
+    int spins = 0;
+    int free_series = 0;
+    int zones = 0;
+    int64_t bets = 0;
+    int64_t credits = 0;
+    int bonus_games = 0;
+};
+
+class LongRun : public SpinCycle {
+protected:
+    RunTally play(int mno, int spins) {
+        RunTally t;
+        MachineFrame& m = machine(mno);
+        const int64_t start = userdata.coins;
+        int64_t last = userdata.coins;
+        int last_spins = userdata.spin_counter;
+        uint32_t last_mode = m.machine_mode;
+        long frames = 0;
+        while (t.spins < spins) {
+            if (m.machine_mode >= kMachineBonusEnter && m.machine_mode <= kMachineBonusExit) {
+                // The player's part: the bonus game waits for presses and taps.
+                const int64_t before = userdata.coins;
+                if (!playBonusThrough(mno)) {
+                    ADD_FAILURE() << "bonus game stuck in mode " << m.machine_mode;
+                    break;
+                }
+                const JackpotScreen& game = mno == 1   ? static_cast<const JackpotScreen&>(jackpot1)
+                                            : mno == 2 ? static_cast<const JackpotScreen&>(jackpot2)
+                                                       : static_cast<const JackpotScreen&>(jackpot3);
+                EXPECT_EQ(userdata.coins - before, game.award) << "a bonus game credits its award, once";
+                t.credits += userdata.coins - before;
+                ++t.bonus_games;
+                last = userdata.coins;
+                last_mode = m.machine_mode;
+                continue;
+            }
+            if (!uilayer.auto_flag && !uilayer.spin_lock_flag) session.press("id_ui_layer/id_auto_btn");
+            if ((m.machine_mode == kMachineFree || m.machine_mode == kMachineZone) && m.spin_state == kSpinLockWait)
+                session.press("id_ui_layer/id_spin_btn");
+            const int64_t pool = userdata.jackpot;
+            const uint32_t state = m.spin_state;
+            const int64_t series = m.free_total;
+            step();
+            declineOffer();
+            if (++frames > 4000L * spins) {
+                ADD_FAILURE() << "stuck: mode " << m.machine_mode << " state " << m.spin_state;
+                break;
+            }
+            int64_t delta = userdata.coins - last;
+            if (userdata.spin_counter != last_spins) {
+                EXPECT_EQ(userdata.spin_counter, last_spins + 1);
+                const int64_t bet = getBetCoin(mno, bet_coin_id, 50);
+                t.bets += bet;
+                delta += bet;
+                ++t.spins;
+            }
+            if (delta != 0) {
+                // Every credit is one the game settled in this frame.
+                const bool count_up = state == kSpinCountUp && m.spin_state == kSpinAfterCountUp &&
+                                      delta == payout.pay_total;
+                const bool at_settle = state == kSpinSettle && delta == payout.pay_total;
+                const bool series_pay = state == kSpinPaySeries && delta == series;
+                const bool jackpot_pay = state == kSpinJackpot && delta == pool;
+                const bool bonus = m.machine_mode >= kMachineBonusEnter;
+                EXPECT_TRUE(count_up || at_settle || series_pay || jackpot_pay || bonus)
+                    << "coins moved by " << delta << " in state " << state << " -> " << m.spin_state;
+                EXPECT_GT(delta, 0);
+                t.credits += delta;
+            }
+            if (m.machine_mode != last_mode) {
+                t.free_series += m.machine_mode == kMachineFree ? 1 : 0;
+                t.zones += m.machine_mode == kMachineZone ? 1 : 0;
+            }
+            last = userdata.coins;
+            last_spins = userdata.spin_counter;
+            last_mode = m.machine_mode;
+        }
+        EXPECT_EQ(userdata.coins, start - t.bets + t.credits);
+        return t;
+    }
+};
+
+TEST_F(LongRun, AutoPlaySpinsOneAfterAnotherAndStopsAtATrigger) {
+    openMachine(1);
+    setColumns({1, 2, 3, 4, 5});
+    session.press("id_ui_layer/id_auto_btn");
+    step();
+    EXPECT_TRUE(uilayer.auto_flag);
+    ASSERT_TRUE(stepUntil([] { return userdata.spin_counter >= 3; }, 3000));
+    EXPECT_TRUE(uilayer.spin_lock_flag) << "auto-play keeps the spin button locked";
+    setColumns({kPicFree, kPicFree, kPicFree, 1, 2});
+    ASSERT_TRUE(waitMode(1, kMachineFree, 3000));
+    EXPECT_FALSE(uilayer.auto_flag) << "a trigger switches auto-play off";
+    EXPECT_EQ(jsonBool(session.stateJson(), "auto"), std::optional<bool>(false));
+}
+
+class LongRunPerMachine : public LongRun, public ::testing::WithParamInterface<int> {};
+
+// The sanitizer build runs about twenty times slower: it checks the same
+// paths over a shorter run, the optimised build plays the whole 2,000.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLongRunSpins = 150;
+#else
+constexpr int kLongRunSpins = 2000;
+#endif
+
+TEST_P(LongRunPerMachine, TwoThousandSpinsEnterTheFeaturesAndTheLedgerHolds) {
+    const int mno = GetParam();
+    openMachine(mno, 4, 1000 + static_cast<uint32_t>(mno));
+    userdata.coins = 5000000000LL;  // enough for every bet of the run
+    const RunTally t = play(mno, kLongRunSpins);
+    EXPECT_EQ(t.spins, kLongRunSpins);
+    if (kLongRunSpins >= 2000) {
+        EXPECT_GT(t.free_series, 0) << "free games were entered";
+        EXPECT_GT(t.zones, 0) << "the zone was entered";
+    }
+    EXPECT_GT(t.credits, 0);
+    EXPECT_EQ(storedCoins(), userdata.coins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, LongRunPerMachine, ::testing::Values(1, 2, 3));
+
+// --- forced stops -------------------------------------------------------------------------------------------
+
+TEST_F(SpinCycle, HundredSpinsWithoutFreeGamesForceTheStopsOnceAndStartFreeGames) {
+    LaunchOptions o;
+    o.setDate(2026, 12, 22);
+    o.setSeed(3);
+    launch(o);
+    steps(99);
+    session.tap(10, 10);
+    ASSERT_TRUE(passLoginBonusToLobby());
+    userdata.spin_counter = 100;
+    userdata.free_game_count = 0;
+    userdata.saveUserData();
+    relaunch(o);
+    EXPECT_EQ(userdata.spin_counter, 100);
+    steps(99);
+    session.tap(10, 10);
+    ASSERT_TRUE(passLoginBonusToLobby());
+    ASSERT_TRUE(openMachineFromLobby(1, 0));
+    ASSERT_TRUE(waitIdle(1, 200));
+    MachineFrame& m = kanzashislot;
+    pressSpin();
+    step();
+    for (int k = 0; k < kReels; ++k) EXPECT_EQ(drawpic.draw_reel[k], kForcedFreeStops[k]) << "reel " << k + 1;
+    ASSERT_TRUE(waitMode(1, kMachineFree, 3000)) << "the forced stops start free games";
+    EXPECT_EQ(userdata.free_game_count, 1);
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] {
+        declineOffer();
+        return m.machine_mode == kMachineNormal && m.spin_state == kSpinIdle;
+    }, 60000));
+    pressSpin();
+    step();
+    bool forced = true;
+    for (int k = 0; k < kReels; ++k) forced = forced && drawpic.draw_reel[k] == kForcedFreeStops[k];
+    EXPECT_FALSE(forced) << "after the series the stops are random again";
+}
+
+}  // namespace
