@@ -23,12 +23,14 @@
 #include "engine/platform.h"
 #include "engine/store.h"
 #include "engine/textures.h"
+#include "engine/window.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
+#include "rules/desktop_settings.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
 #include "rules/user_data.h"
@@ -180,6 +182,11 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     if (!eng::KeyValueStore::instance().open(save_dir)) {
         eng::log("store: no usable save folder %s; this run keeps the record in memory only", save_dir.c_str());
     }
+    // Before the window opens (its saved place) and the sound player starts (the volumes).
+    desktop_settings.load();
+    if (!opt.headless && (desktop_settings.window.has_position || desktop_settings.window.fullscreen)) {
+        eng::setWindowPlacement(desktop_settings.window);
+    }
 
     // Launch, in the order the platform expects: services, render view, frame
     // timing, design resolution, content scale, search path, scene.
@@ -197,6 +204,7 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
         local->setAnswer(answer);
     }
     fell_back_to_headless_ = display == eng::DisplayKind::HeadlessFallback;
+    eng::setWindowChangedListener([](const eng::WindowPlacement& p) { desktop_settings.windowChanged(p); });
     auto& director = eng::Director::instance();
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);

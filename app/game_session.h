@@ -58,7 +58,7 @@ public:
     // A tap at the centre of the node at `path` below the master layer; false
     // when there is no such node now.
     bool press(const std::string& path);
-    // A key press (the desktop keys: space, a, b, backspace).
+    // A key press (the desktop keys: space, a, b, backspace, 9, 0).
     void key(eng::Key k);
     void background();
     void foreground();

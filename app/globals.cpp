@@ -21,6 +21,7 @@
 #include "reels/picture.h"
 #include "reels/reel.h"
 #include "reels/win_lamp.h"
+#include "rules/desktop_settings.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
 #include "rules/sound.h"
@@ -62,6 +63,7 @@ SLOT_PLAIN_GLOBALS(SLOT_DEFINE_GLOBAL)
 
 // --- objects: their program-start state is their default construction --------------
 UserData userdata;
+DesktopSettings desktop_settings;
 Sound sound;
 Back back;
 Effect effect[kEffectPoolSize];
@@ -96,6 +98,7 @@ void resetGame() {
     SLOT_PLAIN_GLOBALS(SLOT_RESET_GLOBAL)
 #undef SLOT_RESET_GLOBAL
     userdata = UserData();
+    desktop_settings = DesktopSettings();
     sound = Sound();
     back = Back();
     for (Effect& e : effect) e = Effect();

@@ -80,7 +80,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
             e.text = w[2];
         } else if (verb == "key") {
             if (w.size() != 3 || eng::keyFromName(w[2].c_str()) == eng::Key::None)
-                return fail("key needs one of space, a, b, backspace");
+                return fail("key needs one of space, a, b, backspace, 9, 0");
             e.kind = ScriptEvent::Key;
             e.text = w[2];
         } else if (verb == "background" || verb == "foreground") {

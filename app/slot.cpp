@@ -9,6 +9,7 @@
 #include "app/title.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/keys.h"
 #include "engine/label.h"
 #include "engine/extra_nodes.h"
 #include "engine/store.h"
@@ -18,6 +19,7 @@
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
+#include "rules/desktop_settings.h"
 #include "rules/game_clock.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
@@ -60,6 +62,7 @@ Slot::Slot() : eng::Layer() {}
 
 Slot::~Slot() {
     userdata.saveUserData();
+    desktop_settings.flush();
     if (g_master == this) eng::Director::instance().on_background = nullptr;
     screenshot_target_.reset();
     if (g_master == this) g_master = nullptr;
@@ -123,6 +126,12 @@ bool Slot::init() {
         userdata.saveUserData();
         eng::Director::instance().stopAnimation();
     };
+
+    // The desktop volume keys work on every screen.
+    eng::addKeyListener(this, [](eng::Key key) {
+        if (key == eng::Key::Nine) desktop_settings.stepMusicVolume();
+        if (key == eng::Key::Zero) desktop_settings.stepEffectVolume();
+    });
 
     scheduleUpdate();
     return true;
@@ -364,6 +373,7 @@ void Slot::machinePlay(int machine) {
 // --- the per-frame step ---------------------------------------------------------------
 
 void Slot::update(float) {
+    desktop_settings.update();
     switch (mode_no) {
         case kModeTitleAtlas:
             title.initLoadSpriteCacher();

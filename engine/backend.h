@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/types.h"
+#include "engine/window.h"
 
 namespace eng {
 
@@ -67,6 +68,12 @@ public:
     // Whether waitForNextFrame sleeps at all (the launcher, once, before the
     // scene runs). Headless ignores it.
     virtual void setPacing(bool /*on*/) {}
+
+    // Desktop: where the window opens (called before openDisplay) or moves to
+    // (after), fitted to the displays (fitWindowPlacement). Headless ignores it.
+    virtual void setWindowPlacement(const WindowPlacement& /*placement*/) {}
+    // Desktop: the placement now (true). Headless: false, no window.
+    virtual bool getWindowPlacement(WindowPlacement& /*out*/) const { return false; }
 
     // Desktop: show the page; headless: nothing (the web view records it).
     virtual void openWebPage(const std::string& url) = 0;

@@ -89,6 +89,10 @@ void Director::deliverEvent(const PlatformEvent& e) {
             // Like touches, no keys reach an app in the background.
             if (animating_) detail::dispatchKey(e.key);
             break;
+        case PlatformEvent::WindowChanged:
+            // Not input: a window moved while the game waits is still saved.
+            detail::windowChanged();
+            break;
     }
 }
 

@@ -35,6 +35,11 @@ void resetTouch();
 void dispatchKey(Key key);  // step 1, one key press
 void resetKeys();
 
+// --- desktop window (window.cpp) -----------------------------------------
+void applyPendingWindowPlacement(Backend& backend);  // a new back end, before its display opens
+void windowChanged();  // step 1, a WindowChanged event: tells the launcher's listener
+void resetWindow();
+
 // --- textures (textures.cpp) ----------------------------------------------
 void deliverTextureCompletions();  // step 1 of an animating frame
 void cancelTextureLoads();

@@ -32,6 +32,8 @@ constexpr KeyNameRow kKeyNames[] = {
     {Key::A, "a"},
     {Key::B, "b"},
     {Key::Backspace, "backspace"},
+    {Key::Nine, "9"},
+    {Key::Zero, "0"},
 };
 
 }  // namespace

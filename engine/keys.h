@@ -5,7 +5,8 @@
 // in registration order. A listener lives until its owner is removed.
 //
 // Callers: the HUD registers one on its root when it is built, and turns the
-// keys into the presses of its buttons.
+// keys into the presses of its buttons; the master layer registers one for
+// the volume keys 9 and 0.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,7 @@ void addKeyListener(Node* owner, std::function<void(Key)> on_key);
 // Drops every key listener of `owner` (removal and destruction do this).
 void removeKeyListeners(Node* owner);
 
-// "space", "a", "b", "backspace" to their key; Key::None for any other name.
+// "space", "a", "b", "backspace", "9", "0" to their key; Key::None for any other name.
 Key keyFromName(const char* name);
 const char* keyName(Key key);
 

@@ -3,6 +3,7 @@
 #include "engine/audio.h"
 #include "engine/backend.h"
 #include "engine/director.h"
+#include "engine/engine_internal.h"
 #include "engine/files.h"
 #include "engine/fonts.h"
 #include "engine/log.h"
@@ -25,6 +26,7 @@ DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool pa
     }
     if (backend) backend->setPacing(paced);
     if (!backend) backend = createHeadlessBackend();
+    detail::applyPendingWindowPlacement(*backend);
     director.setBackend(std::move(backend));
     return director.openDisplay(title) ? kind : DisplayKind::Failed;
 }
@@ -49,6 +51,7 @@ void resetEngine() {
     Audio::instance().reset();
     FileUtils::instance().setSearchPaths({});
     setLoadFramesPerArchive(1);
+    detail::resetWindow();
 }
 
 }  // namespace eng

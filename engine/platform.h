@@ -18,7 +18,8 @@ enum class DisplayKind {
 
 // Called once by the launcher before the scene runs: sets the back end
 // (the desktop one unless `headless`, falling back to headless when no
-// display opens) and opens the display under `title`. `paced` = false lets a
+// display opens) and opens the display under `title`, at the placement given
+// to setWindowPlacement (engine/window.h) if any. `paced` = false lets a
 // desktop window run its frames as fast as it can draw them (scripted
 // captures); headless never waits.
 DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool paced = true);
@@ -30,7 +31,8 @@ bool captureDisplay(std::vector<uint8_t>& rgba, int& width, int& height);
 
 // Puts the engine back to program start (tests, benchmarks): the scene,
 // actions, touch, pending loads, the texture, frame and font caches, the
-// store, audio, search paths and load pacing. The back end stays.
+// store, audio, search paths, load pacing and the window placement and
+// listener (engine/window.h). The back end stays.
 void resetEngine();
 
 }  // namespace eng

@@ -58,11 +58,13 @@ struct Affine {
 };
 
 // The keys the game listens to (desktop keyboard, scripted input).
-enum class Key : uint8_t { None, Space, A, B, Backspace };
+enum class Key : uint8_t { None, Space, A, B, Backspace, Nine, Zero };
 
 // One input or lifecycle event from the platform.
 struct PlatformEvent {
-    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit, KeyDown } kind;
+    // WindowChanged: the desktop window moved, resized or went in or out of
+    // full screen (engine/window.h reports it to the game).
+    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit, KeyDown, WindowChanged } kind;
     Vec2 point;            // design points, for touches
     Key key = Key::None;   // for KeyDown
 };

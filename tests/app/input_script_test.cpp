@@ -45,9 +45,10 @@ TEST(InputScript, MalformedLinesAreNamed) {
 TEST(InputScript, KeyLinesNameTheDesktopKeys) {
     std::vector<ScriptEvent> ev;
     std::string error;
-    ASSERT_TRUE(parseInputScript("3 key space\n4 key a\n5 key b\n6 key backspace\n", ev, error)) << error;
-    ASSERT_EQ(ev.size(), 4u);
-    const char* names[] = {"space", "a", "b", "backspace"};
+    ASSERT_TRUE(parseInputScript("3 key space\n4 key a\n5 key b\n6 key backspace\n7 key 9\n8 key 0\n", ev, error))
+        << error;
+    ASSERT_EQ(ev.size(), 6u);
+    const char* names[] = {"space", "a", "b", "backspace", "9", "0"};
     for (size_t i = 0; i < ev.size(); ++i) {
         EXPECT_EQ(ev[i].kind, ScriptEvent::Key);
         EXPECT_EQ(ev[i].text, names[i]);

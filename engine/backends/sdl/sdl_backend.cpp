@@ -114,12 +114,21 @@ bool SdlBackend::openDisplay(const std::string& title, int& width_px, int& heigh
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial_width_,
-                                   initial_height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // A saved place on a screen since unplugged or shrunk must not open the window out of sight.
+        const std::vector<ScreenRect> areas = displayAreas();
+        const WindowPlacement fitted =
+            fitWindowPlacement(has_request_ ? requested_ : WindowPlacement{}, areas, initial_width_, initial_height_);
+        const bool placed = !areas.empty() || fitted.has_position;
+        window_ = SDL_CreateWindow(title.c_str(), placed ? fitted.rect.x : SDL_WINDOWPOS_CENTERED,
+                                   placed ? fitted.rect.y : SDL_WINDOWPOS_CENTERED, fitted.rect.width,
+                                   fitted.rect.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             log("sdl: cannot open a window (%s)", SDL_GetError());
             return false;
         }
+        windowed_ = fitted.rect;
+        if (!placed) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        if (fitted.fullscreen && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen_ = true;
         // No vsync: waitForNextFrame paces the loop.
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -155,6 +164,60 @@ uint64_t SdlBackend::textRenders() const { return drawer_ ? drawer_->textRenders
 
 bool SdlBackend::pacedLoading() const { return loadFramesPerArchive() > 1; }
 
+std::vector<ScreenRect> SdlBackend::displayAreas() {
+    std::vector<ScreenRect> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{};
+        // The usable area leaves out panels and docks; some drivers only know the whole screen.
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+        out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+void SdlBackend::setWindowPlacement(const WindowPlacement& placement) {
+    if (!window_) {
+        requested_ = placement;
+        has_request_ = true;
+        return;
+    }
+    const WindowPlacement fitted = fitWindowPlacement(placement, displayAreas(), initial_width_, initial_height_);
+    if (fullscreen_ && !fitted.fullscreen && SDL_SetWindowFullscreen(window_, 0) == 0) fullscreen_ = false;
+    SDL_SetWindowSize(window_, fitted.rect.width, fitted.rect.height);
+    SDL_SetWindowPosition(window_, fitted.rect.x, fitted.rect.y);
+    windowed_ = fitted.rect;
+    if (fitted.fullscreen && !fullscreen_ && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+        fullscreen_ = true;
+    needs_redraw_ = true;
+}
+
+bool SdlBackend::getWindowPlacement(WindowPlacement& out) const {
+    if (!window_) return false;
+    out.rect = windowed_;
+    out.has_position = true;
+    out.fullscreen = fullscreen_;
+    return true;
+}
+
+bool SdlBackend::toggleFullscreen() {
+    if (!window_) return false;
+    const bool want = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("sdl: cannot switch full screen %s (%s)", want ? "on" : "off", SDL_GetError());
+        return false;
+    }
+    fullscreen_ = want;
+    if (!want) {
+        // Without a window manager (or with one that forgets) the window would keep the screen's size.
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    needs_redraw_ = true;
+    log("sdl: full screen %s", want ? "on" : "off");
+    return true;
+}
+
 bool SdlBackend::hasSoundDevice() const { return mixer_ != nullptr; }
 bool SdlBackend::isMuted() const { return mixer_ && mixer_->isMuted(); }
 
@@ -176,8 +239,18 @@ void SdlBackend::pollEvents(const std::function<void(const PlatformEvent&)>& sin
     if (!children_.empty()) reapChildren();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e, sink);
+    // A drag moves the window every few pixels: one report a frame is enough.
+    if (window_changed_) {
+        window_changed_ = false;
+        sink(PlatformEvent{PlatformEvent::WindowChanged, {}});
+    }
     // While stopped nothing draws: repaint the frozen scene when the window needs it.
     if (needs_redraw_ && in_background_ && !minimised_) draw(Director::instance().getRunningScene());
+}
+
+bool SdlBackend::coversDisplay() const {
+    // Also a full screen the window manager made on its own (its title-bar button).
+    return fullscreen_ || (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void SdlBackend::setBackground(bool hidden, bool paused, const std::function<void(const PlatformEvent&)>& sink) {
@@ -211,6 +284,13 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
                 case SDLK_a: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::A}); break;
                 case SDLK_b: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::B}); break;
                 case SDLK_BACKSPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Backspace}); break;
+                case SDLK_9:
+                case SDLK_KP_9: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Nine}); break;
+                case SDLK_0:
+                case SDLK_KP_0: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Zero}); break;
+                case SDLK_F11:
+                    if (toggleFullscreen()) window_changed_ = true;
+                    break;
                 case SDLK_F12: saveScreenshot(); break;
                 case SDLK_p: setBackground(minimised_, !paused_by_key_, sink); break;
                 case SDLK_m:
@@ -271,8 +351,23 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
                     break;
                 // Focus changes do not pause: a desktop player may watch the reels
                 // while typing elsewhere, and only a hidden window is "in the background".
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: needs_redraw_ = true; break;
+                case SDL_WINDOWEVENT_EXPOSED: needs_redraw_ = true; break;
+                // Full screen covers the display; what is kept is the window to come back to.
+                case SDL_WINDOWEVENT_MOVED:
+                    if (!coversDisplay()) {
+                        windowed_.x = e.window.data1;
+                        windowed_.y = e.window.data2;
+                        window_changed_ = true;
+                    }
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    needs_redraw_ = true;
+                    if (!coversDisplay() && e.window.data1 > 0 && e.window.data2 > 0) {
+                        windowed_.width = e.window.data1;
+                        windowed_.height = e.window.data2;
+                        window_changed_ = true;
+                    }
+                    break;
                 default: break;
             }
             break;

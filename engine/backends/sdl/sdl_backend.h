@@ -12,6 +12,12 @@
 //   F12     save a screenshot PNG into the save folder (path is logged)
 //   P       pause / resume (background / foreground)
 //   M       mute / unmute all sound
+//   F11     full screen (on the window's display) / back to the window
+//   9, 0    passed to the game as keys (its volume steps), like Space, A, B
+//
+// The window opens at the placement the launcher gave (engine/window.h),
+// fitted to the displays present; moves, resizes and F11 are reported as one
+// WindowChanged event per frame.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +63,8 @@ public:
     void waitForNextFrame() override;
     void openWebPage(const std::string& url) override;
     void showAlert(const std::string& message, const std::string& title) override;
+    void setWindowPlacement(const WindowPlacement& placement) override;
+    bool getWindowPlacement(WindowPlacement& out) const override;
 
     // --- desktop extras (tests, tools) ------------------------------------------
     // Window size the display opens with, in pixels (before openDisplay).
@@ -70,6 +78,12 @@ public:
     Vec2 windowToDesign(float wx, float wy) const;
     // Handles one SDL event as pollEvents does.
     void handleEvent(const SDL_Event& e, const std::function<void(const PlatformEvent&)>& sink);
+
+    // F11's switch; false (logged) when the window manager refused it.
+    bool toggleFullscreen();
+    bool isFullscreen() const { return fullscreen_; }
+    // The usable areas of the displays present, the primary first.
+    static std::vector<ScreenRect> displayAreas();
 
     bool isMuted() const;
     bool isPausedByKey() const { return paused_by_key_; }
@@ -90,6 +104,7 @@ public:
 private:
     void setBackground(bool hidden, bool paused, const std::function<void(const PlatformEvent&)>& sink);
     void saveScreenshot();
+    bool coversDisplay() const;
     void reapChildren();
 
     SDL_Window* window_ = nullptr;
@@ -101,6 +116,11 @@ private:
 
     int initial_width_ = 960;   // a phone-like 3:2 window
     int initial_height_ = 640;
+    WindowPlacement requested_;       // from the launcher, applied at open
+    bool has_request_ = false;
+    ScreenRect windowed_;             // the window's area out of full screen
+    bool fullscreen_ = false;
+    bool window_changed_ = false;     // a move, resize or F11 since the last poll
 
     SDL_Texture* capture_target_ = nullptr;  // reused while the size stays
     int capture_w_ = 0;
