@@ -91,7 +91,10 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
             e.kind = ScriptEvent::Dump;
             e.text = w[2];
         } else {
-            return fail("unknown event \"" + verb + "\"");
+            // The line is quoted cut short already; a long word must not undo that.
+            constexpr size_t kVerbChars = 24;
+            const std::string shown = verb.size() <= kVerbChars ? verb : verb.substr(0, kVerbChars) + "...";
+            return fail("unknown event \"" + shown + "\"");
         }
         out.push_back(std::move(e));
     }

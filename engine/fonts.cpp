@@ -53,7 +53,7 @@ bool field(const std::map<std::string, std::string>& kv, const char* key, int& o
 
 }  // namespace
 
-bool parseBitmapFont(const std::string& text, BitmapFont& out) {
+bool parseBitmapFont(const std::string& text, BitmapFont& out, std::string* error) {
     BitmapFont f;
     f.file = out.file;
     bool have_common = false;
@@ -63,36 +63,44 @@ bool parseBitmapFont(const std::string& text, BitmapFont& out) {
     std::map<std::string, std::string> kv;
     std::istringstream lines(text);
     std::string line;
+    int line_no = 0;
+    auto fail = [&](const std::string& what) {
+        if (error) *error = line_no > 0 ? "line " + std::to_string(line_no) + ": " + what : what;
+        return false;
+    };
     while (std::getline(lines, line)) {
+        ++line_no;
         const size_t tag_start = line.find_first_not_of(" \t\r");
         if (tag_start == std::string::npos) continue;
         const size_t tag_end = line.find_first_of(" \t\r", tag_start);
         const std::string tag = line.substr(tag_start, tag_end - tag_start);
         const std::string rest = tag_end == std::string::npos ? std::string() : line.substr(tag_end);
-        if (!splitPairs(rest, kv)) return false;
+        if (!splitPairs(rest, kv)) return fail("not key=value pairs (or an open quote)");
         if (tag == "info" || tag == "kernings" || tag == "kerning") {
             continue;  // face details and kerning are not used for layout
         } else if (tag == "common") {
             if (!field(kv, "lineHeight", f.line_height) || !field(kv, "base", f.base) || f.line_height <= 0)
-                return false;
+                return fail("common needs a positive lineHeight and a base");
             pages_given = kv.count("pages") > 0;
-            if (pages_given && (!field(kv, "pages", page_count) || page_count < 0)) return false;
+            if (pages_given && (!field(kv, "pages", page_count) || page_count < 0 || page_count > kMaxFontPages))
+                return fail("pages is not a count of 0.." + std::to_string(kMaxFontPages));
             f.pages.assign(static_cast<size_t>(page_count), std::string());
             have_common = true;
         } else if (tag == "page") {
             int id = -1;
             auto file = kv.find("file");
-            if (!have_common || !field(kv, "id", id) || file == kv.end() || id < 0) return false;
+            if (!have_common) return fail("page before the common line");
+            if (!field(kv, "id", id) || file == kv.end() || id < 0) return fail("page needs an id and a file");
             if (static_cast<size_t>(id) >= f.pages.size()) {
-                if (!pages_given && static_cast<size_t>(id) == f.pages.size()) {
+                if (!pages_given && static_cast<size_t>(id) == f.pages.size() && id < kMaxFontPages) {
                     f.pages.push_back(file->second);  // no page count given: pages in order
                     continue;
                 }
-                return false;
+                return fail("page id " + std::to_string(id) + " outside the pages");
             }
             f.pages[static_cast<size_t>(id)] = file->second;
         } else if (tag == "chars") {
-            if (!field(kv, "count", char_count) || char_count < 0) return false;
+            if (!field(kv, "count", char_count) || char_count < 0) return fail("chars needs a count");
         } else if (tag == "char") {
             Glyph g;
             int id = 0;
@@ -100,21 +108,25 @@ bool parseBitmapFont(const std::string& text, BitmapFont& out) {
                 !field(kv, "width", g.width) || !field(kv, "height", g.height) ||
                 !field(kv, "xoffset", g.xoffset) || !field(kv, "yoffset", g.yoffset) ||
                 !field(kv, "xadvance", g.xadvance))
-                return false;
-            if (kv.count("page") && !field(kv, "page", g.page)) return false;
-            if (id < 0 || g.width < 0 || g.height < 0) return false;
+                return fail("char needs id, x, y, width, height, xoffset, yoffset and xadvance as numbers");
+            if (kv.count("page") && !field(kv, "page", g.page)) return fail("char page is not a number");
+            if (id < 0 || g.width < 0 || g.height < 0) return fail("char with a negative id or size");
             f.glyphs[id] = g;
         } else {
-            return false;
+            return fail("unknown record \"" + tag.substr(0, 24) + "\"");
         }
     }
-    if (!have_common) return false;
-    if (char_count >= 0 && static_cast<size_t>(char_count) != f.glyphs.size()) return false;
-    for (const std::string& p : f.pages) {
-        if (p.empty()) return false;
+    line_no = 0;
+    if (!have_common) return fail("no common line");
+    if (char_count >= 0 && static_cast<size_t>(char_count) != f.glyphs.size())
+        return fail("chars count " + std::to_string(char_count) + " but " + std::to_string(f.glyphs.size()) +
+                    " char lines");
+    for (size_t p = 0; p < f.pages.size(); ++p) {
+        if (f.pages[p].empty()) return fail("page " + std::to_string(p) + " has no file");
     }
     for (const auto& [id, g] : f.glyphs) {
-        if (g.page < 0 || static_cast<size_t>(g.page) >= std::max<size_t>(f.pages.size(), 1)) return false;
+        if (g.page < 0 || static_cast<size_t>(g.page) >= std::max<size_t>(f.pages.size(), 1))
+            return fail("char " + std::to_string(id) + " on page " + std::to_string(g.page) + ", which is not there");
     }
     out = std::move(f);
     return true;
@@ -144,8 +156,9 @@ const BitmapFont* FontCache::getBitmapFont(const std::string& fnt_file) {
         failed_[fnt_file] = true;
         return nullptr;
     }
-    if (!parseBitmapFont(*text, *font)) {
-        log("cannot read font %s: malformed font file", fnt_file.c_str());
+    std::string error;
+    if (!parseBitmapFont(*text, *font, &error)) {
+        log("cannot read font %s: malformed font file: %s", fnt_file.c_str(), error.c_str());
         failed_[fnt_file] = true;
         return nullptr;
     }

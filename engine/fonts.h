@@ -25,10 +25,16 @@ struct BitmapFont {
 };
 
 // Parses .fnt text; false when malformed (no common line, a char line
-// missing a field or with a non-number, a page id outside "pages", an unnamed
+// missing a field or with a non-number, more than kMaxFontPages pages, a page
+// id outside "pages", an unnamed
 // page, a "chars count" that differs from the char lines, an unknown record).
-// info and kerning lines are accepted and ignored. `out` is untouched on failure.
-bool parseBitmapFont(const std::string& text, BitmapFont& out);
+// info and kerning lines are accepted and ignored. `out` is untouched on
+// failure; `error`, when given, then says what was wrong and on which line.
+bool parseBitmapFont(const std::string& text, BitmapFont& out, std::string* error = nullptr);
+
+// Most pages a font may have: ours have one, and a count read from a damaged
+// file must not size the page list.
+constexpr int kMaxFontPages = 64;
 
 // Fonts are kept by full path for the whole run; removeAll forgets them but
 // keeps the objects, since labels may still point at them. Page pictures are

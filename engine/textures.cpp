@@ -391,7 +391,8 @@ bool parseFrameListText(const std::string& text, float content_scale, std::vecto
             // A rotated frame lies turned by 90 degrees in the texture.
             const int used_w = rotated ? fh : fw;
             const int used_h = rotated ? fw : fh;
-            if (x + used_w > tex_w || y + used_h > tex_h) return fail("frame lies outside the texture");
+            // Compared as differences: x + w of a hostile list overflows int.
+            if (used_w > tex_w - x || used_h > tex_h - y) return fail("frame lies outside the texture");
             for (const SpriteFrame& f : out) {
                 if (f.name == w[1]) return fail("frame name used twice");
             }
@@ -447,9 +448,11 @@ const std::string& listKey(const std::string& plist) {
 }  // namespace
 
 bool parseFrameList(const std::string& text, float content_scale, std::vector<SpriteFrame>& out,
-                    std::string& texture_file) {
-    std::string error;
-    return parseFrameListText(text, content_scale, out, texture_file, error);
+                    std::string& texture_file, std::string* error) {
+    std::string why;
+    const bool ok = parseFrameListText(text, content_scale, out, texture_file, why);
+    if (error) *error = why;
+    return ok;
 }
 
 SpriteFrameCache& SpriteFrameCache::instance() {

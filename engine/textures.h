@@ -130,8 +130,9 @@ private:
 };
 
 // Parses the frame-list format above: returns false on any malformed
-// content. Frame size in points uses `content_scale`.
+// content, with `error` (when given) saying what was wrong and on which line.
+// Frame size in points uses `content_scale`.
 bool parseFrameList(const std::string& text, float content_scale, std::vector<SpriteFrame>& out,
-                    std::string& texture_file);
+                    std::string& texture_file, std::string* error = nullptr);
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "rules/fresh_mt.h"
+
 namespace {
 
 struct RandomSource {
@@ -39,10 +41,13 @@ void useSystemRandom() { source().seeded = false; }
 
 bool isRandomSeeded() { return source().seeded; }
 
-uint32_t getRamdam(uint32_t min, uint32_t max) {
+uint32_t getRamdam(uint32_t min, uint32_t max) { return ramdamFromWord(randomSourceWord(), min, max); }
+
+uint32_t ramdamFromWord(uint32_t word, uint32_t min, uint32_t max) {
     // A fresh generator per call: draws are independent of each other and
-    // only the source decides whether a run can be replayed.
-    std::mt19937 gen(randomSourceWord());
+    // only the source decides whether a run can be replayed. FreshMt19937
+    // gives std::mt19937's words without filling its whole state.
+    FreshMt19937 gen(word);
     const uint32_t range = max - min + 1u;
     if (range == 0) return static_cast<uint32_t>(gen());  // the whole 32-bit range
     const uint32_t scale = 0xFFFFFFFFu / range;

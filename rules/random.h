@@ -13,6 +13,11 @@
 // unsigned arithmetic (callers never do this).
 uint32_t getRamdam(uint32_t min, uint32_t max);
 
+// The draw getRamdam makes from one source word: getRamdam(min, max) is
+// ramdamFromWord(randomSourceWord(), min, max). Pure, so a long run of draws
+// (the statistics tests) can map words on several threads.
+uint32_t ramdamFromWord(uint32_t word, uint32_t min, uint32_t max);
+
 // One 32-bit word from the source.
 uint32_t randomSourceWord();
 // One byte from the same source (the bonus games' multiplier draws).

@@ -22,6 +22,17 @@ int readInt(eng::KeyValueStore& store, const char* key) {
     return static_cast<int>(v);
 }
 
+// "Login_Year": missing (an older record) or outside int (damage) is "not
+// known", the value a record had before the key existed.
+int readYear(eng::KeyValueStore& store) {
+    const int64_t v = store.getInt("Login_Year", kNewLoginYear);
+    if (v < INT_MIN || v > INT_MAX) {
+        eng::log("userdata: key \"Login_Year\" holds %lld, out of range; read as not known", static_cast<long long>(v));
+        return kNewLoginYear;
+    }
+    return static_cast<int>(v);
+}
+
 // A 64-bit amount from its two keys, saturating instead of overflowing.
 int64_t read64(eng::KeyValueStore& store, const char* key_high, const char* key_low) {
     const int64_t high = store.getInt(key_high);
@@ -105,7 +116,7 @@ void UserData::loadUserData() {
     } else if (entry) {
         // Keys missing from a partial record read as 0 / empty / false.
         login_day = readInt(store, "Login_Day");
-        login_year = static_cast<int>(store.getInt("Login_Year", kNewLoginYear));
+        login_year = readYear(store);
         jackpot = read64(store, "Jackpot1", "Jackpot2");
         user_name = store.getString("UserName");
         experience = read64(store, "Experience1", "Experience2");

@@ -42,6 +42,17 @@ TEST(InputScript, MalformedLinesAreNamed) {
     }
 }
 
+// Found by fuzzing: an unknown event word of thousands of characters was
+// quoted whole in the message, though the line itself is quoted cut short.
+TEST(InputScript, AnOverlongUnknownEventIsQuotedCutShort) {
+    const std::string line = "2 backg" + std::string(3000, '}') + "\n";
+    std::vector<ScriptEvent> ev;
+    std::string error;
+    EXPECT_FALSE(parseInputScript(line, ev, error));
+    EXPECT_NE(error.find("line 1: unknown event \"backg}}}"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u) << error;
+}
+
 TEST(InputScript, KeyLinesNameTheDesktopKeys) {
     std::vector<ScriptEvent> ev;
     std::string error;

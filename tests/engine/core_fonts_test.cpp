@@ -60,26 +60,42 @@ TEST(BitmapFontParse, ReadsTheTextLayout) {
     }
 }
 
-TEST(BitmapFontParse, RejectsMalformedFiles) {
-    const char* bad[] = {
-        "info face=x\n",                                                        // no common line
-        "common lineHeight=abc base=1\n",                                       // not a number
-        "common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\"\nchar id=1 x=0\n",  // missing fields
-        "common lineHeight=10 base=8 pages=1\npage id=3 file=\"a.png\"\n",       // page out of range
-        "common lineHeight=10 base=8 pages=1\n",                                // page never named
-        "common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\n",         // open quote
-        "common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\"\nchars count=2\n"
-        "char id=1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0\n",  // count differs
-        "common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\"\n"
-        "char id=1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=4\n",  // unknown page
-        "common lineHeight=10 base=8\nglyph id=1\n",                            // unknown record
+TEST(BitmapFontParse, RejectsMalformedFilesSayingWhy) {
+    const struct {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"info face=x\n", "no common line"},
+        {"common lineHeight=abc base=1\n", "line 1: common needs"},
+        {"common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\"\nchar id=1 x=0\n", "line 3: char needs"},
+        {"common lineHeight=10 base=8 pages=1\npage id=3 file=\"a.png\"\n", "line 2: page id 3 outside"},
+        {"common lineHeight=10 base=8 pages=1\n", "page 0 has no file"},
+        {"common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\n", "line 2: not key=value"},
+        {"common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\"\nchars count=2\n"
+         "char id=1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0\n",
+         "chars count 2 but 1 char lines"},
+        {"common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\"\n"
+         "char id=1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=4\n",
+         "char 1 on page 4"},
+        {"common lineHeight=10 base=8\nglyph id=1\n", "line 2: unknown record \"glyph\""},
+        // Found by fuzzing: the count sized the page list, a 32 GB allocation.
+        {"common lineHeight=25 base=19 pages=1000000000\n", "line 1: pages is not a count of 0..64"},
     };
-    for (const char* text : bad) {
+    for (const auto& c : bad) {
         BitmapFont f;
         f.line_height = 7;
-        EXPECT_FALSE(parseBitmapFont(text, f)) << text;
+        std::string error;
+        EXPECT_FALSE(parseBitmapFont(c.text, f, &error)) << c.text;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.text << " -> " << error;
         EXPECT_EQ(f.line_height, 7) << "a failed parse leaves the font alone";
     }
+    // Without a count, pages come in order, up to the same limit.
+    std::string many = "common lineHeight=10 base=8\n";
+    for (int i = 0; i <= kMaxFontPages; ++i) many += "page id=" + std::to_string(i) + " file=\"p.png\"\n";
+    BitmapFont f;
+    std::string error;
+    EXPECT_FALSE(parseBitmapFont(many, f, &error));
+    EXPECT_NE(error.find("line 66: page id 64 outside"), std::string::npos) << error;
 }
 
 class LabelTest : public ::testing::Test {
@@ -130,6 +146,7 @@ TEST_F(LabelTest, UnreadableFontIsLoggedOnceAndEstimated) {
                              [&](const std::string& s) { return s.find(name) != std::string::npos; });
     };
     EXPECT_EQ(mentions("fonts/broken.fnt"), 1);
+    EXPECT_EQ(mentions("fonts/broken.fnt: malformed font file: line 1: common needs"), 1) << "with the reason";
     EXPECT_EQ(mentions("fonts/nowhere.fnt"), 1);
 }
 

@@ -253,10 +253,18 @@ TEST(FrameListParse, ReadsFramesInPointsAndRejectsMalformedLines) {
         "texture t.png 0 8\n",                               // no size
         "texture t.png 8 8\ntexture u.png 8 8\n",            // two textures
         "texture t.png 8 8\nframe a -1 0 4 4\n",             // negative place
+        // Found by fuzzing: x + w overflowed int (UBSan stops the debug build).
+        "texture t.png 4096 4096\nframe a 2606 2147483646 170 1180\n",
+        "texture t.png 4096 4096\nframe a 2147483647 0 1 1 r\n",
     };
     for (const char* text : bad) {
-        EXPECT_FALSE(parseFrameList(text, 1.0f, frames, tex)) << text;
+        std::string error;
+        EXPECT_FALSE(parseFrameList(text, 1.0f, frames, tex, &error)) << text;
+        EXPECT_NE(error.find("line "), std::string::npos) << text << " -> " << error;
     }
+    std::string error;
+    parseFrameList("texture t.png 4096 4096\nframe a 2606 2147483646 170 1180\n", 1.0f, frames, tex, &error);
+    EXPECT_EQ(error, "line 2: frame lies outside the texture");
 }
 
 TEST_F(TextureTest, RegisteredFramesMakeSpritesSizedInPoints) {

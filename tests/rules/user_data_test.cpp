@@ -198,6 +198,21 @@ TEST_F(UserDataTest, DamagedValuesAreClampedAndLogged) {
     EXPECT_TRUE(logMentions("Login_Day"));
 }
 
+// Found by fuzzing: a year past int wrapped silently into another year.
+TEST_F(UserDataTest, AYearOutsideIntIsLoggedAndReadAsNotKnown) {
+    for (const int64_t year : {int64_t{INT64_MAX}, -(int64_t{1} << 40), int64_t{INT_MAX} + 1}) {
+        store().setBool("entry", true);
+        store().setInt("Login_Year", year);
+        eng::clearRecordedLog();
+        userdata.loadUserData();
+        EXPECT_EQ(userdata.login_year, kNewLoginYear) << year;
+        EXPECT_TRUE(logMentions("\"Login_Year\" holds " + std::to_string(year))) << year;
+    }
+    store().setInt("Login_Year", 2031);
+    userdata.loadUserData();
+    EXPECT_EQ(userdata.login_year, 2031);
+}
+
 TEST_F(UserDataTest, UnreadableValuesAreLoggedAndReadAsZero) {
     sql("INSERT INTO kv VALUES('entry', 1), ('Coin1', 0), ('Coin2', 'abc'), ('SpinCounter', NULL),"
         "('SoundEnable', 'loud'), ('FreeGame', 3);");
