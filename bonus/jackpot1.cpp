@@ -20,12 +20,10 @@ constexpr int kReelZ = 7;
 constexpr int kTapZ = 8;
 constexpr int kHintZ = 16;
 constexpr int kAreaZ = 11;
-constexpr int kSeGates = 24;
 constexpr float kTapScale = 3.5f;  // the middle cell's scale on a tap (E10)
 constexpr int kTapStars = 6;
 
 // Effect commands.
-constexpr unsigned kGateClose = 10;
 constexpr unsigned kGateOpen = 30;
 constexpr unsigned kGateCloseOver = 40;
 constexpr unsigned kReelSpin = 10;
@@ -59,17 +57,8 @@ uint32_t Jackpot1::mainJackpot1() {
     const JackpotLayout l = JackpotLayout::now();
     const float y = l.gateY();
     GameBonusRandom rng;
+    if (stepOpening(kJp1ReelShow)) return 0;
     switch (bonus_step) {
-    case kJpWaitStart:
-        if (waited(16)) bonus_step = kJpGatesClose;
-        break;
-    case kJpGatesClose:
-        sound.onSE(kSeGates, false);
-        for (int e : {e1, e2}) command(e, kEffBonusGate, kGateClose);
-        for (int e : {e3, e6}) command(e, kEffShutterLower, kGateClose);
-        for (int e : {e4, e7}) command(e, kEffShutterUpper, kGateClose);
-        bonus_step = kJp1ReelShow;
-        break;
     case kJp1ReelShow:
         if (!waited(61)) break;
         showReels(false);

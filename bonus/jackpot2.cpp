@@ -14,7 +14,6 @@ constexpr int kHintZ = 16;
 constexpr int kDiceZ = 16;
 constexpr int kDiceFrames = 60;
 constexpr int kMultiZ = 7;
-constexpr int kSeGates = 24;
 constexpr int kCardRows = kCards / kCardColumns;
 
 // Where the dice drop in, unscaled points from the centre (x) and 1.3 x the
@@ -22,7 +21,6 @@ constexpr int kCardRows = kCards / kCardColumns;
 constexpr float kDiceDx[2] = {-200.0f, -140.0f};
 constexpr float kDiceDy[2] = {0.0f, 20.0f};
 
-constexpr unsigned kGateClose = 10;
 constexpr unsigned kGateOpen = 30;
 constexpr unsigned kDiceThrow = 10;
 constexpr unsigned kCardMatch = 10;
@@ -63,17 +61,8 @@ uint32_t Jackpot2::mainJackpot2() {
     const JackpotLayout l = JackpotLayout::now();
     const float y = l.gateY();
     GameBonusRandom rng;
+    if (stepOpening(kJp2ReelsAway)) return 0;
     switch (bonus_step) {
-    case kJpWaitStart:
-        if (waited(16)) bonus_step = kJpGatesClose;
-        break;
-    case kJpGatesClose:
-        sound.onSE(kSeGates, false);
-        for (int e : {e3, e6}) command(e, kEffShutterLower, kGateClose);
-        for (int e : {e4, e7}) command(e, kEffShutterUpper, kGateClose);
-        for (int e : {e1, e2}) command(e, kEffBonusGate, kGateClose);
-        bonus_step = kJp2ReelsAway;
-        break;
     case kJp2ReelsAway:
         if (!waited(61)) break;
         showReels(false);

@@ -19,11 +19,9 @@ constexpr int kMultiZ = 7;
 constexpr int kBoxZ = 7;
 constexpr int kCoinZ = 7;
 constexpr int kCatchZ = 8;
-constexpr int kSeGates = 24;
 // The four stars of a catch fan out sideways (effect 55 moves c a frame and grows to d).
 constexpr float kStarArcs[] = {-2.0f, -1.0f, 1.0f, 2.0f};
 
-constexpr unsigned kGateClose = 10;
 constexpr unsigned kGateOpen = 30;
 
 }  // namespace
@@ -67,17 +65,8 @@ uint32_t Jackpot3::mainJackpot3() {
     const JackpotLayout l = JackpotLayout::now();
     const float y = l.gateY();
     GameBonusRandom rng;
+    if (stepOpening(kJp3ReelsAway)) return 0;
     switch (bonus_step) {
-    case kJpWaitStart:
-        if (waited(16)) bonus_step = kJpGatesClose;
-        break;
-    case kJpGatesClose:
-        sound.onSE(kSeGates, false);
-        for (int e : {e3, e6}) command(e, kEffShutterLower, kGateClose);
-        for (int e : {e4, e7}) command(e, kEffShutterUpper, kGateClose);
-        for (int e : {e1, e2}) command(e, kEffBonusGate, kGateClose);
-        bonus_step = kJp3ReelsAway;
-        break;
     case kJp3ReelsAway:
         if (!waited(61)) break;
         showReels(false);

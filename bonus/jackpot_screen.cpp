@@ -30,6 +30,7 @@ constexpr int kGateFrames = 180;
 constexpr int kHintZ = 16;
 constexpr int kFlashZ = 17;
 constexpr int kSeGates = 24;
+constexpr unsigned kGateClose = 10;  // the command that closes gates and shutters
 constexpr int kSeButton = 40;
 constexpr int kMusicAward = 8;
 constexpr int kAwardObjectFrames = 410;
@@ -200,6 +201,23 @@ void JackpotScreen::command(int entry, unsigned script, unsigned step) {
 void JackpotScreen::endEffect(int& entry, unsigned script) {
     command(entry, script, kEffectStepEnd);
     entry = kNoEntry;
+}
+
+bool JackpotScreen::stepOpening(uint32_t next) {
+    switch (bonus_step) {
+    case kJpWaitStart:
+        if (waited(16)) bonus_step = kJpGatesClose;
+        return true;
+    case kJpGatesClose:
+        sound.onSE(kSeGates, false);
+        for (int e : {e1, e2}) command(e, kEffBonusGate, kGateClose);
+        for (int e : {e3, e6}) command(e, kEffShutterLower, kGateClose);
+        for (int e : {e4, e7}) command(e, kEffShutterUpper, kGateClose);
+        bonus_step = next;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void JackpotScreen::startGates() {

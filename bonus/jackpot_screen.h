@@ -78,6 +78,10 @@ public:
 
     // E1..E7 started as every game opens.
     void startGates();
+    // Steps 1 and 2, the same in every game: a 16-frame wait, then the gates
+    // and shutters close with their sound and the game goes on at `next`.
+    // True when the step was one of them (the frame is done).
+    bool stepOpening(uint32_t next);
     // One effect started on the machine layer; returns its entry.
     int startOn(unsigned script, float x, float y, int time_frames, int z, int param_no = 0, float a = 0.0f,
                 float b = 0.0f);
