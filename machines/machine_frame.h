@@ -141,6 +141,8 @@ public:
     uint32_t spinModeNormal();
     uint32_t spinModeFree();
     uint32_t spinModeHiding();
+    // A series game's hand-over step: the bonus mode when a bonus starts, else 0.
+    uint32_t stepHandOver();
     // The presentation started before the reels move (sets spin_wait).
     void judgeAction(unsigned set);
     // The after presentation once the reels have stopped (sets spin_wait).

@@ -94,6 +94,20 @@ void MachineFrame::freeFeatureEnd() {
 
 // --- free games ------------------------------------------------------------------------------
 
+// The game's hand-over inside a series: a bonus won in it starts now and
+// comes back to this game's end step; otherwise the game ends.
+uint32_t MachineFrame::stepHandOver() {
+    if (!tickPast()) return 0;
+    if (payout.bonus_flag) {
+        return_mode = machine_mode;
+        uilayer.unlockAutoButton();
+        nextState(kSpinGone);
+        return kMachineBonusEnter;
+    }
+    nextState(kSpinEndGame, kEndGameFrames);
+    return 0;
+}
+
 uint32_t MachineFrame::spinModeFree() {
     switch (spin_state) {
         case kSpinLock:
@@ -223,14 +237,7 @@ uint32_t MachineFrame::spinModeFree() {
             }
             break;
         case kSpinHandOver:
-            if (!tickPast()) break;
-            if (payout.bonus_flag) {
-                return_mode = machine_mode;
-                uilayer.unlockAutoButton();
-                nextState(kSpinGone);
-                return kMachineBonusEnter;
-            }
-            nextState(kSpinEndGame, kEndGameFrames);
+            if (const uint32_t next = stepHandOver()) return next;
             break;
         case kSpinEndGame:
             if (!tickPast()) break;
@@ -410,14 +417,7 @@ uint32_t MachineFrame::spinModeHiding() {
             }
             break;
         case kSpinHandOver:
-            if (!tickPast()) break;
-            if (payout.bonus_flag) {
-                return_mode = machine_mode;
-                uilayer.unlockAutoButton();
-                nextState(kSpinGone);
-                return kMachineBonusEnter;
-            }
-            nextState(kSpinEndGame, kEndGameFrames);
+            if (const uint32_t next = stepHandOver()) return next;
             break;
         case kSpinEndGame:
             if (!tickPast()) break;
