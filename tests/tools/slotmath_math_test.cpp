@@ -103,6 +103,7 @@ TEST(FeatureChain, ABonusStartPaysTheGamesOwnBonusGame) {
     MachineMath m;
     SettledSpin start;
     start.win = start.bonus_flag = true;
+    start.hit_kind = kHitBonus;
     PayOut out;
     for (int machine = 1; machine <= 3; ++machine) {
         m.machine = machine;
@@ -120,6 +121,53 @@ TEST(FeatureChain, ABonusStartPaysTheGamesOwnBonusGame) {
             paid += t.bonus_pay;
         }
         EXPECT_GT(paid, 0) << "machine " << machine;
+    }
+}
+
+// A free-game start plays the game's own series on the free strips from
+// the same draws, and a zone start the zone's games on the zone strips: the
+// chain adds no rule of its own. Seeds whose series chains on or reaches a
+// bonus game are left to the whole-run tests.
+TEST(FeatureChain, StartsPlayTheGamesOwnSeriesAndZone) {
+    for (int machine = 1; machine <= 3; ++machine) {
+        MachineMath m;
+        std::string error;
+        ASSERT_TRUE(loadMachineMath(SLOT_TEST_DATA_DIR, machine, m, error)) << error;
+        PayOut out;
+        setPayTable(out, m.pay);
+        int compared = 0, zones = 0;
+        for (uint64_t seed = 1; seed <= 60; ++seed) {
+            SettledSpin start;
+            start.win = start.free_flag = true;
+            start.hit_kind = kHitFree;
+            start.hit_reels = 3 + static_cast<int>(seed % 3);
+            FastRandom chain_rng(mixSeed(seed, machine)), game_rng(mixSeed(seed, machine));
+            FeatureTally t;
+            playFeatures(m, chain_rng, out, start, t);
+            SeriesCounters c;
+            c.free_game_num = freeGamesFor(machine, start.hit_reels);
+            const FreeSeriesOutcome s = playFreeSeries(game_rng, machine, m.strips[1], out, 1, 1, c, [] {});
+            if (s.next_mode != kSeriesToNormal || s.bonus_starts != 0) continue;
+            ++compared;
+            EXPECT_EQ(t.free_pay, s.total) << "machine " << machine << " seed " << seed;
+            EXPECT_EQ(t.free_games, static_cast<uint32_t>(s.games));
+            EXPECT_GE(s.games, freeGamesFor(machine, start.hit_reels));
+            EXPECT_EQ(t.free_series, 1u);
+            EXPECT_EQ(t.zone_games + t.bonus_games, 0u);
+            EXPECT_EQ(chain_rng.s, game_rng.s) << "the chain draws nothing else";
+
+            SettledSpin zone;
+            zone.win = zone.hight_flag = true;
+            zone.hit_kind = kHitHight;
+            zone.hit_reels = start.hit_reels;
+            FeatureTally z;
+            playFeatures(m, chain_rng, out, zone, z);
+            EXPECT_GE(z.zone_games, static_cast<uint32_t>(zoneGamesFor(machine, zone.hit_reels)));
+            EXPECT_GE(z.zone_series, 1u);
+            zones += z.zone_pay > 0 ? 1 : 0;
+        }
+        EXPECT_GT(compared, 10) << "machine " << machine;
+        EXPECT_GT(zones, 0) << "machine " << machine;
     }
 }
 

@@ -212,12 +212,14 @@ std::vector<Target> targets(const Figures& f) {
 const char* const kModelNotes[] = {
     "From the game's own settlement code: the stop draw, the windows, the 50-line and special-symbol "
     "evaluation, the production draw with its after marks, the reel back (evaluated again), the jackpot "
-    "draw, machine 1's hold counts, machine 2's wild cells, the free and zone strips and the game counts.",
+    "draw, the free and zone strips and the game counts.",
     "From the game's own bonus code (bonus/bonus_sim.h simulateBonusGame, at bet rate 1 so the award is in "
     "line bets): every draw of the three bonus games in the game's order, the gates, the award.",
-    "Played by the tool (tools/slotmath/feature_model.h, until the spin cycles have settle functions of "
-    "their own): the order of a free game (hit kind, the wild feature, the paying evaluation), retriggers, "
-    "stocks and chaining, machine 3's sticky cells, the zone's extensions.",
+    "From the game's own series code (reels/free_series.h, the functions the free-game and zone cycles "
+    "run): a free game in its order (settleFreeGame: stops, machine 2's cell draw, the wild feature, the "
+    "paying evaluation and what it starts), machine 1's holds and machine 3's sticky cells "
+    "(endFreeGameFeature), the series with its awards and stocks (playFreeSeries), the zone's awards and "
+    "end (awardInZone, endZone) and the chaining between them.",
     "Player model of the bonus games (bonus/bonus_sim.h): machine 1's player taps 6 times a second through "
     "the 300-frame tap phase (30 taps with the opening one); machine 2 has nothing to choose; machine 3's "
     "player keeps a finger down and follows the catchable coin nearest the box; the gate is picked at "
@@ -309,8 +311,8 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
     out << st.spins << " paid spins and " << r->bonus.games << " bonus games on their own, seed " << o.sim.seed << ", "
         << r->jobs << " jobs, " << fmt("%.1f", r->seconds) << " s.\n\n";
     out << "| source | return | 99 % interval | from |\n|---|---:|---|---|\n";
-    const char* from[kSources] = {"game code", "game code", "spin-cycle rule (tool)", "tool's series (spin cycle)",
-                                  "tool's series (spin cycle)", "game code (bonus games)"};
+    const char* from[kSources] = {"game code", "game code", "spin-cycle rule (tool)", "game code (series)",
+                                  "game code (series)", "game code (bonus games)"};
     for (int s = 0; s < kSources; ++s) {
         if (s == kSourceBonus && f.split.valid) {
             out << "| bonus game (starts x average award) | " << pct(f.split.bonus) << " | ± "
@@ -388,8 +390,8 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
     out << "\n## Targets\n\n| target | value | met | why |\n|---|---:|---|---|\n";
     for (const Target& t : targets(f))
         out << "| " << t.what << " | " << t.value << " | " << (t.met ? "yes" : "NO") << " | " << t.why << " |\n";
-    out << "\nThe bonus games pay through the game's own code; the free-game series and the zone follow the tool's "
-           "order of their cycles until those are settlement code too.\n\n## What the figures rest on\n\n";
+    out << "\nThe bonus games, the free-game series and the zone pay through the game's own code.\n\n"
+           "## What the figures rest on\n\n";
     for (const char* note : kModelNotes) out << "- " << note << "\n";
 }
 

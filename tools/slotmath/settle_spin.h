@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "reels/draw_pic.h"
+#include "reels/free_series.h"
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
 #include "reels/win_line.h"
@@ -25,8 +26,8 @@ struct SettledSpin {
     bool free_flag = false;     // the final evaluation started free games
     bool bonus_flag = false;    // ... the bonus game
     bool hight_flag = false;    // ... the High Chance Zone
-    int free_reels = 0;         // reels showing 9 in the final window
-    int hight_reels = 0;        // reels showing 10 in the final window
+    int hit_kind = kHitNone;    // what the spin cycle starts from it (startedHitKind)
+    int hit_reels = 0;          // reels showing the started symbol (free games or the zone)
 };
 
 inline int64_t specialPays(const PayOut& out) {
@@ -69,7 +70,7 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng) {
     s.free_flag = out.free_flag;
     s.bonus_flag = out.bonus_flag;
     s.hight_flag = out.hight_flag;
-    s.free_reels = wc.free_reels;
-    s.hight_reels = wc.hight_reels;
+    s.hit_kind = startedHitKind(out);
+    s.hit_reels = startedReels(out, s.hit_kind);
     return s;
 }
