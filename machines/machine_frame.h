@@ -143,6 +143,8 @@ public:
     uint32_t spinModeHiding();
     // A series game's hand-over step: the bonus mode when a bonus starts, else 0.
     uint32_t stepHandOver();
+    // One frame of the reel states shared by a paid spin and a zone game.
+    void stepSpinReels(bool normal_play);
     // The presentation started before the reels move (sets spin_wait).
     void judgeAction(unsigned set);
     // The after presentation once the reels have stopped (sets spin_wait).

@@ -447,6 +447,35 @@ void MachineFrame::offerPost() { offerFacebookPost(payout.pay_total); }
 
 // --- the cycle -------------------------------------------------------------------------------------
 
+// The reel states a paid spin shares with the zone's games: the production,
+// the start, a restart, the turning reels, the after step and the reel back.
+void MachineFrame::stepSpinReels(bool normal_play) {
+    switch (spin_state) {
+        case kSpinProduction:
+            if (spin_count == 0) productionDraw();
+            if (tickReach()) spin_state = kSpinStartReels;
+            break;
+        case kSpinStartReels:
+            startReels();
+            break;
+        case kSpinRestart:
+            restartReels();
+            break;
+        case kSpinReels:
+            // The after step's wait starts from 0, not from the reels' wait.
+            if (tickReach()) nextState(kSpinAfter);
+            break;
+        case kSpinAfter:
+            if (const uint32_t next = stepAfter(normal_play); next != 0) nextState(next);
+            break;
+        case kSpinReelBack:
+            reelBack();
+            break;
+        default:
+            break;
+    }
+}
+
 uint32_t MachineFrame::spinModeNormal() {
     switch (spin_state) {
         case kSpinLock:
@@ -466,24 +495,12 @@ uint32_t MachineFrame::spinModeNormal() {
             if (uilayer.spin_flag && !slot_close_flag && !pending_close && spinStart()) nextState(kSpinProduction);
             break;
         case kSpinProduction:
-            if (spin_count == 0) productionDraw();
-            if (tickReach()) spin_state = kSpinStartReels;
-            break;
         case kSpinStartReels:
-            startReels();
-            break;
         case kSpinRestart:
-            restartReels();
-            break;
         case kSpinReels:
-            // The after step's wait starts from 0, not from the reels' wait.
-            if (tickReach()) nextState(kSpinAfter);
-            break;
         case kSpinAfter:
-            if (const uint32_t next = stepAfter(true); next != 0) nextState(next);
-            break;
         case kSpinReelBack:
-            reelBack();
+            stepSpinReels(true);
             break;
         case kSpinJackpot:
             if (spin_count++ == 0) jackpot.initJackpot();

@@ -353,23 +353,12 @@ uint32_t MachineFrame::spinModeHiding() {
             }
             break;
         case kSpinProduction:
-            if (spin_count == 0) productionDraw();
-            if (tickReach()) spin_state = kSpinStartReels;
-            break;
         case kSpinStartReels:
-            startReels();
-            break;
         case kSpinRestart:
-            restartReels();
-            break;
         case kSpinReels:
-            if (tickReach()) nextState(kSpinAfter);
-            break;
         case kSpinAfter:
-            if (const uint32_t next = stepAfter(false); next != 0) nextState(next);
-            break;
         case kSpinReelBack:
-            reelBack();
+            stepSpinReels(false);
             break;
         case kSpinFakeRestart:
             if (spin_count == 0) {
