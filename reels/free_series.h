@@ -95,6 +95,8 @@ constexpr bool seriesGoesOn(int played, int games, bool holding) { return played
 struct FreeGameOutcome {
     int64_t pay = 0;      // the game's win, coins (bet per line applied)
     int hit_kind = 0;     // what it started: kHitFree, kHitHight, kHitBonus or kHitNone
+    bool paid = false;    // the evaluation paid (win_flag): only a paying game is announced
+    bool bonus = false;   // the evaluation started the bonus game (bonus_flag)
     int hit_reels = 0;    // reels showing the started symbol (kinds 1 and 2)
     int wild_cells = 0;   // cells the feature turned wild
 };
@@ -132,7 +134,9 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
             break;
     }
     countWinLines(window, out, bet, bet_rate, true, kPicStatusNone);
-    g.pay = out.win_flag ? out.pay_total : 0;
+    g.paid = out.win_flag;
+    g.pay = g.paid ? out.pay_total : 0;
+    g.bonus = out.bonus_flag;
     g.hit_kind = startedHitKind(out);
     g.hit_reels = startedReels(out, g.hit_kind);
     return g;
@@ -159,11 +163,14 @@ FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, Pa
         const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop);
         ++s.games;
         s.total += g.pay;
-        if (g.pay != 0) {
+        // As the cycle: a paying game with a start is announced (its award
+        // by the started kind), then the hand-over enters the bonus game on
+        // the bonus flag and the series resumes at the game's end step. The
+        // evaluation sets one flag at most, so the flag and the kind agree.
+        if (g.paid) {
             if (g.hit_kind == kHitFree || g.hit_kind == kHitHight)
                 awardInFreeGames(machine, g.hit_kind, zoneGamesFor(machine, g.hit_reels), c);
-            if (g.hit_kind == kHitBonus) {
-                // The series resumes at the game's end step after the bonus.
+            if (g.bonus) {
                 ++s.bonus_starts;
                 on_bonus();
             }

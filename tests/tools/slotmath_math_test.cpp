@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bonus/bonus_sim.h"
 #include "support/game_fixture.h"
@@ -270,6 +271,51 @@ TEST_F(ShippedMachine, ReportReadsTheDataFolderItIsGiven) {
     EXPECT_NE(json.find("\"fraction\": \"" + fraction + "\""), std::string::npos) << json.substr(0, 400);
     const ExactReturn shipped = exactReturn<kStripLength>(m_.strips[0], m_.pay);
     EXPECT_NE(shipped.numerator(), ex.numerator()) << "the edit must change the return";
+    removeTree(dir);
+}
+
+// The volatility target weighs all three machines from the folder given: a
+// designer who adds bonus symbols to machine 3's normal strips sees machine
+// 3's spread rise in machine 1's sheet, and the reach of each machine stays
+// what its bonus rules and the strip check allow.
+TEST(VolatilityTarget, WeighsEveryMachineFromTheDataFolder) {
+    const std::string dir = makeTempDir("slotmath_spread");
+    fs::copy(SLOT_TEST_DATA_DIR, dir, fs::copy_options::recursive);
+    auto volatility = [&](const std::string& data) {
+        const std::string out = dir + "/report.json";
+        const std::string cmd = std::string(SLOT_TEST_BINARY_DIR) +
+                                "/slotmath report --machine 1 --json --spins 65536 --bonus-games 20000 --jobs 2 --data " +
+                                data + " > " + out + " 2> /dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(out);
+        const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = json.find("\"target\": \"volatility");
+        EXPECT_NE(at, std::string::npos) << json.substr(0, 300);
+        double sd[3] = {};
+        const size_t value = json.find("\"value\": \"", at);
+        EXPECT_EQ(std::sscanf(json.c_str() + value + 10, "%lf / %lf / %lf", &sd[0], &sd[1], &sd[2]), 3);
+        EXPECT_NE(json.find("1 in 2048.0 or more often", at), std::string::npos) << "the reel-back rows' floor";
+        return std::vector<double>(sd, sd + 3);
+    };
+    const std::vector<double> shipped = volatility(dir);
+    // Reel 3 of machine 3's normal strips: positions 30..33 become bonus symbols.
+    const std::string file = dir + "/sengoku/pic_nomal_3.xml";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t at = 0;
+    for (int r = 0; r < 3; ++r) at = text.find("<reel>", at) + 6;
+    for (int p = 0; p < 34; ++p) {
+        at = text.find("<pic>", at) + 5;
+        if (p >= 30) text.replace(at, text.find('<', at) - at, "11");
+    }
+    std::ofstream(file, std::ios::binary) << text;
+    const std::vector<double> edited = volatility(dir);
+    EXPECT_EQ(edited[0], shipped[0]) << "machine 1's own run is unchanged";
+    EXPECT_EQ(edited[1], shipped[1]);
+    EXPECT_GT(edited[2], shipped[2]) << "more bonus starts on machine 3 spread it wider";
     removeTree(dir);
 }
 

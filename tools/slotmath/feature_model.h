@@ -49,10 +49,12 @@ void bonus(int machine, R& rng, FeatureTally& t) {
 }
 
 // The zone of c.hight_game_num games, as the zone cycle settles each one:
-// a free-game or zone start is awarded, a bonus start plays the bonus game
-// and its own pay is not credited. Returns where play goes on.
-template <SpinRandom R>
-int playZone(const MachineMath& m, R& rng, PayOut& out, SeriesCounters& c, FeatureTally& t) {
+// a paying game's free-game or zone start is awarded, its pay credited
+// unless it started the bonus game, and the bonus flag hands over to the
+// bonus game (`on_bonus`, which plays it) before the next game. Returns
+// where play goes on.
+template <SpinRandom R, class OnBonus>
+int playZone(const MachineMath& m, R& rng, PayOut& out, SeriesCounters& c, FeatureTally& t, OnBonus&& on_bonus) {
     ++t.zone_series;
     for (int played = 0; played < c.hight_game_num;) {
         const SettledSpin s = settleSpin(m.strips[2], out, rng);
@@ -61,7 +63,7 @@ int playZone(const MachineMath& m, R& rng, PayOut& out, SeriesCounters& c, Featu
         if (!s.win) continue;
         if (s.hit_kind == kHitFree || s.hit_kind == kHitHight) awardInZone(m.machine, s.hit_kind, s.hit_reels, c);
         if (s.hit_kind != kHitBonus) t.zone_pay += s.total;
-        if (s.bonus_flag) bonus(m.machine, rng, t);
+        if (s.bonus_flag) on_bonus();
     }
     return endZone(m.machine, c);
 }
@@ -95,7 +97,7 @@ void playFeatures(const MachineMath& m, R& rng, PayOut& out, const SettledSpin& 
             tally.free_games += static_cast<uint32_t>(s.games);
             mode = s.next_mode;
         } else {
-            mode = feature_detail::playZone(m, rng, out, c, tally);
+            mode = feature_detail::playZone(m, rng, out, c, tally, [&] { feature_detail::bonus(m.machine, rng, tally); });
         }
     }
 }

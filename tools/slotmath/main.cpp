@@ -5,6 +5,7 @@
 //   slotmath enumerate --machine N [...] the full cycle against the exact return
 //
 // The data folder defaults to the data folder of the source tree.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +145,24 @@ int report(const Args& a) {
     o.sim.jobs = a.jobs;
     o.command = a.command;
     SimResult result;
-    if (a.spins > 0) result = runMonteCarlo(m, o.sim);
+    if (a.spins > 0) {
+        result = runMonteCarlo(m, o.sim);
+        if (o.sim.bonus_games > 0) {
+            for (int other = 1; other <= 3; ++other) {
+                if (other == a.machine) continue;
+                VolatilityPeer peer;
+                if (!loadMachineMath(a.data, other, peer.math, error)) {
+                    std::fprintf(stderr, "slotmath: %s\n", error.c_str());
+                    return 1;
+                }
+                SimOptions po = o.sim;
+                po.spins = 0;
+                po.bonus_games = std::min(o.sim.bonus_games, kPeerBonusGames);
+                peer.bonus = runMonteCarlo(peer.math, po).bonus;
+                o.peers.push_back(std::move(peer));
+            }
+        }
+    }
     writeReport(m, o, a.spins > 0 ? &result : nullptr, std::cout);
     if (!a.svg.empty()) {
         if (a.spins == 0) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
 #include <sstream>
 #include <vector>
@@ -38,6 +39,20 @@ struct Estimate {
     double mean = 0, half = 0;  // in bets per bet; 99 % half-width
 };
 
+// How far one machine's spread can move. A spin's variance is nearly all
+// its bonus awards': (bonus games per spin) x (an award's mean square), and
+// the mean square is the bonus rules'. So the start rate alone moves it,
+// between the floor the reel-back rows set and the most the return allows.
+struct Spread {
+    int machine = 0;
+    double mean_square = 0;  // one bonus award, bets^2
+    double award = 0;        // its mean, bets
+    double now = 0;          // standard deviation now, bets (the run's, or about sqrt(rate x mean square))
+    double floor_rate = 0;   // fewest bonus starts per spin the strip constraints allow
+    double most_rate = 0;    // most the return allows, with the least every other target leaves
+    double low = 0, high = 0;  // standard deviation at those rates, bets
+};
+
 struct Figures {
     ExactReturn exact[kStripSets];
     int counts[kStripSets][kReels][kSymbolIds] = {};
@@ -60,7 +75,49 @@ struct Figures {
     unsigned rate = 0;           // highest bet rate of the machine, coins per line
     int64_t max_possible_spin = 0;   // coins, highest bet
     int64_t max_possible_bonus = 0;  // coins, highest bet
+    std::vector<Spread> spreads;     // machines 1..3 in order, when the peers were run
 };
+
+// The least a return keeps for everything but the bonus game: free games
+// and the zone each start at least once in 400 spins and return at least 20
+// bets a series, and the jackpot takes its 5 %. The base game is left at 0.
+constexpr double kLeastBesideBonus = 20.0 / 400 + 20.0 / 400 + kJackpotShare;
+constexpr double kMostReturn = 0.97;
+
+// Bonus starts per spin with the fewest bonus symbols the strip check
+// allows: reels 2 to 4 hold the bonus symbol only where a reel back needs
+// it, so a reel shows it on the stops whose window covers one of those cells.
+double bonusFloorRate() {
+    double rate = 1;
+    for (int k = 1; k <= 3; ++k) {
+        bool cell[kStripLength] = {};
+        for (const ReelBackRow& row : kReelBackTbl)
+            if (row.hit_kind == kHitBonus) cell[stripIndex(row.pos[k] + 1)] = true;
+        int stops = 0;
+        for (int s = 0; s < kStripLength; ++s) {
+            bool shows = false;
+            for (int r = 0; r < kVisibleRows; ++r) shows = shows || cell[stripIndex(s + r)];
+            stops += shows ? 1 : 0;
+        }
+        rate *= static_cast<double>(stops) / kStripLength;
+    }
+    return rate;
+}
+
+Spread spreadOf(int machine, const BonusStats& b, double rate_now) {
+    Spread sp;
+    sp.machine = machine;
+    if (b.games == 0) return sp;
+    const double unit = kLines, n = static_cast<double>(b.games);
+    sp.mean_square = b.sum_sq / (unit * unit) / n;
+    sp.award = b.sum / unit / n;
+    sp.now = std::sqrt(rate_now * sp.mean_square);
+    sp.floor_rate = bonusFloorRate();
+    sp.most_rate = sp.award > 0 ? (kMostReturn - kLeastBesideBonus) / sp.award : 0;
+    sp.low = std::sqrt(sp.floor_rate * sp.mean_square);
+    sp.high = std::sqrt(sp.most_rate * sp.mean_square);
+    return sp;
+}
 
 Estimate estimate(double sum, double sum_sq, uint64_t n) {
     Estimate e;
@@ -78,7 +135,7 @@ uint64_t sumOf(const uint64_t (&a)[kReels]) {
     return s;
 }
 
-Figures compute(const MachineMath& m, const SimResult* r) {
+Figures compute(const MachineMath& m, const SimResult* r, const std::vector<VolatilityPeer>& peers) {
     Figures f;
     for (int s = 0; s < kStripSets; ++s) {
         f.exact[s] = exactReturn<kStripLength>(m.strips[s], m.pay);
@@ -136,7 +193,35 @@ Figures compute(const MachineMath& m, const SimResult* r) {
     f.bonus_games = r->bonus.games;
     f.free_games_avg = st.free_series ? static_cast<double>(st.free_games) / st.free_series : 0;
     f.zone_games_avg = st.zone_series ? static_cast<double>(st.zone_games) / st.zone_series : 0;
+    if (peers.size() == 2 && r->bonus.games > 0) {
+        for (int machine = 1; machine <= 3; ++machine) {
+            if (machine == m.machine) {
+                Spread own = spreadOf(machine, r->bonus, f.split.games_per_spin);
+                own.now = f.sd;
+                f.spreads.push_back(own);
+                continue;
+            }
+            for (const VolatilityPeer& p : peers) {
+                if (p.math.machine != machine) continue;
+                const ExactReturn ex = exactReturn<kStripLength>(p.math.strips[0], p.math.pay);
+                f.spreads.push_back(spreadOf(machine, p.bonus, static_cast<double>(ex.bonus_starts) / ex.combos));
+            }
+        }
+        if (f.spreads.size() != 3) f.spreads.clear();
+    }
     return f;
+}
+
+// A data file as the sheet names it: from the folder the tool runs in when
+// it lies below it, so a sheet made in the project names data/... wherever
+// the project is checked out.
+std::string shownPath(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::weakly_canonical(file, ec);
+    if (ec) return file;
+    const std::filesystem::path rel = abs.lexically_relative(std::filesystem::current_path(ec));
+    if (ec || rel.empty() || *rel.begin() == "..") return file;
+    return rel.generic_string();
 }
 
 std::string fmt(const char* format, double v) {
@@ -156,6 +241,39 @@ struct Target {
     bool met;
     std::string why;
 };
+
+// Rising spreads need some s1 < s2 < s3 with each inside its machine's reach.
+Target volatilityTarget(const Figures& f) {
+    const Spread& a = f.spreads[0];
+    const Spread& b = f.spreads[1];
+    const Spread& c = f.spreads[2];
+    const bool reachable = a.low < b.high && std::max(a.low, b.low) < c.high;
+    const bool rising = a.now < b.now && b.now < c.now;
+    std::string value;
+    for (const Spread& sp : f.spreads) value += (value.empty() ? "" : " / ") + fmt("%.1f", sp.now);
+    std::string why = "a spin's variance is nearly all (bonus games per spin) x (an award's mean square: ";
+    for (const Spread& sp : f.spreads)
+        why += (sp.machine > 1 ? " / " : "") + fmt("%.3g", sp.mean_square);
+    why += " bets^2 on machines 1 / 2 / 3, the bonus games' own tables). The strip check keeps the bonus starting " +
+           oneIn(a.floor_rate) + " or more often (the reel-back rows' bonus cells); the return, 97 % less at least " +
+           pct(kLeastBesideBonus) + " for free games, zone and jackpot, keeps it at most ";
+    for (const Spread& sp : f.spreads) why += (sp.machine > 1 ? " / " : "") + oneIn(sp.most_rate);
+    why += ". So the standard deviation can lie only within ";
+    for (const Spread& sp : f.spreads) why += (sp.machine > 1 ? ", " : "") + fmt("%.0f", sp.low) + "-" + fmt("%.0f", sp.high);
+    why += " bets. ";
+    if (!reachable) {
+        why += a.low >= b.high ? "Machine 1 never goes below " + fmt("%.1f", a.low) + " and machine 2 never above " +
+                                     fmt("%.1f", b.high) + ": no strips make it rise while the bonus rules stand"
+                               : "Machine 3 never goes above " + fmt("%.1f", c.high) +
+                                     ", below what machines 1 and 2 must exceed: no strips make it rise while the bonus "
+                                     "rules stand";
+    } else {
+        why += rising ? "It rises now" : "It can rise: move the bonus start rates within those reaches";
+    }
+    why += " (this machine's figure from the run, the others' about sqrt(exact start rate x mean square), from " +
+           std::to_string(kPeerBonusGames) + " bonus games each at most)";
+    return {"volatility (standard deviation of a paid spin) rising from machine 1 to 3", value + " bets", rising, why};
+}
 
 std::vector<Target> targets(const Figures& f) {
     std::vector<Target> t;
@@ -201,6 +319,7 @@ std::vector<Target> targets(const Figures& f) {
     t.push_back({"a zone returns at least 20 bets", fmt("%.2f bets", f.zone_avg), f.zone_avg >= 20, "zone strips"});
     t.push_back({"a bonus game returns at least 20 bets", fmt("%.2f bets", f.bonus_avg), f.bonus_avg >= 20,
                  "the bonus games' tables and the player model"});
+    if (f.spreads.size() == 3) t.push_back(volatilityTarget(f));
     t.push_back({"largest possible spin total fits the 32-bit pay total",
                  std::to_string(f.max_possible_spin) + " coins", f.max_possible_spin <= INT32_MAX,
                  "highest bet rate " + std::to_string(f.rate) + " x (special pays + 50 lines x the top line pay)"});
@@ -229,8 +348,9 @@ const char* const kModelNotes[] = {
     "of each bet in single precision) belongs to the spin cycle and is not played here. The forced "
     "free-game stops of a new record (spin 100 without a free game) are left out: they happen once per "
     "record.",
-    "A bonus start's own line and special pay is not credited by the spin cycle (only the bonus award is); "
-    "the sheet shows it as a negative source.",
+    "A bonus start's own line and special pay is not credited by the spin cycle or the zone (only the bonus "
+    "award is); the sheet shows it as a negative source. Inside a free-game series it goes into the series "
+    "total like every game's pay, as the free-game cycle adds it.",
 };
 
 // --- Markdown ------------------------------------------------------------------------
@@ -238,7 +358,8 @@ const char* const kModelNotes[] = {
 void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, const Figures& f, std::ostream& out) {
     out << "# PAR sheet: machine " << m.machine << " (" << m.name << ")\n\n";
     out << "Made by `" << o.command << "`.\n\n";
-    out << "Data: `" << m.files[0] << "`, `" << m.files[1] << "`, `" << m.files[2] << "`, `" << m.files[3]
+    out << "Data: `" << shownPath(m.files[0]) << "`, `" << shownPath(m.files[1]) << "`, `" << shownPath(m.files[2])
+        << "`, `" << shownPath(m.files[3])
         << "`. Pays are per coin of line bet; a spin bets 50 line bets on 50 lines.\n\n";
 
     out << "## Symbol counts\n\n";
@@ -416,7 +537,7 @@ std::string num(double v) { return fmt("%.10g", v); }
 void json(const MachineMath& m, const ReportOptions& o, const SimResult* r, const Figures& f, std::ostream& out) {
     out << "{\n  \"machine\": " << m.machine << ",\n  \"name\": " << jsonString(m.name)
         << ",\n  \"command\": " << jsonString(o.command) << ",\n  \"files\": [";
-    for (int i = 0; i <= kStripSets; ++i) out << (i ? ", " : "") << jsonString(m.files[i]);
+    for (int i = 0; i <= kStripSets; ++i) out << (i ? ", " : "") << jsonString(shownPath(m.files[i]));
     out << "],\n  \"symbol_counts\": {";
     for (int s = 0; s < kStripSets; ++s) {
         out << (s ? ", " : "") << "\n    " << jsonString(kStripSetNames[s]) << ": [";
@@ -495,7 +616,7 @@ void json(const MachineMath& m, const ReportOptions& o, const SimResult* r, cons
 }  // namespace
 
 void writeReport(const MachineMath& m, const ReportOptions& options, const SimResult* result, std::ostream& out) {
-    const Figures f = compute(m, result);
+    const Figures f = compute(m, result, options.peers);
     if (options.json) {
         json(m, options, result, f, out);
     } else {
