@@ -177,6 +177,13 @@ void resumeDescendants(Node* root) {
     }
 }
 
+size_t countDescendants(const Node* root) {
+    if (!root) return 0;
+    size_t n = 0;
+    for (const Node* c : root->getChildren()) n += 1 + countDescendants(c);
+    return n;
+}
+
 // --- transforms -------------------------------------------------------------------
 
 Affine Node::nodeToParentTransform() const {

@@ -214,6 +214,10 @@ protected:
 void pauseDescendants(Node* root);
 void resumeDescendants(Node* root);
 
+// Nodes in the tree below `root`, `root` itself not counted (the state
+// report; the soak compares it between spins to find nodes left behind).
+size_t countDescendants(const Node* root);
+
 // The root of what is drawn; the director runs one scene at a time.
 class Scene : public Node {
 public:
