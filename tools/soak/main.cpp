@@ -155,6 +155,7 @@ private:
     void checkFrameCredit(uint32_t state_before, int64_t series_before, int64_t pool_before, int64_t delta);
     bool idleStaysStill(int frames);
     void accountedStep();
+    void touchJackpot();
     void playSpins();
     void settle();
     void checkHeapFlat();
@@ -351,8 +352,13 @@ void Soak::playSpins() {
     long next_check = kCheckEvery;
     bool draining = false;
     long drain_frames = 0;
-    const long frame_limit = 6000L * opt_.spins + 10000;
-    while (spins_ < opt_.spins && failures_ < kMaxFailures && frames_ < frame_limit) {
+    // The longest series with a bonus game inside plays some tens of thousands
+    // of frames between two paid spins; far more is a machine that hangs.
+    constexpr long kStuckFrames = 200000;
+    long spins_seen = spins_, last_spin_frame = frames_;
+    while (spins_ < opt_.spins && failures_ < kMaxFailures) {
+        if (spins_ != spins_seen) spins_seen = spins_, last_spin_frame = frames_;
+        if (frames_ - last_spin_frame > kStuckFrames) break;
         if (inBonus()) {
             if (!playBonus()) return;
             continue;
@@ -370,6 +376,7 @@ void Soak::playSpins() {
         // The series' first game and the zone's games start with spin.
         if ((m_.machine_mode == kMachineFree || m_.machine_mode == kMachineZone) && m_.spin_state == kSpinLockWait)
             session_.key(eng::Key::Space);
+        touchJackpot();
         accountedStep();
         if (draining && idle() && !uilayer.auto_flag) {
             const bool drained = countActiveEffects() == idle_effects_ && countActiveObjects() == idle_objects_;
@@ -384,6 +391,11 @@ void Soak::playSpins() {
         fail("stuck: mode " + std::to_string(m_.machine_mode) + " state " + std::to_string(m_.spin_state));
 }
 
+// The jackpot award waits for a touch once its closing button shows.
+void Soak::touchJackpot() {
+    if (m_.spin_state == kSpinJackpot && frames_ % 10 == 0) session_.tap(center_pos_x, center_pos_y);
+}
+
 // Auto-play off, back to idle, the effects run out; then the machine left alone.
 void Soak::settle() {
     if (uilayer.auto_flag) session_.key(eng::Key::A);
@@ -396,6 +408,7 @@ void Soak::settle() {
         // A series still running plays out by hand.
         if ((m_.machine_mode == kMachineFree || m_.machine_mode == kMachineZone) && m_.spin_state == kSpinLockWait)
             session_.key(eng::Key::Space);
+        touchJackpot();
         accountedStep();
     }
     if (!idle()) {
@@ -477,7 +490,7 @@ int Soak::run() {
     resetWorld();
     char late_text[64];
     std::snprintf(late_text, sizeof late_text, "%.2f MiB (second half)", heap_late_ / 1048576.0);
-    const std::string late = heap_late_checks_ ? late_text : "second half not judged (a run of 500 spins or fewer)";
+    const std::string late = heap_late_checks_ ? late_text : "second half not judged (too few spins)";
     std::printf(
         "machine %d: %ld spins, %ld frames, %.1f s; %d free series, %d zones, %d bonus games, %d jackpots; "
         "ledger %lld + %lld - %lld + %lld = %lld; idle: %d effects, %d objects, %zu nodes; %ld pool checks, "
