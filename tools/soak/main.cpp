@@ -69,7 +69,7 @@ struct Options {
     uint32_t seed = 1;
     int bet = 2;
     std::string assets = SLOT_SOAK_ASSET_DIR;
-    std::string dump_dir;  // scene dumps of a node-count change go here
+    std::string dump_dir;  // scene dumps of the first idle tree and the first one that differs
 };
 
 // Bytes the program holds on the heap now (the sanitizer's allocator in the
@@ -138,7 +138,7 @@ private:
     bool atLobby() const { return mode() == kModeLobby; }
     bool atMachine() const { return mode() == playMode(opt_.machine); }
 
-    // One broken check, printed the first time only.
+    // One broken check; the first kMaxFailures are printed, then the run stops.
     void fail(const std::string& what) {
         ++failures_;
         if (failures_ <= kMaxFailures) std::fprintf(stderr, "soak: machine %d spin %ld: %s\n", opt_.machine, spins_, what.c_str());
@@ -171,7 +171,8 @@ private:
     int64_t start_coins_ = 0;
     int64_t bets_ = 0;
     int64_t credits_ = 0;
-    int64_t topup_ = 0;  // the coins the run gave the player by hand in the lobby
+    int bet_step_ = -1;  // the bet step the machine played
+    int64_t topup_ = 0;  // the coins the run gave the player before the title
     int free_series_ = 0, zones_ = 0, bonus_games_ = 0, jackpots_ = 0;
     // The idle machine's counts, taken at its first idle frame.
     int idle_effects_ = -1, idle_objects_ = -1;
@@ -215,6 +216,8 @@ bool Soak::reachMachine() {
     step();
     session_.tap(center_pos_x + 60.0f, center_pos_y - (static_cast<float>(opt_.bet) - 1.5f) * 44.0f - 5.0f);
     if (!stepUntil(&Soak::atMachine, 3000)) return false;
+    bet_step_ = bet_coin_id;
+    if (bet_step_ != opt_.bet) fail("the bet panel chose step " + std::to_string(bet_step_));
     return stepUntil(&Soak::idle, 600);
 }
 
@@ -492,10 +495,10 @@ int Soak::run() {
     std::snprintf(late_text, sizeof late_text, "%.2f MiB (second half)", heap_late_ / 1048576.0);
     const std::string late = heap_late_checks_ ? late_text : "second half not judged (too few spins)";
     std::printf(
-        "machine %d: %ld spins, %ld frames, %.1f s; %d free series, %d zones, %d bonus games, %d jackpots; "
+        "machine %d, bet step %d: %ld spins, %ld frames, %.1f s; %d free series, %d zones, %d bonus games, %d jackpots; "
         "ledger %lld + %lld - %lld + %lld = %lld; idle: %d effects, %d objects, %zu nodes; %ld pool checks, "
         "%ld tree checks; heap at idle %.2f MiB (first half) %s; peak RSS %.1f MiB; %s\n",
-        opt_.machine, spins_, frames_, seconds, free_series_, zones_, bonus_games_, jackpots_,
+        opt_.machine, bet_step_, spins_, frames_, seconds, free_series_, zones_, bonus_games_, jackpots_,
         static_cast<long long>(start_coins_), static_cast<long long>(topup_), static_cast<long long>(bets_),
         static_cast<long long>(credits_), static_cast<long long>(end), idle_effects_, idle_objects_, idle_nodes_,
         pool_checks_, node_checks_, heap_early_ / 1048576.0, late.c_str(), peakRssKiB() / 1024.0,
