@@ -24,6 +24,8 @@
 #include "engine/store.h"
 #include "engine/textures.h"
 #include "engine/window.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
@@ -322,6 +324,10 @@ std::string GameSession::stateJson() const {
     field("load_count_slot1", s ? s->load_count_slot1 : 0);
     field("load_count_slot2", s ? s->load_count_slot2 : 0);
     field("load_count_slot3", s ? s->load_count_slot3 : 0);
+    // What is running and standing: the soak compares these between spins.
+    field("effects_active", countActiveEffects());
+    field("objects_active", countActiveObjects());
+    field("node_count", static_cast<long long>(eng::countDescendants(eng::Director::instance().getRunningScene())));
     if (Slot::getSlotLayer()) {
         const MachineFrame* m = slot_type_id == 1   ? static_cast<const MachineFrame*>(&kanzashislot)
                                 : slot_type_id == 2 ? static_cast<const MachineFrame*>(&nangokuslot)

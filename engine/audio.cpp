@@ -53,7 +53,9 @@ Audio& Audio::instance() {
 }
 
 void Audio::record(Event e) {
-    if (recording_) events_.push_back(std::move(e));
+    if (!recording_) return;
+    if (events_.size() >= kEventLimit) events_.erase(events_.begin(), events_.begin() + kEventLimit / 2);
+    events_.push_back(std::move(e));
 }
 
 void Audio::preloadBackgroundMusic(const std::string& path) {

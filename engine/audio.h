@@ -28,7 +28,9 @@ public:
     void setEffectsVolume(float v);  // 0..1
     float getEffectsVolume() const { return effects_volume_; }
 
-    // What the game asked for, in order (headless tests read it).
+    // What the game asked for, in order (headless tests read it): at most the
+    // latest kEventLimit calls, a long run drops the older half when it fills.
+    static constexpr size_t kEventLimit = 4096;
     struct Event {
         enum Kind { PreloadMusic, PlayMusic, StopMusic, MusicVolume, PreloadEffect, PlayEffect, StopEffects, EffectsVolume } kind;
         std::string path;

@@ -138,9 +138,16 @@ FontCache& FontCache::instance() {
 }
 
 const BitmapFont* FontCache::getBitmapFont(const std::string& fnt_file) {
-    const std::string full = FileUtils::instance().fullPathForFilename(fnt_file);
+    FileUtils& files = FileUtils::instance();
+    if (found_root_ != files.getAssetRoot() || found_paths_ != files.getSearchPaths()) {
+        found_.clear();
+        found_root_ = files.getAssetRoot();
+        found_paths_ = files.getSearchPaths();
+    }
+    if (auto it = found_.find(fnt_file); it != found_.end()) return it->second;
+    const std::string full = files.fullPathForFilename(fnt_file);
     if (!full.empty()) {
-        if (auto it = fonts_.find(full); it != fonts_.end()) return it->second.get();
+        if (auto it = fonts_.find(full); it != fonts_.end()) return found_[fnt_file] = it->second.get();
     }
     if (failed_.count(fnt_file)) return nullptr;
     if (full.empty()) {
@@ -164,6 +171,7 @@ const BitmapFont* FontCache::getBitmapFont(const std::string& fnt_file) {
     }
     const BitmapFont* raw = font.get();
     fonts_[full] = std::move(font);
+    found_[fnt_file] = raw;
     return raw;
 }
 
@@ -173,6 +181,7 @@ void FontCache::removeAll() {
     for (auto& [path, font] : fonts_) retired->push_back(std::move(font));
     fonts_.clear();
     failed_.clear();
+    found_.clear();
 }
 
 int nextCodePoint(const std::string& s, size_t& i) {

@@ -44,13 +44,18 @@ class FontCache {
 public:
     static FontCache& instance();
     // Loads through the search paths once; null (logged once per name) when
-    // missing or malformed. Called by Label::createWithBMFont.
+    // missing or malformed. Called by Label::createWithBMFont. A name found
+    // once is not looked for on disk again while the asset root and the
+    // search paths stay as they were (a big win makes labels every frame).
     const BitmapFont* getBitmapFont(const std::string& fnt_file);
     void removeAll();
 
 private:
     std::map<std::string, std::unique_ptr<BitmapFont>> fonts_;
     std::map<std::string, bool> failed_;
+    std::map<std::string, const BitmapFont*, std::less<>> found_;  // requested name -> its font
+    std::string found_root_;
+    std::vector<std::string> found_paths_;
 };
 
 // Size in pixels of `text` set in `font`: the widest line's sum of advances

@@ -48,6 +48,7 @@ void log(const char* fmt, ...) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.lines.size() >= kLogRecordLimit) s.lines.erase(s.lines.begin(), s.lines.begin() + kLogRecordLimit / 2);
     s.lines.push_back(std::move(line));
 }
 

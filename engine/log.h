@@ -9,7 +9,9 @@ namespace eng {
 // printf-style line to standard error (and to the recorded log).
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Every line logged since the last clear; tests read it.
+// The lines logged since the last clear, at most the latest
+// kLogRecordLimit: a long run drops the older half when it fills. Tests read it.
+constexpr size_t kLogRecordLimit = 4096;
 const std::vector<std::string>& recordedLog();
 void clearRecordedLog();
 // On at program start; the game's --quiet-log and quiet tests switch it off.

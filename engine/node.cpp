@@ -17,6 +17,21 @@ uint64_t g_next_arrival = 1;
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
+// FNV-1a: cheap, and equal names always hash equal, which is all a lookup needs.
+uint32_t nameHash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+const uint32_t kEmptyNameHash = nameHash({});
+
+// Children a node holds before it keeps an index of their names.
+constexpr size_t kIndexFrom = 32;
+
 }  // namespace
 
 const char* nodeKindName(NodeKind kind) {
@@ -40,7 +55,20 @@ const char* nodeKindName(NodeKind kind) {
 
 std::unique_ptr<Node> Node::create() { return std::unique_ptr<Node>(new Node(NodeKind::Node)); }
 
-Node::Node(NodeKind kind) : kind_(kind) {}
+Node::Node(NodeKind kind) : kind_(kind), name_hash_(kEmptyNameHash) {}
+
+void Node::setName(std::string name) {
+    // Not listed while its parent takes all its children out (removeAllChildren).
+    bool listed = false;
+    if (parent_ && parent_->by_name_) {
+        const size_t at = parent_->orderIndex(this);
+        listed = at < parent_->ordered_.size() && parent_->ordered_[at] == this;
+    }
+    if (listed) parent_->indexRemove(this);
+    name_ = std::move(name);
+    name_hash_ = nameHash(name_);
+    if (listed) parent_->indexAdd(this);
+}
 
 Node::~Node() {
     // The derived part is gone already, so actions are dropped without their
@@ -60,39 +88,89 @@ void Node::adopt(std::unique_ptr<Node> child, int z) {
     child->parent_ = this;
     child->z_ = z;
     child->arrival_ = g_next_arrival++;
+    Node* raw = child.get();
     children_.push_back(std::move(child));
-    order_dirty_ = true;
+    insertOrdered(raw);
 }
 
-void Node::sortChildren() const {
-    ordered_.clear();
-    for (const auto& c : children_) ordered_.push_back(c.get());
-    // Arrival numbers are unique, so a plain sort keeps insertion order among equal z.
-    std::sort(ordered_.begin(), ordered_.end(), [](const Node* l, const Node* r) {
-        if (l->z_ != r->z_) return l->z_ < r->z_;
-        return l->arrival_ < r->arrival_;
+namespace {
+// Drawing order: ascending z, then arrival (unique, so the order is total).
+bool drawsBefore(const Node* l, int z, uint64_t arrival) {
+    if (l->getLocalZOrder() != z) return l->getLocalZOrder() < z;
+    return l->getOrderOfArrival() < arrival;
+}
+}  // namespace
+
+size_t Node::orderIndex(const Node* child) const {
+    const auto it = std::lower_bound(ordered_.begin(), ordered_.end(), child, [](const Node* l, const Node* c) {
+        return drawsBefore(l, c->z_, c->arrival_);
     });
-    order_dirty_ = false;
+    return static_cast<size_t>(it - ordered_.begin());
 }
 
-const std::vector<Node*>& Node::getChildren() const {
-    if (order_dirty_) sortChildren();
-    return ordered_;
+void Node::insertOrdered(Node* child) {
+    // A new arrival goes behind every sibling of its z: usually at the end.
+    size_t at = ordered_.size();
+    if (!ordered_.empty() && !drawsBefore(ordered_.back(), child->z_, child->arrival_)) at = orderIndex(child);
+    ordered_.insert(ordered_.begin() + static_cast<std::ptrdiff_t>(at), child);
+    if (by_name_) {
+        indexAdd(child);
+    } else if (ordered_.size() >= kIndexFrom) {
+        by_name_ = std::make_unique<NameIndex>();
+        for (Node* c : ordered_) (*by_name_)[c->name_hash_].push_back(c);  // in drawing order
+    }
 }
+
+void Node::indexAdd(Node* child) {
+    std::vector<Node*>& bucket = (*by_name_)[child->name_hash_];
+    auto at = bucket.end();
+    while (at != bucket.begin() && !drawsBefore(*(at - 1), child->z_, child->arrival_)) --at;
+    bucket.insert(at, child);
+}
+
+void Node::indexRemove(const Node* child) {
+    const auto it = by_name_->find(child->name_hash_);
+    if (it == by_name_->end()) return;
+    std::vector<Node*>& bucket = it->second;
+    bucket.erase(std::remove(bucket.begin(), bucket.end(), child), bucket.end());
+    // Effect sprites carry an entry's number in their name: keep only names in use.
+    if (bucket.empty()) by_name_->erase(it);
+}
+
+bool Node::eraseOrdered(const Node* child) {
+    const size_t at = orderIndex(child);
+    if (at >= ordered_.size() || ordered_[at] != child) return false;
+    ordered_.erase(ordered_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (by_name_) indexRemove(child);
+    return true;
+}
+
+const std::vector<Node*>& Node::getChildren() const { return ordered_; }
 
 Node* Node::getChildByName(std::string_view name) const {
-    for (Node* c : getChildren()) {
-        if (c->name_ == name) return c;
+    const uint32_t h = nameHash(name);
+    if (by_name_) {
+        const auto it = by_name_->find(h);
+        if (it == by_name_->end()) return nullptr;
+        for (Node* c : it->second) {
+            if (c->name_ == name) return c;
+        }
+        return nullptr;
+    }
+    for (Node* c : ordered_) {
+        if (c->name_hash_ == h && c->name_ == name) return c;
     }
     return nullptr;
 }
 
 void Node::setLocalZOrder(int z) {
     if (z == z_) return;
+    // Not listed while its parent takes all its children out: nothing to move.
+    const bool listed = parent_ && parent_->eraseOrdered(this);
     z_ = z;
     // A re-ordered node goes behind the others of its new z, as if added again.
     arrival_ = g_next_arrival++;
-    if (parent_) parent_->order_dirty_ = true;
+    if (listed) parent_->insertOrdered(this);
 }
 
 void Node::cleanupSubtree() {
@@ -110,7 +188,7 @@ void Node::removeChild(Node* child) {
     if (it == children_.end()) return;
     std::unique_ptr<Node> owned = std::move(*it);
     children_.erase(it);
-    order_dirty_ = true;
+    eraseOrdered(child);
     owned->parent_ = nullptr;
     owned->cleanupSubtree();
     Director::instance().destroyLater(std::move(owned));
@@ -129,7 +207,7 @@ void Node::removeAllChildren() {
     std::vector<std::unique_ptr<Node>> gone;
     gone.swap(children_);
     ordered_.clear();
-    order_dirty_ = false;
+    by_name_.reset();
     for (auto& c : gone) {
         c->parent_ = nullptr;
         c->cleanupSubtree();
@@ -175,6 +253,13 @@ void resumeDescendants(Node* root) {
         c->setOwnPaused(false);
         resumeDescendants(c);
     }
+}
+
+size_t countDescendants(const Node* root) {
+    if (!root) return 0;
+    size_t n = 0;
+    for (const Node* c : root->getChildren()) n += 1 + countDescendants(c);
+    return n;
 }
 
 // --- transforms -------------------------------------------------------------------

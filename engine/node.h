@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/types.h"
@@ -54,7 +55,7 @@ public:
 
     // --- identity -------------------------------------------------------
     const std::string& getName() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
 
     // --- tree ------------------------------------------------------------
     // Adds `child` with z-order `z`; returns it. Null in, null out.
@@ -176,15 +177,29 @@ protected:
 
 private:
     void adopt(std::unique_ptr<Node> child, int z);
-    void sortChildren() const;
+    // Where `child` stands in ordered_ (it must be a child); the list is
+    // sorted by (z, arrival), so a binary search finds it.
+    size_t orderIndex(const Node* child) const;
+    void insertOrdered(Node* child);
+    bool eraseOrdered(const Node* child);  // false when it was not listed
     void cleanupSubtree();
 
     NodeKind kind_;
     std::string name_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
-    mutable std::vector<Node*> ordered_;  // drawing order, rebuilt when dirty
-    mutable bool order_dirty_ = false;
+    // Drawing order, kept sorted as children come, go and change z (a long
+    // run adds and removes effect sprites every frame: a re-sort each time
+    // cost more than the game).
+    std::vector<Node*> ordered_;
+    // Name hash -> the children of that hash in drawing order, built once a
+    // node holds many children (the machine layer holds hundreds, and every
+    // running effect looks its sprite up by name each frame).
+    using NameIndex = std::unordered_map<uint32_t, std::vector<Node*>>;
+    std::unique_ptr<NameIndex> by_name_;
+    uint32_t name_hash_;
+    void indexAdd(Node* child);
+    void indexRemove(const Node* child);
     int z_ = 0;
     uint64_t arrival_ = 0;
 
@@ -213,6 +228,10 @@ protected:
 // scene when it opens and when it closes.
 void pauseDescendants(Node* root);
 void resumeDescendants(Node* root);
+
+// Nodes in the tree below `root`, `root` itself not counted (the state
+// report; the soak compares it between spins to find nodes left behind).
+size_t countDescendants(const Node* root);
 
 // The root of what is drawn; the director runs one scene at a time.
 class Scene : public Node {

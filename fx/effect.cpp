@@ -79,6 +79,12 @@ int getEffectNo() {
     return kEffectPoolSize - 1;
 }
 
+int countActiveEffects() {
+    int n = 0;
+    for (const Effect& e : effect) n += e.active_flag ? 1 : 0;
+    return n;
+}
+
 void Effect::chackObject() {
     if (!active_flag) return;
     eng::Node* scene = Slot::getSlotScene();

@@ -300,6 +300,9 @@ constexpr unsigned kEffectScriptCount = 77;  // script numbers 0..76
 constexpr unsigned kEffectStepStart = 0;
 constexpr unsigned kEffectStepWaitOut = 98;
 constexpr unsigned kEffectStepEnd = 99;
+// Machine 2's free-game cycle sends its wild bubbles (script 58) here when
+// the reels have stopped: they burst and end.
+constexpr unsigned kWildBubblesBurstStep = 5;
 
 extern Effect effect[kEffectPoolSize];
 
@@ -310,6 +313,8 @@ extern const EffectScript effect_script_tbl[kEffectScriptCount];
 
 // Lowest free entry; 767 when every entry is active.
 int getEffectNo();
+// Entries in use now (the state report and the soak's leak check).
+int countActiveEffects();
 
 // The one starter: takes getEffectNo()'s entry and writes active_flag,
 // effect_no, script_no, step_no 0, reserved_flag and owner; the caller then

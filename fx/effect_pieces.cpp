@@ -211,9 +211,11 @@ void Effect::mainEffect056() {
 }
 
 // 58: bubbles round a wild cell of machine 2: after p frames the pieces come
-// up and turn; they stay until the free-game cycle writes 99.
+// up and turn; they stay until the free-game cycle sends them to step 5, where
+// the ring flies apart and everything fades in 10 frames, then the end.
 void Effect::mainEffect058() {
-    enum : unsigned { kDelay = 1, kGrow = 2, kTurn = 3 };
+    enum : unsigned { kDelay = 1, kGrow = 2, kTurn = 3, kBurst = kWildBubblesBurstStep };
+    constexpr int kBurstFrames = 10;
     switch (step_no) {
     case kEffectStepStart:
         beginScript(kDelay);
@@ -245,6 +247,24 @@ void Effect::mainEffect058() {
         setEffectSpriteScale(at, "id_bubble_eff", scale);
         setEffectSpriteScale(at, "id_wild_eff", scale);
         setEffectSpriteRotation(at, "id_circle_eff", rotation);
+        break;
+    }
+    case kBurst: {
+        // Sent here before its delay ran out, it has nothing to show.
+        eng::Node* at = home();
+        if (!at || countPast(kBurstFrames)) {
+            nextStep(kEffectStepEnd);
+            break;
+        }
+        const float opacity = 255.0f * static_cast<float>(kBurstFrames - frame_count) / kBurstFrames;
+        rotation += 3.0f;
+        setEffectSpriteScale(at, "id_circle_eff", 1.0f + 0.1f * static_cast<float>(frame_count));
+        setEffectSpriteRotation(at, "id_circle_eff", rotation);
+        setEffectSpriteAlpha(at, "id_bubble_eff", opacity);
+        setEffectSpriteAlpha(at, "id_wild_eff", opacity);
+        if (eng::Node* ring = at->getChildByName("id_circle_eff")) {
+            for (eng::Node* b : ring->getChildren()) b->setOpacity(static_cast<uint8_t>(opacity));
+        }
         break;
     }
     default:

@@ -27,6 +27,12 @@ int getObjectNo() {
     return kObjectPoolSize - 1;
 }
 
+int countActiveObjects() {
+    int n = 0;
+    for (const ObjectItem& o : obj) n += o.active_flag ? 1 : 0;
+    return n;
+}
+
 void ObjectItem::chackObject() {
     if (!active_flag) return;
     eng::Node* scene = Slot::getSlotScene();

@@ -150,6 +150,8 @@ extern const ObjectScript object_script_tbl[kObjectScriptCount];
 
 // Lowest free entry; 63 when every entry is active.
 int getObjectNo();
+// Entries in use now (the state report and the soak's leak check).
+int countActiveObjects();
 
 // The one starter: takes getObjectNo()'s entry and writes active_flag,
 // script_no, owner, step_no 0, frame_count 0 and whole_value 0; the caller then writes what

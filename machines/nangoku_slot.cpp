@@ -17,7 +17,6 @@ constexpr uint32_t kFishWait = 120;
 constexpr int kBubbleTail = 120;
 constexpr int kBubbleZ = 19;
 constexpr float kClipLift = 7.0f;
-constexpr unsigned kBubbleBurstStep = 5;
 constexpr uint32_t kBurstWait = 10;
 }  // namespace
 
@@ -57,7 +56,7 @@ void NangokuSlot::endWildCellEffects() {
     for (int32_t n : numeric.free2_effect_no) {
         if (n < 0 || n >= kEffectPoolSize) continue;
         Effect& e = effect[n];
-        if (e.active_flag && e.script_no == kEffWildBubbles) e.step_no = kBubbleBurstStep;
+        if (e.active_flag && e.script_no == kEffWildBubbles) e.step_no = kWildBubblesBurstStep;
         any = true;
     }
     spin_wait = any ? kBurstWait : 0;

@@ -10,11 +10,13 @@
 #include "app/tree_dump.h"
 #include "engine/director.h"
 #include "fx/effect.h"
+#include "fx/object_item.h"
 #include "rules/game_clock.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "support/game_fixture.h"
+#include "support/json_peek.h"
 #include "ui/charge_menu.h"
 #include "ui/ui_layer.h"
 
@@ -348,3 +350,28 @@ TEST_F(MasterLoop, TitleStartPictureBlinksEvery61Frames) {
 }
 
 }  // namespace
+
+// The state report's counts of what runs and stands, as the soak reads them:
+// the nodes the scene dump lists, and the pool entries in use.
+TEST_F(MasterLoop, StateReportCountsTheTreeAndTheRunningPoolEntries) {
+    launch(onDate(2026, 12, 22));
+    steps(120);
+    const std::string before = session.stateJson();
+    const auto lines = dumpNodeLines(dumpSceneTree(eng::Director::instance().getRunningScene(), 120));
+    EXPECT_EQ(jsonNumber(before, "node_count"), static_cast<double>(lines.size()));
+    const double effects = jsonNumber(before, "effects_active").value_or(-1);
+    const double objects = jsonNumber(before, "objects_active").value_or(-1);
+    ASSERT_GE(effects, 0);
+    ASSERT_GE(objects, 0);
+
+    // A coin burst adds its one sprite; object script 0 runs and shows nothing.
+    startEffect(kEffCoinBurst, Slot::getSlotScene(), {.x = 100, .y = 100, .time_frames = 600, .z = 5});
+    startObject(0, Slot::getSlotScene());
+    step();
+    const std::string after = session.stateJson();
+    EXPECT_EQ(jsonNumber(after, "effects_active"), effects + 1);
+    EXPECT_EQ(jsonNumber(after, "objects_active"), objects + 1);
+    EXPECT_EQ(jsonNumber(after, "node_count"), static_cast<double>(lines.size() + 1));
+    EXPECT_EQ(jsonNumber(after, "node_count"),
+              static_cast<double>(dumpNodeLines(dumpSceneTree(eng::Director::instance().getRunningScene(), 121)).size()));
+}

@@ -218,6 +218,23 @@ TEST_F(AudioTest, MissingFileIsRecordedLoggedOnceAndNotPlayed) {
     EXPECT_EQ(logCount("sound/Android/SE/nope.ogg"), 1);
 }
 
+// A long run plays millions of sounds: the record keeps the latest ones only.
+TEST_F(AudioTest, RecordKeepsTheLatestRequestsWithinItsLimit) {
+    const size_t played = 3 * eng::Audio::kEventLimit + 7;
+    for (size_t i = 0; i < played; ++i) audio.setEffectsVolume(static_cast<float>(i % 100) / 100.0f);
+    audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f);
+    ASSERT_LE(audio.events().size(), eng::Audio::kEventLimit);
+    ASSERT_GE(audio.events().size(), eng::Audio::kEventLimit / 2);
+    EXPECT_EQ(audio.events().back().kind, eng::Audio::Event::PlayEffect) << "the newest is kept";
+    // The ones before it are the latest volume calls, in order.
+    const auto& ev = audio.events();
+    const size_t n = ev.size();
+    for (size_t back = 1; back < n; ++back) {
+        ASSERT_EQ(ev[n - 1 - back].kind, eng::Audio::Event::EffectsVolume);
+        ASSERT_FLOAT_EQ(ev[n - 1 - back].value, static_cast<float>((played - back) % 100) / 100.0f) << back;
+    }
+}
+
 TEST_F(AudioTest, RecordingCanBePausedAndResetRestoresStart) {
     audio.setRecording(false);
     audio.playBackgroundMusic("sound/Android/BGM/menu.ogg", true);

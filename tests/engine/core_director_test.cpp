@@ -170,6 +170,19 @@ TEST_F(DirectorTest, LogRecordsFormattedLinesAndAlertsReachTheBackend) {
     EXPECT_EQ(backend().alerts()[0].title, "Share");
 }
 
+// The log of a long run keeps its latest lines, not every line since launch.
+TEST_F(DirectorTest, LogRecordKeepsTheLatestLinesWithinItsLimit) {
+    clearRecordedLog();
+    const int lines = 2 * static_cast<int>(kLogRecordLimit) + 5;
+    for (int i = 0; i < lines; ++i) log("line %d", i);
+    ASSERT_LE(recordedLog().size(), kLogRecordLimit);
+    ASSERT_GE(recordedLog().size(), kLogRecordLimit / 2);
+    const size_t n = recordedLog().size();
+    EXPECT_EQ(recordedLog().back(), "line " + std::to_string(lines - 1));
+    EXPECT_EQ(recordedLog().front(), "line " + std::to_string(lines - static_cast<int>(n))) << "in order, none skipped";
+    clearRecordedLog();
+}
+
 TEST_F(DirectorTest, WebViewAsksTheBackendToOpenItsAddress) {
     WebView* w = scene->addChild(WebView::create());
     w->loadURL("https://example.com/more");

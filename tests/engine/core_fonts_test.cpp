@@ -134,6 +134,26 @@ TEST_F(LabelTest, BitmapLabelIsMeasuredInPoints) {
     EXPECT_EQ(FontCache::instance().getBitmapFont("fonts/gyo.fnt"), l->getBitmapFont()) << "loaded once";
 }
 
+// A name is resolved on disk once, not for every label made with it, and
+// again when the search paths or the asset root change.
+TEST_F(LabelTest, FontNameIsResolvedOnceUntilTheSearchPathsChange) {
+    const BitmapFont* first = FontCache::instance().getBitmapFont("fonts/gyo.fnt");
+    ASSERT_NE(first, nullptr);
+    fs::remove(dir + "/fonts/gyo.fnt");
+    EXPECT_EQ(FontCache::instance().getBitmapFont("fonts/gyo.fnt"), first) << "not looked for again";
+
+    fs::create_directories(dir + "/other/fonts");
+    std::ofstream(dir + "/other/fonts/gyo.fnt") << kFont;
+    FileUtils::instance().setSearchPaths({"other"});
+    const BitmapFont* other = FontCache::instance().getBitmapFont("fonts/gyo.fnt");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first) << "the other folder's file";
+    EXPECT_EQ(other->file, dir + "/other/fonts/gyo.fnt");
+
+    FileUtils::instance().setSearchPaths({"ld"});
+    EXPECT_EQ(FontCache::instance().getBitmapFont("fonts/gyo.fnt"), nullptr) << "gone from the root";
+}
+
 TEST_F(LabelTest, UnreadableFontIsLoggedOnceAndEstimated) {
     for (int i = 0; i < 3; ++i) {
         std::unique_ptr<Label> l = Label::createWithBMFont("fonts/broken.fnt", "abc");

@@ -1,6 +1,7 @@
 // Node tree: drawing order, look-up, removal rules and transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -82,6 +83,65 @@ TEST_F(NodeTest, LookUpFindsFirstDirectChildInDrawingOrder) {
     scene->removeChildByName("twin");  // first match only
     EXPECT_EQ(scene->getChildByName("twin"), late);
     EXPECT_EQ(scene->getChildrenCount(), 2u);
+}
+
+// The drawing order is kept up as children come, go, change z and change
+// names (no re-sort): after every operation of a long random mix it equals
+// a plain stable sort by z of the children in insertion order, and a look-up
+// by name finds the first of that order.
+TEST_F(NodeTest, OrderAndLookUpStayRightThroughManyAddsRemovesAndChanges) {
+    struct Ref {
+        Node* node;
+        int z;
+        uint64_t arrival;
+        std::string name;
+    };
+    std::vector<Ref> ref;
+    uint64_t arrival = 0;
+    uint32_t r = 12345;
+    auto next = [&r](uint32_t n) {
+        r = r * 1103515245u + 12345u;
+        return (r >> 8) % n;
+    };
+    for (int op = 0; op < 4000; ++op) {
+        const uint32_t what = ref.empty() ? 0 : next(10);
+        if (what < 4) {  // add, often at the top z, sometimes below
+            const int z = static_cast<int>(next(6)) - 2;
+            const std::string name = "n" + std::to_string(next(40));
+            Node* n = scene->addChild(Node::create(), z, name);
+            ref.push_back({n, z, ++arrival, name});
+        } else if (what < 7) {  // remove one
+            const size_t i = next(static_cast<uint32_t>(ref.size()));
+            scene->removeChild(ref[i].node);
+            ref.erase(ref.begin() + static_cast<long>(i));
+        } else if (what < 9) {  // a new z goes behind the others of that z
+            const size_t i = next(static_cast<uint32_t>(ref.size()));
+            const int z = static_cast<int>(next(6)) - 2;
+            ref[i].node->setLocalZOrder(z);
+            if (z != ref[i].z) ref[i].z = z, ref[i].arrival = ++arrival;
+        } else {  // renamed in place
+            const size_t i = next(static_cast<uint32_t>(ref.size()));
+            ref[i].name = "n" + std::to_string(next(40));
+            ref[i].node->setName(ref[i].name);
+        }
+        std::vector<Ref> want = ref;
+        std::stable_sort(want.begin(), want.end(), [](const Ref& a, const Ref& b) {
+            return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
+        });
+        const std::vector<Node*>& got = scene->getChildren();
+        ASSERT_EQ(got.size(), want.size()) << "op " << op;
+        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i].node) << "op " << op << " place " << i;
+        const std::string probe = "n" + std::to_string(next(40));
+        Node* first = nullptr;
+        for (const Ref& w : want) {
+            if (w.name == probe) {
+                first = w.node;
+                break;
+            }
+        }
+        ASSERT_EQ(scene->getChildByName(probe), first) << "op " << op << " name " << probe;
+        if (op % 500 == 0) Director::instance().tick();  // the removed ones go at frame end
+    }
 }
 
 TEST_F(NodeTest, RemovedNodeStopsAtOnceAndIsDestroyedAtFrameEnd) {

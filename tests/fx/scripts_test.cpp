@@ -554,6 +554,38 @@ TEST_F(Scripts, LineRunnerOnALineThatDoesNotExistEndsAtOnce) {
     EXPECT_EQ(busyEffects(), 0);
 }
 
+// Machine 2's free-game cycle ends its wild bubbles by sending them to their
+// burst step, not to 99: they must end from there with their nodes.
+TEST_F(Scripts, WildBubblesBurstOnTheFreeGameCommandAndLeaveNothing) {
+    struct Case {
+        const char* when;
+        int frames_before;  // frames run before the command
+        bool built;         // the pieces stand when it comes
+    };
+    const Case cases[] = {{"while turning", 60, true}, {"while growing", 4 + 3, true}, {"before its delay ran out", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        machine->removeAllChildren();
+        resetGame();
+        Effect& e = startEffect(kEffWildBubbles, machine, {.x = 240, .y = 160, .time_frames = 300, .z = 19, .param_no = 4});
+        for (int f = 0; f < c.frames_before; ++f) frame();
+        eng::Node* home = machine->getChildByName(e.sprite_name);
+        ASSERT_EQ(home != nullptr, c.built);
+        ASSERT_TRUE(e.active_flag);
+        e.step_no = kWildBubblesBurstStep;
+        if (c.built) {
+            frame();
+            frame();
+            ASSERT_TRUE(e.active_flag) << "the burst takes a few frames";
+            auto* wild = spriteOf(home, "id_wild_eff");
+            ASSERT_NE(wild, nullptr);
+            EXPECT_LT(wild->getOpacity(), 255) << "the pieces fade as they burst";
+        }
+        ASSERT_GT(drain(30), 0) << "the bubbles never ended";
+        EXPECT_EQ(machine->getChildrenCount(), 0u) << "left nodes behind";
+    }
+}
+
 // --- every script from a plain start ----------------------------------------------
 
 struct Lifetime {
