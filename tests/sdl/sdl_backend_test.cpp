@@ -571,6 +571,21 @@ TEST_F(SdlDisplay, WindowInputBecomesTouchesAndLifecycleEventsInDesignPoints) {
     }
 }
 
+TEST_F(SdlDisplay, AHeldKeyRepeatsOnlyForMovingThroughAList) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (SDL_Keycode k : {SDLK_SPACE, SDLK_h, SDLK_DOWN, SDLK_UP}) {
+        SDL_Event held = key(k);
+        held.key.repeat = 1;
+        ASSERT_EQ(SDL_PushEvent(&held), 1) << SDL_GetError();
+    }
+    std::vector<eng::Key> got;
+    backend->pollEvents([&](const eng::PlatformEvent& e) {
+        if (e.kind == eng::PlatformEvent::KeyDown) got.push_back(e.key);
+    });
+    EXPECT_EQ(got, (std::vector<eng::Key>{eng::Key::Down, eng::Key::Up}));
+}
+
 TEST_F(SdlDisplay, PausingWhileATouchIsHeldEndsTheTouchFirst) {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/input_script.h"
 #include "app/slot.h"
 #include "app/tree_dump.h"
 #include "engine/director.h"
@@ -352,6 +354,46 @@ TEST_F(HistoryPanelTest, KeysWheelButtonsAndClicksStayInsideTheList) {
     ASSERT_TRUE(session.press(kBody + "/id_history_close"));
     step();
     EXPECT_EQ(panel(), nullptr);
+}
+
+// A script file reaches the panel as a player would: H, the wheel, a click
+// on a row, Escape; a dump while it shows holds it, the run goes on after.
+TEST_F(HistoryPanelTest, AScriptDrivesItWithKeysTheWheelAndClicks) {
+    openMachine1();
+    keep(games(20));
+    const long f = session.frame();
+    const std::string shown = save_dir + "/shown.json", after = save_dir + "/after.json";
+    const std::string row = kBody + "/id_history_rows/id_history_row2";
+    std::string text;
+    for (const auto& [at, line] : std::vector<std::pair<long, std::string>>{
+             {1, "key h"}, {2, "wheel -5"}, {3, "press " + row}, {4, "key down"}, {4, "dump " + shown},
+             {5, "key escape"}, {6, "dump " + after}}) {
+        text += std::to_string(f + at) + " " + line + "\n";
+    }
+    std::vector<ScriptEvent> script;
+    std::string error;
+    ASSERT_TRUE(parseInputScript(text, script, error)) << error;
+    LaunchOptions o;
+    o.frames = f + 10;
+    ASSERT_EQ(session.run(o, script), 0);
+    EXPECT_EQ(session.frame(), f + 10) << "Escape closed the panel and did not end the run";
+    EXPECT_EQ(panel(), nullptr);
+
+    auto slurp = [](const std::string& path) {
+        std::string out;
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;) out.append(buf, n);
+            std::fclose(file);
+        }
+        return out;
+    };
+    const std::string during = slurp(shown), later = slurp(after);
+    ASSERT_FALSE(during.empty());
+    ASSERT_FALSE(later.empty());
+    // Scrolled 5 rows down, row 2 clicked (game 20 - 6 = 14), then one down: game 13.
+    EXPECT_NE(during.find("\"text\":\"Game 13 "), std::string::npos);
+    EXPECT_EQ(later.find(kHistoryPanelName), std::string::npos);
 }
 
 // The same seeded play with and without the panel: once it closes, the

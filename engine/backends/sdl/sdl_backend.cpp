@@ -276,7 +276,8 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
     switch (e.type) {
         case SDL_QUIT: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
         case SDL_KEYDOWN:
-            if (e.key.repeat) break;
+            // A held key repeats only where that means going on through a list.
+            if (e.key.repeat && e.key.keysym.sym != SDLK_UP && e.key.keysym.sym != SDLK_DOWN) break;
             switch (e.key.keysym.sym) {
                 // Escape quits unless an open panel takes it (the director decides).
                 case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Escape}); break;
