@@ -31,6 +31,7 @@
 #include "reels/pay_out.h"
 #include "reels/win_lamp.h"
 #include "rules/game_history.h"
+#include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "support/game_fixture.h"
 #include "ui/history_panel.h"
@@ -416,9 +417,8 @@ TEST_F(HistoryPanelTest, AfterClosingTheMachinePlaysOnExactlyAsWithoutIt) {
         }
         openMachine1(dir);
         keep(kept);
-        int panel_frames = 0;
+        const int spins_before = userdata.spin_counter;
         if (with_panel) {
-            const long opened = session.frame();
             pressKey(eng::Key::H);
             ASSERT_NE(panel(), nullptr);
             for (int i = 0; i < 8; ++i) pressKey(eng::Key::Down);  // through both foreign games
@@ -426,7 +426,6 @@ TEST_F(HistoryPanelTest, AfterClosingTheMachinePlaysOnExactlyAsWithoutIt) {
             step();
             pressKey(eng::Key::Escape);
             ASSERT_EQ(panel(), nullptr);
-            panel_frames = static_cast<int>(session.frame() - opened);
         } else {
             step();  // the frame the other run's Escape closes the panel in, which plays on
         }
@@ -435,7 +434,7 @@ TEST_F(HistoryPanelTest, AfterClosingTheMachinePlaysOnExactlyAsWithoutIt) {
         steps(900);
         pressKey(eng::Key::Space);
         steps(900);
-        EXPECT_GT(panel_frames, with_panel ? 10 : -1);
+        EXPECT_EQ(userdata.spin_counter, spins_before + 2) << "both spins were played";
         const std::string state = strip(session.stateJson());
         const std::string tree = strip(dumpSceneTree(eng::Director::instance().getRunningScene(), 0));
         if (!with_panel) {
