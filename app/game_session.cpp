@@ -240,6 +240,13 @@ bool GameSession::press(const std::string& path) {
 
 void GameSession::key(eng::Key k) { eng::Director::instance().postEvent({eng::PlatformEvent::KeyDown, {}, k}); }
 
+void GameSession::wheel(float notches) {
+    const eng::Size vis = eng::Director::instance().getVisibleSize();
+    eng::PlatformEvent e{eng::PlatformEvent::Wheel, {vis.width * 0.5f, vis.height * 0.5f}};
+    e.wheel = notches;
+    eng::Director::instance().postEvent(e);
+}
+
 void GameSession::background() { eng::Director::instance().postEvent({eng::PlatformEvent::Background, {}}); }
 void GameSession::foreground() { eng::Director::instance().postEvent({eng::PlatformEvent::Foreground, {}}); }
 
@@ -265,6 +272,7 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
                     }
                     break;
                 case ScriptEvent::Key: key(eng::keyFromName(e.text.c_str())); break;
+                case ScriptEvent::Wheel: wheel(e.x); break;
                 case ScriptEvent::Background: background(); break;
                 case ScriptEvent::Foreground: foreground(); break;
                 case ScriptEvent::Dump: dumps.push_back(&e); break;

@@ -58,8 +58,10 @@ public:
     // A tap at the centre of the node at `path` below the master layer; false
     // when there is no such node now.
     bool press(const std::string& path);
-    // A key press (the desktop keys: space, a, b, backspace, 9, 0).
+    // A key press (the desktop keys: space, a, b, backspace, 9, 0, h, escape, up, down).
     void key(eng::Key k);
+    // The mouse wheel turned `notches` at the screen centre (positive away from the player).
+    void wheel(float notches);
     void background();
     void foreground();
 

@@ -80,9 +80,16 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
             e.text = w[2];
         } else if (verb == "key") {
             if (w.size() != 3 || eng::keyFromName(w[2].c_str()) == eng::Key::None)
-                return fail("key needs one of space, a, b, backspace, 9, 0");
+                return fail("key needs one of space, a, b, backspace, 9, 0, h, escape, up, down");
             e.kind = ScriptEvent::Key;
             e.text = w[2];
+        } else if (verb == "wheel") {
+            // Whole notches, as a wheel turns; a big number is a long spin, not a fault.
+            long notches = 0;
+            if (w.size() != 3 || !parseLong(w[2], notches) || notches == 0 || notches < -1000 || notches > 1000)
+                return fail("wheel needs a whole number of notches from -1000 to 1000, not 0");
+            e.kind = ScriptEvent::Wheel;
+            e.x = static_cast<float>(notches);
         } else if (verb == "background" || verb == "foreground") {
             if (w.size() != 2) return fail(verb + " takes no arguments");
             e.kind = verb == "background" ? ScriptEvent::Background : ScriptEvent::Foreground;

@@ -1,7 +1,8 @@
 // Scripted input for headless runs and replays: one event a line,
 //   FRAME tap X Y          a touch at design point (X, Y), origin bottom left
 //   FRAME press PATH       a tap at the centre of the node PATH below the master layer
-//   FRAME key NAME         a key press: space, a, b, backspace, 9 or 0 (the desktop keys)
+//   FRAME key NAME         a key press: space, a, b, backspace, 9, 0, h, escape, up or down (the desktop keys)
+//   FRAME wheel N          the mouse wheel turned N notches (positive away from the player) at the screen centre
 //   FRAME background       the app goes to the background
 //   FRAME foreground       and comes back
 //   FRAME dump FILE        write the scene tree to FILE after that frame
@@ -13,9 +14,9 @@
 #include <vector>
 
 struct ScriptEvent {
-    enum Kind { Tap, Press, Background, Foreground, Dump, Key } kind = Tap;
+    enum Kind { Tap, Press, Background, Foreground, Dump, Key, Wheel } kind = Tap;
     long frame = 0;       // 1-based
-    float x = 0, y = 0;   // Tap
+    float x = 0, y = 0;   // Tap; Wheel: x is the notches
     std::string text;     // Press: node path; Dump: file; Key: key name
     int line = 0;         // source line, for messages
 };

@@ -85,9 +85,15 @@ void Director::deliverEvent(const PlatformEvent& e) {
         case PlatformEvent::Quit:
             quit_ = true;
             break;
-        case PlatformEvent::KeyDown:
+        case PlatformEvent::KeyDown: {
             // Like touches, no keys reach an app in the background.
-            if (animating_) detail::dispatchKey(e.key);
+            const bool taken = animating_ && detail::dispatchKey(e.key);
+            // Escape quits unless a panel open on screen took it to close.
+            if (e.key == Key::Escape && !taken) quit_ = true;
+            break;
+        }
+        case PlatformEvent::Wheel:
+            if (animating_) detail::dispatchWheel(e.wheel, e.point);
             break;
         case PlatformEvent::WindowChanged:
             // Not input: a window moved while the game waits is still saved.

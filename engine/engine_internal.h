@@ -32,7 +32,8 @@ void dispatchTouch(Scene* scene, const PlatformEvent& e);  // step 1, one touch 
 void resetTouch();
 
 // --- keys (keys.cpp) ------------------------------------------------------
-void dispatchKey(Key key);  // step 1, one key press
+bool dispatchKey(Key key);  // step 1, one key press; true when a listener took it
+void dispatchWheel(float notches, Vec2 at);  // step 1, the mouse wheel
 void resetKeys();
 
 // --- desktop window (window.cpp) -----------------------------------------

@@ -15,7 +15,8 @@ namespace {
 
 struct KeyListener {
     Node* owner;  // null once dropped
-    std::function<void(Key)> on_key;
+    std::function<bool(Key)> on_key;          // true: the key was taken
+    std::function<void(float, Vec2)> on_wheel;  // set instead for a wheel listener
 };
 
 std::vector<std::shared_ptr<KeyListener>>& listeners() {
@@ -34,16 +35,39 @@ constexpr KeyNameRow kKeyNames[] = {
     {Key::Backspace, "backspace"},
     {Key::Nine, "9"},
     {Key::Zero, "0"},
+    {Key::H, "h"},
+    {Key::Escape, "escape"},
+    {Key::Up, "up"},
+    {Key::Down, "down"},
 };
 
 }  // namespace
 
 void addKeyListener(Node* owner, std::function<void(Key)> on_key) {
+    if (!on_key) {
+        addKeyTaker(owner, nullptr);
+        return;
+    }
+    addKeyTaker(owner, [on_key = std::move(on_key)](Key k) {
+        on_key(k);
+        return false;
+    });
+}
+
+void addKeyTaker(Node* owner, std::function<bool(Key)> on_key) {
     if (!owner || !on_key) {
         log("key listener without an owner node or a handler ignored");
         return;
     }
-    listeners().push_back(std::make_shared<KeyListener>(KeyListener{owner, std::move(on_key)}));
+    listeners().push_back(std::make_shared<KeyListener>(KeyListener{owner, std::move(on_key), nullptr}));
+}
+
+void addWheelListener(Node* owner, std::function<void(float, Vec2)> on_wheel) {
+    if (!owner || !on_wheel) {
+        log("wheel listener without an owner node or a handler ignored");
+        return;
+    }
+    listeners().push_back(std::make_shared<KeyListener>(KeyListener{owner, nullptr, std::move(on_wheel)}));
 }
 
 void removeKeyListeners(Node* owner) {
@@ -73,13 +97,24 @@ const char* keyName(Key key) {
 
 namespace detail {
 
-void dispatchKey(Key key) {
-    if (key == Key::None) return;
+bool dispatchKey(Key key) {
+    if (key == Key::None) return false;
+    bool taken = false;
     // A copy: a handler may add or drop listeners (a screen closing on the key).
     const std::vector<std::shared_ptr<KeyListener>> now = listeners();
     for (const auto& l : now) {
-        if (!l->owner || !l->owner->isRunning() || l->owner->isPausedInTree()) continue;
-        l->on_key(key);
+        if (!l->on_key || !l->owner || !l->owner->isRunning() || l->owner->isPausedInTree()) continue;
+        if (l->on_key(key)) taken = true;
+    }
+    return taken;
+}
+
+void dispatchWheel(float notches, Vec2 at) {
+    if (!(notches > 0.0f || notches < 0.0f)) return;  // nothing turned, or not a number
+    const std::vector<std::shared_ptr<KeyListener>> now = listeners();
+    for (const auto& l : now) {
+        if (!l->on_wheel || !l->owner || !l->owner->isRunning() || l->owner->isPausedInTree()) continue;
+        l->on_wheel(notches, at);
     }
 }
 

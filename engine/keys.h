@@ -6,7 +6,12 @@
 //
 // Callers: the HUD registers one on its root when it is built, and turns the
 // keys into the presses of its buttons; the master layer registers one for
-// the volume keys 9 and 0.
+// the volume keys 9 and 0; the machine layer one for H (the history panel),
+// and the panel its own, which takes Escape (see addKeyTaker) and hears the
+// mouse wheel.
+//
+// Escape quits the game unless a listener running in the same frame takes it
+// (a panel that closes on it): the director asks dispatchKey's answer.
 #pragma once
 
 #include <functional>
@@ -19,10 +24,17 @@ class Node;
 
 // Registers `on_key` for `owner`.
 void addKeyListener(Node* owner, std::function<void(Key)> on_key);
-// Drops every key listener of `owner` (removal and destruction do this).
+// The same, for a handler that answers true when it took the key: a taken
+// Escape does not quit. Listeners later in the order still hear the key.
+void addKeyTaker(Node* owner, std::function<bool(Key)> on_key);
+// The mouse wheel (PlatformEvent::Wheel), to the same owners under the same
+// rules: `notches` positive away from the player; `at` in design points.
+void addWheelListener(Node* owner, std::function<void(float notches, Vec2 at)> on_wheel);
+// Drops every key and wheel listener of `owner` (removal and destruction do this).
 void removeKeyListeners(Node* owner);
 
-// "space", "a", "b", "backspace", "9", "0" to their key; Key::None for any other name.
+// "space", "a", "b", "backspace", "9", "0", "h", "escape", "up", "down" to
+// their key; Key::None for any other name.
 Key keyFromName(const char* name);
 const char* keyName(Key key);
 

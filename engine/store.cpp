@@ -16,6 +16,7 @@
 //   value conversion   - reading a value of another type than asked for
 //   open / close       - opening, checking and moving a damaged file aside
 //   reads and writes
+//   row tables
 //   batches
 #include "engine/store.h"
 
@@ -190,6 +191,17 @@ bool hasWalContent(const std::string& db_path) {
     std::error_code ec;
     const auto size = fs::file_size(db_path + "-wal", ec);
     return !ec && size > 0;
+}
+
+// A row table's name goes into the SQL text, so only plain names pass.
+bool validTableName(const std::string& t) {
+    if (t.empty() || t.size() > 64 || equalsNoCase(t, "kv")) return false;
+    if (t.front() >= '0' && t.front() <= '9') return false;
+    for (const char c : t) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return !(t.size() > 7 && equalsNoCase(t.substr(0, 7), "sqlite_"));
 }
 
 // How long a write waits for another program's lock. A retry while refused
@@ -663,6 +675,107 @@ void KeyValueStore::setInt(const std::string& key, int64_t v) {
 
 void KeyValueStore::setString(const std::string& key, const std::string& v) {
     write(key, 0, &v);
+}
+
+// ---------------------------------------------------------------------------
+// row tables
+
+template <class Bind>
+bool KeyValueStore::rowWrite(const std::string& table, const std::string& sql, const char* what, Bind&& bind) {
+    if (!validTableName(table)) {
+        log("store: %s: \"%s\" is not a table name the store keeps", what, table.c_str());
+        if (batch_depth_ > 0) batch_failed_ = true;
+        return false;
+    }
+    if (batch_depth_ == 0) retryWritable();
+    if (!db_) {
+        writeFailed(what);
+        return false;
+    }
+    if (batch_depth_ > 0 && batch_failed_) return false;
+    const bool quick = batch_depth_ == 0 && refused_;
+    if (quick) sqlite3_busy_timeout(db_, 0);
+
+    const std::string create = "CREATE TABLE IF NOT EXISTS " + table + "(id INTEGER PRIMARY KEY, body TEXT)";
+    int rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            bind(st);
+            rc = sqlite3_step(st);
+        }
+    }
+    const std::string why = sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    if (quick) sqlite3_busy_timeout(db_, kBusyWaitMs);
+    if (rc == SQLITE_DONE) {
+        write_error_logged_ = false;
+        if (batch_depth_ == 0) setRefused(false, nullptr);
+        return true;
+    }
+    if (isRefusalCode(rc)) {
+        setRefused(true, why.c_str());
+    } else if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+        // Always logged: a row written twice is a fault of the caller.
+        log("store: %s to %s refused (%s)", what, table.c_str(), why.c_str());
+    } else {
+        writeFailed(what);
+    }
+    if (batch_depth_ > 0) batch_failed_ = true;
+    return false;
+}
+
+bool KeyValueStore::appendRow(const std::string& table, int64_t id, const std::string& body) {
+    return rowWrite(table, "INSERT INTO " + table + "(id, body) VALUES(?1, ?2)", "a row", [&](sqlite3_stmt* st) {
+        sqlite3_bind_int64(st, 1, id);
+        sqlite3_bind_text(st, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+    });
+}
+
+bool KeyValueStore::trimRows(const std::string& table, int64_t keep) {
+    const std::string sql = "DELETE FROM " + table + " WHERE id NOT IN (SELECT id FROM " + table +
+                            " ORDER BY id DESC LIMIT ?1)";
+    return rowWrite(table, sql, "a trim of rows", [&](sqlite3_stmt* st) {
+        sqlite3_bind_int64(st, 1, keep < 0 ? 0 : keep);
+    });
+}
+
+std::vector<KeyValueStore::Row> KeyValueStore::loadRows(const std::string& table) {
+    std::vector<Row> rows;
+    if (!db_) return rows;
+    if (!validTableName(table)) {
+        log("store: \"%s\" is not a table name the store keeps", table.c_str());
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st,
+                                nullptr);
+    bool present = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) present = sqlite3_column_int(st, 0) > 0, rc = SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (rc == SQLITE_DONE && present) {
+        const std::string sql = "SELECT id, body FROM " + table + " ORDER BY id";
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            rows.push_back({sqlite3_column_int64(st, 0), columnText(st, 1)});
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        ++read_failures_;
+        readFailed(table.c_str());
+        rows.clear();
+    } else {
+        read_error_logged_ = false;
+    }
+    sqlite3_finalize(st);
+    return rows;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,11 @@
 // A file that is not a readable database is logged, renamed aside
 // (store.db.damaged-<time>) and replaced by a new empty store.
 //
+// Beside kv, the file may hold row tables of the game's own (the game
+// history): name(id INTEGER PRIMARY KEY, body TEXT), made on first write.
+// Their writes join the running batch like the sets, so a row goes in with
+// the record save it belongs to or not at all.
+//
 // A store that refuses writes (a read-only file or folder, or another program
 // holding the write lock) is still read, so the player's record loads; the
 // refusal is logged, readOnly() says so, and every later write tries again
@@ -18,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,6 +57,20 @@ public:
     void setBool(const std::string& key, bool v);
     void setInt(const std::string& key, int64_t v);
     void setString(const std::string& key, const std::string& v);
+
+    // --- row tables (names: letters, digits and '_') ---------------------------
+    struct Row {
+        int64_t id;        // the row's key, chosen by the caller (rising)
+        std::string body;  // the caller's text
+    };
+    // Adds a row. An id already in the table is refused (logged) and fails
+    // the running batch: a row is written once, never overwritten.
+    bool appendRow(const std::string& table, int64_t id, const std::string& body);
+    // Deletes every row but the `keep` with the highest ids.
+    bool trimRows(const std::string& table, int64_t keep);
+    // Every row, lowest id first; none when the table is not there yet.
+    // A failed read is logged and counts in readFailures().
+    std::vector<Row> loadRows(const std::string& table);
 
     // All-or-nothing group of writes.
     void beginBatch();
@@ -89,6 +109,11 @@ private:
     // Finds `key` and leaves get_ on its row; false when missing or failed.
     bool seek(const std::string& key);
     void write(const std::string& key, int64_t i, const std::string* s);
+    // One write statement of a row table (the table made first), run as the
+    // sets are: retried while refused, failing the batch it is part of.
+    // `bind` binds the statement's values.
+    template <class Bind>
+    bool rowWrite(const std::string& table, const std::string& sql, const char* what, Bind&& bind);
     void readFailed(const char* what);
     void writeFailed(const char* what);
 

@@ -58,15 +58,17 @@ struct Affine {
 };
 
 // The keys the game listens to (desktop keyboard, scripted input).
-enum class Key : uint8_t { None, Space, A, B, Backspace, Nine, Zero };
+enum class Key : uint8_t { None, Space, A, B, Backspace, Nine, Zero, H, Escape, Up, Down };
 
 // One input or lifecycle event from the platform.
 struct PlatformEvent {
     // WindowChanged: the desktop window moved, resized or went in or out of
-    // full screen (engine/window.h reports it to the game).
-    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit, KeyDown, WindowChanged } kind;
+    // full screen (engine/window.h reports it to the game). Wheel: the mouse
+    // wheel turned over the window (engine/keys.h hands it on).
+    enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit, KeyDown, WindowChanged, Wheel } kind;
     Vec2 point;            // design points, for touches
     Key key = Key::None;   // for KeyDown
+    float wheel = 0.0f;    // for Wheel: notches, positive away from the player (scroll up)
 };
 
 }  // namespace eng

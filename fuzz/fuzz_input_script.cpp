@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require((e.kind != ScriptEvent::Press && e.kind != ScriptEvent::Dump && e.kind != ScriptEvent::Key) ||
                           !e.text.empty(),
                       "a press, dump or key without its word");
+        fuzz::require(e.kind != ScriptEvent::Wheel || (e.x >= -1000.0f && e.x <= 1000.0f && e.x != 0.0f),
+                      "a wheel turn of no notch, or beyond the limit");
         last = e.frame;
     }
     fuzz::accepted();

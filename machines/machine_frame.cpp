@@ -13,6 +13,7 @@
 #include "bonus/jackpot3.h"
 #include "engine/extra_nodes.h"
 #include "engine/files.h"
+#include "engine/keys.h"
 #include "engine/sprite.h"
 #include "engine/textures.h"
 #include "fx/effect.h"
@@ -33,6 +34,7 @@
 #include "rules/sound.h"
 #include "scene/back.h"
 #include "scene/sprite_helpers.h"
+#include "ui/history_panel.h"
 #include "ui/how_to_play.h"
 #include "ui/ui_layer.h"
 
@@ -107,6 +109,17 @@ void forEachArchive(const char* folder, void (*fn)(const std::string& base)) {
 
 bool linePays(int l) { return payout.line_pay[l].pay != 0; }
 
+// H opens the history only over a machine at rest in normal play: no spin,
+// series, bonus game or auto-play under way, no press waiting, the master
+// loop in the machine's own mode (not the shop). A message box pauses this
+// layer, so its key never comes here then.
+bool historyMayOpen(const MachineFrame& m) {
+    const Slot* master = Slot::instance();
+    const int play_mode = kModeMachine1 + 10 * (m.machineNo() - 1);
+    return master && master->mode_no == play_mode && m.machine_mode == kMachineNormal && m.isIdleForClose() &&
+           !uilayer.auto_flag && !uilayer.spin_flag && !slot_close_flag && !pending_close;
+}
+
 }  // namespace
 
 // --- opening ------------------------------------------------------------------------------
@@ -133,6 +146,9 @@ void MachineFrame::initMachine() {
     eng::Node* scene = Slot::getSlotScene();
     if (!scene) return;
     eng::Node* layer = entryNode(scene, kLayerName, 0.0f, 0.0f, kLayerZ);
+    eng::addKeyListener(layer, [this](eng::Key key) {
+        if (key == eng::Key::H && historyMayOpen(*this)) HistoryPanel::open();
+    });
     initModeStatus();
     // A refused file keeps the table it had and logs its name; the machine still opens.
     loadMachineData(machine_no_);

@@ -32,7 +32,8 @@ TEST(InputScript, MalformedLinesAreNamed) {
         {"5 tap 1 y\n", "line 1"},         {"\n\n7 fly\n", "line 3"},     {"5 press\n", "line 1"},
         {"5 background now\n", "line 1"},  {"5\n", "line 1"},             {"1 tap 1 2\n2 dump\n", "line 2"},
         {"5 tap nan 2\n", "line 1"},      {"5 key\n", "line 1"},        {"5 key enter\n", "line 1"},
-        {"5 key space a\n", "line 1"},
+        {"5 key space a\n", "line 1"},    {"5 wheel\n", "line 1"},       {"5 wheel 0\n", "line 1"},
+        {"5 wheel 1.5\n", "line 1"},      {"5 wheel 1001\n", "line 1"},  {"5 wheel -2 3\n", "line 1"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptEvent> ev;
@@ -56,13 +57,26 @@ TEST(InputScript, AnOverlongUnknownEventIsQuotedCutShort) {
 TEST(InputScript, KeyLinesNameTheDesktopKeys) {
     std::vector<ScriptEvent> ev;
     std::string error;
-    ASSERT_TRUE(parseInputScript("3 key space\n4 key a\n5 key b\n6 key backspace\n7 key 9\n8 key 0\n", ev, error))
+    ASSERT_TRUE(parseInputScript("3 key space\n4 key a\n5 key b\n6 key backspace\n7 key 9\n8 key 0\n"
+                                 "9 key h\n10 key escape\n11 key up\n12 key down\n",
+                                 ev, error))
         << error;
-    ASSERT_EQ(ev.size(), 6u);
-    const char* names[] = {"space", "a", "b", "backspace", "9", "0"};
+    ASSERT_EQ(ev.size(), 10u);
+    const char* names[] = {"space", "a", "b", "backspace", "9", "0", "h", "escape", "up", "down"};
     for (size_t i = 0; i < ev.size(); ++i) {
         EXPECT_EQ(ev[i].kind, ScriptEvent::Key);
         EXPECT_EQ(ev[i].text, names[i]);
         EXPECT_EQ(ev[i].frame, static_cast<long>(i + 3));
     }
+}
+
+TEST(InputScript, WheelLinesCountNotchesEitherWay) {
+    std::vector<ScriptEvent> ev;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("4 wheel -3\n2 wheel 1\n", ev, error)) << error;
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].kind, ScriptEvent::Wheel);
+    EXPECT_EQ(ev[0].frame, 2);
+    EXPECT_EQ(ev[0].x, 1.0f);
+    EXPECT_EQ(ev[1].x, -3.0f);
 }

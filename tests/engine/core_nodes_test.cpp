@@ -395,3 +395,47 @@ TEST_F(NodeTest, KeysReachListenersOfRunningUnpausedOwnersUntilRemoved) {
     EXPECT_EQ(keyFromName("backspace"), Key::Backspace);
     EXPECT_EQ(keyFromName("enter"), Key::None);
 }
+
+// Escape quits unless a listener takes it (a panel closing on it); the wheel
+// reaches wheel listeners under the same rules as keys.
+TEST_F(NodeTest, EscapeQuitsUnlessTakenAndTheWheelReachesItsListeners) {
+    auto& director = Director::instance();
+    Scene* scene = director.getRunningScene();
+    Node* panel = scene->addChild(Node::create());
+    Node* other = scene->addChild(Node::create());
+    bool panel_open = true;
+    int plain_heard = 0;
+    addKeyListener(other, [&](Key k) { plain_heard += k == Key::Escape; });
+    addKeyTaker(panel, [&](Key k) {
+        if (k != Key::Escape || !panel_open) return false;
+        panel_open = false;
+        return true;
+    });
+    std::vector<float> turned;
+    addWheelListener(panel, [&](float n, Vec2 at) {
+        turned.push_back(n);
+        EXPECT_FLOAT_EQ(at.x, 12.0f);
+    });
+    auto escape = [&] { director.postEvent({PlatformEvent::KeyDown, {}, Key::Escape}); };
+    auto wheel = [&](float n) {
+        PlatformEvent e{PlatformEvent::Wheel, {12.0f, 30.0f}};
+        e.wheel = n;
+        director.postEvent(e);
+    };
+
+    escape();
+    wheel(-2.0f);
+    director.tick();
+    EXPECT_FALSE(panel_open);
+    EXPECT_FALSE(director.quitRequested()) << "the panel took Escape";
+    EXPECT_EQ(plain_heard, 1) << "a listener that does not take keys still hears it";
+
+    panel->setOwnPaused(true);
+    wheel(3.0f);  // a paused owner hears nothing
+    director.tick();
+    EXPECT_EQ(turned, std::vector<float>{-2.0f});
+
+    escape();  // nobody takes it now
+    director.tick();
+    EXPECT_TRUE(director.quitRequested());
+}

@@ -565,4 +565,74 @@ TEST_F(StoreTest, UnusableFolderGivesFallbacksAndOneLogLineForWrites) {
     EXPECT_FALSE(fs::exists(bad));
 }
 
+// ---------------------------------------------------------------------------
+// row tables
+
+TEST_F(StoreTest, RowsGoInWithTheirBatchOrNotAtAll) {
+    ASSERT_TRUE(store.open(dir));
+    EXPECT_TRUE(store.loadRows("history").empty()) << "a missing table reads as no rows";
+    store.beginBatch();
+    store.setInt("Coin2", 10);
+    EXPECT_TRUE(store.appendRow("history", 1, "one"));
+    EXPECT_TRUE(store.appendRow("history", 2, "two"));
+    EXPECT_TRUE(store.commitBatch());
+
+    // A second write of a kept id fails the whole batch: the coins of a
+    // credit made twice do not land either.
+    eng::clearRecordedLog();
+    store.beginBatch();
+    store.setInt("Coin2", 20);
+    EXPECT_FALSE(store.appendRow("history", 2, "again"));
+    EXPECT_FALSE(store.commitBatch());
+    EXPECT_TRUE(logHas("refused")) << "the refused row is not logged";
+
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(store.getInt("Coin2"), 10);
+    const auto rows = store.loadRows("history");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, 1);
+    EXPECT_EQ(rows[0].body, "one");
+    EXPECT_EQ(rows[1].body, "two");
+    // The file keeps its kv table as it was, so older builds still read it.
+    RawDb other(db_path);
+    EXPECT_EQ(other.typed("Coin2"), "integer|10");
+}
+
+TEST_F(StoreTest, TrimKeepsTheHighestIds) {
+    ASSERT_TRUE(store.open(dir));
+    for (int64_t id : {5, 1, 9, 3, 7}) ASSERT_TRUE(store.appendRow("history", id, std::to_string(id)));
+    EXPECT_TRUE(store.trimRows("history", 3));
+    std::vector<int64_t> ids;
+    for (const auto& r : store.loadRows("history")) ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{5, 7, 9}));
+}
+
+TEST_F(StoreTest, TableNamesThatAreNotPlainAreRefused) {
+    ASSERT_TRUE(store.open(dir));
+    for (const char* name : {"", "kv", "KV", "sqlite_master", "a b", "x;DROP TABLE kv", "1st"}) {
+        eng::clearRecordedLog();
+        EXPECT_FALSE(store.appendRow(name, 1, "x")) << name;
+        EXPECT_TRUE(logHas("not a table name")) << name;
+        EXPECT_TRUE(store.loadRows(name).empty()) << name;
+    }
+    store.setInt("Coin1", 4);
+    EXPECT_EQ(store.getInt("Coin1"), 4) << "kv is untouched";
+}
+
+TEST_F(StoreTest, RowsOfAReadOnlyStoreLoadAndWritesAreRefused) {
+    ASSERT_TRUE(store.open(dir));
+    ASSERT_TRUE(store.appendRow("history", 1, "kept"));
+    store.close();
+    fs::permissions(db_path, fs::perms::owner_read, fs::perm_options::replace);
+    if (::access(db_path.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who may write any file";
+    ASSERT_TRUE(store.open(dir));
+    ASSERT_TRUE(store.readOnly());
+    const auto rows = store.loadRows("history");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].body, "kept");
+    EXPECT_FALSE(store.appendRow("history", 2, "new"));
+    store.close();
+    fs::permissions(db_path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
 }  // namespace

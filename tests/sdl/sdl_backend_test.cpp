@@ -507,6 +507,13 @@ SDL_Event mouseMotion(int x, int y, bool held) {
     e.motion.state = held ? SDL_BUTTON_LMASK : 0;
     return e;
 }
+SDL_Event mouseWheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return e;
+}
 SDL_Event key(SDL_Keycode k) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -526,7 +533,9 @@ TEST_F(SdlDisplay, WindowInputBecomesTouchesAndLifecycleEventsInDesignPoints) {
         mouseButton(SDL_MOUSEBUTTONUP, 0, 0),     // no press open: nothing
         key(SDLK_p),
         key(SDLK_p),
-        key(SDLK_ESCAPE),
+        key(SDLK_h),
+        mouseWheel(-2),                           // two notches towards the player
+        key(SDLK_ESCAPE),                         // a key: the director quits unless a panel takes it
     };
     for (SDL_Event e : script) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 
@@ -536,19 +545,45 @@ TEST_F(SdlDisplay, WindowInputBecomesTouchesAndLifecycleEventsInDesignPoints) {
     struct Want {
         eng::PlatformEvent::Kind kind;
         Vec2 point;
+        eng::Key key = eng::Key::None;
+        float wheel = 0.0f;
     };
     const Want want[] = {
-        {eng::PlatformEvent::TouchBegan, {100, 270}}, {eng::PlatformEvent::TouchMoved, {150, 20}},
-        {eng::PlatformEvent::TouchEnded, {480, 0}},   {eng::PlatformEvent::Background, {}},
-        {eng::PlatformEvent::Foreground, {}},         {eng::PlatformEvent::Quit, {}},
+        {eng::PlatformEvent::TouchBegan, {100, 270}},
+        {eng::PlatformEvent::TouchMoved, {150, 20}},
+        {eng::PlatformEvent::TouchEnded, {480, 0}},
+        {eng::PlatformEvent::Background, {}},
+        {eng::PlatformEvent::Foreground, {}},
+        {eng::PlatformEvent::KeyDown, {}, eng::Key::H},
+        {eng::PlatformEvent::Wheel, {}, eng::Key::None, -2.0f},
+        {eng::PlatformEvent::KeyDown, {}, eng::Key::Escape},
     };
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(got[i].kind, want[i].kind);
+        EXPECT_EQ(got[i].key, want[i].key);
+        EXPECT_EQ(got[i].wheel, want[i].wheel);
+        // The wheel reports where the pointer is, which this test does not set.
+        if (got[i].kind == eng::PlatformEvent::Wheel) continue;
         EXPECT_NEAR(got[i].point.x, want[i].point.x, 0.01f);
         EXPECT_NEAR(got[i].point.y, want[i].point.y, 0.01f);
     }
+}
+
+TEST_F(SdlDisplay, AHeldKeyRepeatsOnlyForMovingThroughAList) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (SDL_Keycode k : {SDLK_SPACE, SDLK_h, SDLK_DOWN, SDLK_UP}) {
+        SDL_Event held = key(k);
+        held.key.repeat = 1;
+        ASSERT_EQ(SDL_PushEvent(&held), 1) << SDL_GetError();
+    }
+    std::vector<eng::Key> got;
+    backend->pollEvents([&](const eng::PlatformEvent& e) {
+        if (e.kind == eng::PlatformEvent::KeyDown) got.push_back(e.key);
+    });
+    EXPECT_EQ(got, (std::vector<eng::Key>{eng::Key::Down, eng::Key::Up}));
 }
 
 TEST_F(SdlDisplay, PausingWhileATouchIsHeldEndsTheTouchFirst) {

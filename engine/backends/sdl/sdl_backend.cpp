@@ -276,9 +276,14 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
     switch (e.type) {
         case SDL_QUIT: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
         case SDL_KEYDOWN:
-            if (e.key.repeat) break;
+            // A held key repeats only where that means going on through a list.
+            if (e.key.repeat && e.key.keysym.sym != SDLK_UP && e.key.keysym.sym != SDLK_DOWN) break;
             switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
+                // Escape quits unless an open panel takes it (the director decides).
+                case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Escape}); break;
+                case SDLK_h: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::H}); break;
+                case SDLK_UP: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Up}); break;
+                case SDLK_DOWN: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Down}); break;
                 // The game's own keys; the HUD turns them into button presses.
                 case SDLK_SPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Space}); break;
                 case SDLK_a: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::A}); break;
@@ -305,6 +310,17 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
                 default: break;
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || in_background_) break;
+            float notches = static_cast<float>(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            PlatformEvent w{PlatformEvent::Wheel, windowToDesign(static_cast<float>(mx), static_cast<float>(my))};
+            w.wheel = notches;
+            if (notches != 0.0f) sink(w);
+            break;
+        }
         // Mouse events SDL makes up from fingers are skipped: the finger events below carry them.
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
