@@ -386,8 +386,11 @@ void SceneDrawer::drawTrueTypeText(const Label* l, const Affine& m, SDL_Color c)
     const float w = static_cast<float>(e.width) * pt_per_px;
     const float h = static_cast<float>(e.height) * pt_per_px;
     const Size box = l->getContentSize();
+    // The box is the headless estimate; the real text takes its place with
+    // the same anchor, so centred and right-aligned labels stay where set.
+    const float left = (box.width - w) * l->getAnchorPoint().x;
     const float bottom = (box.height - h) * 0.5f;
-    const Vec2 local[4] = {{0, bottom}, {w, bottom}, {0, bottom + h}, {w, bottom + h}};
+    const Vec2 local[4] = {{left, bottom}, {left + w, bottom}, {left, bottom + h}, {left + w, bottom + h}};
     const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     quad(e.texture, SDL_BLENDMODE_BLEND, m, local, uv, c);
 }
