@@ -87,7 +87,7 @@ void Director::deliverEvent(const PlatformEvent& e) {
             break;
         case PlatformEvent::KeyDown:
             // Like touches, no keys reach an app in the background.
-            if (animating_) detail::dispatchKey(e.key);
+            if (animating_) detail::dispatchKey(e.key, e.mods);
             break;
         case PlatformEvent::WindowChanged:
             // Not input: a window moved while the game waits is still saved.

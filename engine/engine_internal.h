@@ -32,7 +32,7 @@ void dispatchTouch(Scene* scene, const PlatformEvent& e);  // step 1, one touch 
 void resetTouch();
 
 // --- keys (keys.cpp) ------------------------------------------------------
-void dispatchKey(Key key);  // step 1, one key press
+void dispatchKey(Key key, uint8_t mods);  // step 1, one key press with its KeyMod bits
 void resetKeys();
 
 // --- desktop window (window.cpp) -----------------------------------------

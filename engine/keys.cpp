@@ -15,7 +15,7 @@ namespace {
 
 struct KeyListener {
     Node* owner;  // null once dropped
-    std::function<void(Key)> on_key;
+    std::function<void(Key, uint8_t)> on_key;
 };
 
 std::vector<std::shared_ptr<KeyListener>>& listeners() {
@@ -34,16 +34,32 @@ constexpr KeyNameRow kKeyNames[] = {
     {Key::Backspace, "backspace"},
     {Key::Nine, "9"},
     {Key::Zero, "0"},
+    {Key::Q, "q"},
+    {Key::Up, "up"},
+    {Key::Down, "down"},
+    {Key::Left, "left"},
+    {Key::Right, "right"},
+    {Key::Enter, "enter"},
 };
+
+constexpr const char* kShiftPrefix = "shift+";
 
 }  // namespace
 
-void addKeyListener(Node* owner, std::function<void(Key)> on_key) {
+void addKeyListener(Node* owner, std::function<void(Key, uint8_t)> on_key) {
     if (!owner || !on_key) {
         log("key listener without an owner node or a handler ignored");
         return;
     }
     listeners().push_back(std::make_shared<KeyListener>(KeyListener{owner, std::move(on_key)}));
+}
+
+void addKeyListener(Node* owner, std::function<void(Key)> on_key) {
+    if (!on_key) {
+        addKeyListener(owner, std::function<void(Key, uint8_t)>{});
+        return;
+    }
+    addKeyListener(owner, [bare = std::move(on_key)](Key k, uint8_t) { bare(k); });
 }
 
 void removeKeyListeners(Node* owner) {
@@ -71,15 +87,29 @@ const char* keyName(Key key) {
     return "none";
 }
 
+bool parseKeyChord(const char* text, Key& key, uint8_t& mods) {
+    key = Key::None;
+    mods = kModNone;
+    if (!text) return false;
+    const size_t prefix = std::strlen(kShiftPrefix);
+    if (std::strncmp(text, kShiftPrefix, prefix) == 0) {
+        mods |= kModShift;
+        text += prefix;
+    }
+    key = keyFromName(text);
+    if (key == Key::None) mods = kModNone;
+    return key != Key::None;
+}
+
 namespace detail {
 
-void dispatchKey(Key key) {
+void dispatchKey(Key key, uint8_t mods) {
     if (key == Key::None) return;
     // A copy: a handler may add or drop listeners (a screen closing on the key).
     const std::vector<std::shared_ptr<KeyListener>> now = listeners();
     for (const auto& l : now) {
         if (!l->owner || !l->owner->isRunning() || l->owner->isPausedInTree()) continue;
-        l->on_key(key);
+        l->on_key(key, mods);
     }
 }
 

@@ -6,7 +6,10 @@
 //
 // Callers: the HUD registers one on its root when it is built, and turns the
 // keys into the presses of its buttons; the master layer registers one for
-// the volume keys 9 and 0.
+// the volume keys 9 and 0 and the quick-spin key Q; the auto-play panel
+// registers one while it is open. A listener may take the modifier bits
+// (KeyMod) held with the key; one that takes the key alone hears every press
+// as the bare key.
 #pragma once
 
 #include <functional>
@@ -19,11 +22,16 @@ class Node;
 
 // Registers `on_key` for `owner`.
 void addKeyListener(Node* owner, std::function<void(Key)> on_key);
+void addKeyListener(Node* owner, std::function<void(Key, uint8_t mods)> on_key);
 // Drops every key listener of `owner` (removal and destruction do this).
 void removeKeyListeners(Node* owner);
 
-// "space", "a", "b", "backspace", "9", "0" to their key; Key::None for any other name.
+// "space", "a", "b", "backspace", "9", "0", "q", "up", "down", "left",
+// "right", "enter" to their key; Key::None for any other name.
 Key keyFromName(const char* name);
 const char* keyName(Key key);
+// A key with modifiers as the scripts write it: a key name after any of
+// "shift+" ("shift+a"). False, with key None, for anything else.
+bool parseKeyChord(const char* text, Key& key, uint8_t& mods);
 
 }  // namespace eng

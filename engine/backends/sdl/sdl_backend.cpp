@@ -275,19 +275,28 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
     };
     switch (e.type) {
         case SDL_QUIT: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
             if (e.key.repeat) break;
+            const uint8_t mods = (e.key.keysym.mod & KMOD_SHIFT) != 0 ? kModShift : kModNone;
+            auto press = [&](Key k) { sink(PlatformEvent{PlatformEvent::KeyDown, {}, k, mods}); };
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
                 // The game's own keys; the HUD turns them into button presses.
-                case SDLK_SPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Space}); break;
-                case SDLK_a: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::A}); break;
-                case SDLK_b: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::B}); break;
-                case SDLK_BACKSPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Backspace}); break;
+                case SDLK_SPACE: press(Key::Space); break;
+                case SDLK_a: press(Key::A); break;
+                case SDLK_b: press(Key::B); break;
+                case SDLK_BACKSPACE: press(Key::Backspace); break;
                 case SDLK_9:
-                case SDLK_KP_9: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Nine}); break;
+                case SDLK_KP_9: press(Key::Nine); break;
                 case SDLK_0:
-                case SDLK_KP_0: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Zero}); break;
+                case SDLK_KP_0: press(Key::Zero); break;
+                case SDLK_q: press(Key::Q); break;
+                case SDLK_UP: press(Key::Up); break;
+                case SDLK_DOWN: press(Key::Down); break;
+                case SDLK_LEFT: press(Key::Left); break;
+                case SDLK_RIGHT: press(Key::Right); break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: press(Key::Enter); break;
                 case SDLK_F11:
                     if (toggleFullscreen()) window_changed_ = true;
                     break;
@@ -305,6 +314,7 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
                 default: break;
             }
             break;
+        }
         // Mouse events SDL makes up from fingers are skipped: the finger events below carry them.
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
