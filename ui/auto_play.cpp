@@ -148,7 +148,10 @@ void AutoPlay::start(const AutoPlayLimits& l) {
 }
 
 void AutoPlay::follow() {
-    if (limited && !uilayer.auto_flag) limited = false;
+    if (!limited || uilayer.auto_flag) return;
+    // Switched off by the player, short coins, a bonus game or leaving the machine.
+    limited = false;
+    eng::log("auto-play: ended after %d spins", played);
 }
 
 void AutoPlay::end(AutoStop why, bool give_back_buttons) {

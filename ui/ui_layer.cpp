@@ -535,10 +535,12 @@ void UILayer::pushSoundBtn() {
 
 void UILayer::pushKey(eng::Key key, uint8_t mods) {
     if (key == eng::Key::A && (mods & eng::kModShift)) {
-        // The panel comes before auto-play starts; a running auto-play stops as with A.
+        // The panel comes before auto-play starts, while the machine waits for
+        // a spin; a running auto-play stops as with A.
         eng::MenuItem* start = hudButtonItem("id_auto_btn");
         if (start && start->isPressable()) {
-            AutoPlayPanel::open();
+            eng::MenuItem* spin = hudButtonItem("id_spin_btn");
+            if (spin && spin->isPressable()) AutoPlayPanel::open();
             return;
         }
     }

@@ -70,8 +70,8 @@ public:
     void pushSoundBtn();
     // A desktop key as the press of its button, only while that button
     // could be pressed by a touch: Space spin, A auto, B bet, Backspace lobby.
-    // Shift+A opens the auto-play panel while AUTO could be pressed to start
-    // auto-play (while it runs, it stops it as A does).
+    // Shift+A opens the auto-play panel while AUTO could start auto-play and
+    // SPIN could be pressed (while auto-play runs, it stops it as A does).
     void pushKey(eng::Key key, uint8_t mods = 0);
 
     eng::Node* personal_node = nullptr;  // "id_personal" while the HUD is open

@@ -217,6 +217,16 @@ TEST(AutoPlayRules, LimitsComeFromTheChoicesAndCheckWholeAmounts) {
 TEST_F(AutoPlayTest, ThePanelAnswersKeysAndClicksAndCancelsWithoutPlaying) {
     openMachine(3);
     if (HasFatalFailure()) return;
+    // Not while a spin runs: the panel comes before auto-play, and Shift+A is not A.
+    session.key(eng::Key::Space);
+    steps(10);
+    ASSERT_TRUE(uilayer.spin_lock_flag);
+    session.key(eng::Key::A, eng::kModShift);
+    step();
+    EXPECT_EQ(AutoPlayPanel::find(), nullptr);
+    EXPECT_FALSE(uilayer.auto_flag);
+    ASSERT_TRUE(stepUntil([&] { return idleInNormalPlay() && !uilayer.spin_lock_flag; }, 3000));
+
     const int64_t coins = userdata.coins;
     session.key(eng::Key::A, eng::kModShift);
     step();
@@ -253,22 +263,38 @@ TEST_F(AutoPlayTest, ThePanelAnswersKeysAndClicksAndCancelsWithoutPlaying) {
     EXPECT_EQ(panel->choice[2], 3);
     EXPECT_EQ(panel->focus_row, 2);
 
-    session.key(eng::Key::Backspace);
+    // Down past the last row reaches the buttons: Left is CANCEL, and Enter presses it.
+    for (eng::Key k : {eng::Key::Down, eng::Key::Down, eng::Key::Left}) {
+        session.key(k);
+        step();
+    }
+    ASSERT_EQ(AutoPlayPanel::find(), panel);
+    EXPECT_EQ(panel->focus_row, kAutoRowButtons);
+    EXPECT_EQ(panel->focus_button, 1);
+    session.key(eng::Key::Enter);
     step();
     EXPECT_EQ(AutoPlayPanel::find(), nullptr);
     EXPECT_FALSE(uilayer.auto_flag);
     steps(60);
     EXPECT_EQ(userdata.coins, coins) << "a cancelled panel plays nothing";
 
-    // It opens again on the last choices; a click beside it cancels too.
-    session.key(eng::Key::A, eng::kModShift);
-    step();
-    panel = AutoPlayPanel::find();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->choice[2], 0) << "a cancel keeps nothing";
-    session.tap(4, 4);
-    step();
-    EXPECT_EQ(AutoPlayPanel::find(), nullptr);
+    // It opens again on the last choices START kept (none yet); a click
+    // beside it cancels, and so does Backspace.
+    for (int way = 0; way < 2; ++way) {
+        session.key(eng::Key::A, eng::kModShift);
+        step();
+        panel = AutoPlayPanel::find();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->choice[2], 0) << "a cancel keeps nothing";
+        if (way == 0) {
+            session.tap(4, 4);
+        } else {
+            session.key(eng::Key::Backspace);
+        }
+        step();
+        EXPECT_EQ(AutoPlayPanel::find(), nullptr);
+    }
+    EXPECT_FALSE(uilayer.auto_flag);
 
     // Enter from any row starts: the session shows its counter over AUTO.
     session.key(eng::Key::A, eng::kModShift);
