@@ -10,11 +10,11 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "fx/object_item.h"
+#include "rules/desktop_settings.h"
 #include "rules/game_tables.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
-#include "rules/desktop_settings.h"
 #include "scene/sprite_helpers.h"
 #include "ui/auto_play.h"
 

@@ -1,7 +1,8 @@
 // The in-game HUD over the lobby and the machines: the player panel (name,
 // rank title, experience meter), the message window with the coin count,
-// the bet plate, the jackpot label inside the open machine's frame, and the
-// lobby, buy-coins, sound, spin, auto and bet buttons.
+// the bet plate, the jackpot label inside the open machine's frame, the
+// lobby, buy-coins, sound, spin, auto and bet buttons, and the two tags on
+// the play buttons (quick spin, the auto-play panel's spin counter).
 //
 // Who drives it: the master loop builds it (initUILayer) on entering the
 // lobby or a machine, switches its button states (disableAllbutton /

@@ -310,9 +310,11 @@ TEST_F(AutoPlayTest, ThePanelAnswersKeysAndClicksAndCancelsWithoutPlaying) {
     ASSERT_TRUE(text && text->kind() == eng::NodeKind::Label);
     EXPECT_EQ(static_cast<eng::Label*>(text)->getString(), "2/10");
 
-    // A plain A stops it at once; the counter goes; a plain A starts auto-play without limits.
-    session.key(eng::Key::A);
+    // Shift+A while it runs stops it at once, as A does; the counter goes; a
+    // plain A then starts auto-play without limits.
+    session.key(eng::Key::A, eng::kModShift);
     step();
+    EXPECT_EQ(AutoPlayPanel::find(), nullptr);
     EXPECT_FALSE(uilayer.auto_flag);
     EXPECT_FALSE(autoplay.limited);
     EXPECT_FALSE(tag->isVisible());
