@@ -15,6 +15,8 @@
 #include "engine/keys.h"
 #include "engine/label.h"
 #include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
 #include "machines/machine_frame.h"
 #include "machines/spin_cycle.h"
 #include "reels/action_list.h"
@@ -42,23 +44,30 @@ using Choices = std::array<int, kAutoRows>;  // index per panel row
 
 class AutoPlayTest : public GameFixture {
 protected:
-    MachineFrame& m = kanzashislot;
+    MachineFrame* machine = &kanzashislot;  // the open machine
 
     bool playMode() const {
-        return m.machine_mode == kMachineNormal || m.machine_mode == kMachineFree || m.machine_mode == kMachineZone;
+        return machine->machine_mode == kMachineNormal || machine->machine_mode == kMachineFree || machine->machine_mode == kMachineZone;
     }
-    bool idleInNormalPlay() const { return m.machine_mode == kMachineNormal && m.spin_state == kSpinIdle; }
+    bool idleInNormalPlay() const { return machine->machine_mode == kMachineNormal && machine->spin_state == kSpinIdle; }
 
-    void openMachine(uint32_t seed, bool quick = false) {
+    void openMachine(uint32_t seed, bool quick = false, int machine_no = 1) {
         LaunchOptions o;
         o.setDate(2026, 12, 22);
         o.setSeed(seed);
         o.quick = quick;
         launch(o);
+        machine = machine_no == 1   ? static_cast<MachineFrame*>(&kanzashislot)
+                  : machine_no == 2 ? static_cast<MachineFrame*>(&nangokuslot)
+                                    : static_cast<MachineFrame*>(&sengokuslot);
+        if (machine_no > 1) {
+            userdata.experience = getLevelExp1(19);  // every machine open
+            userdata.updateExpToLevel();
+        }
         steps(99);
         session.tap(10, 10);
         ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
+        ASSERT_TRUE(openMachineFromLobby(machine_no)) << "stuck in mode " << mode();
         ASSERT_TRUE(stepUntil([&] { return idleInNormalPlay() && !uilayer.spin_lock_flag; }, 2000));
     }
 
@@ -83,8 +92,8 @@ protected:
     bool waitsForPlayer() const {
         if (uilayer.auto_flag) return false;
         if (idleInNormalPlay()) return true;
-        if ((m.machine_mode == kMachineFree || m.machine_mode == kMachineZone) && m.spin_state == kSpinLockWait) return true;
-        return m.machine_mode == kMachineBonus;
+        if ((machine->machine_mode == kMachineFree || machine->machine_mode == kMachineZone) && machine->spin_state == kSpinLockWait) return true;
+        return machine->machine_mode == kMachineBonus;
     }
 
     // Steps until auto-play is off and the game waits for the player (a
@@ -97,7 +106,7 @@ protected:
             if (master && master->getChildByName(kMessageBoxName)) {
                 session.press(std::string(kMessageBoxName) + "/id_no_btn");
             }
-            const bool settling = playMode() && m.spin_state == kSpinSettle;
+            const bool settling = playMode() && machine->spin_state == kSpinSettle;
             const int64_t coins = userdata.coins;
             const int64_t counter = userdata.spin_counter;
             step();
@@ -110,87 +119,91 @@ protected:
         return frames;
     }
 
-    static int64_t totalBet() { return getBetCoin(1, static_cast<unsigned>(bet_coin_id), kWinLines); }
+    static int64_t totalBet() {
+        return getBetCoin(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id), kWinLines);
+    }
 };
 
 // --- the rules, one session per row ------------------------------------------------------------------
 
-TEST_F(AutoPlayTest, EachStopRuleEndsTheSessionAtItsSpin) {
-    constexpr int kUntil = 4, kYes = 0, kNo = 1, kOff = 0;
-    const struct Row {
-        const char* name;
-        uint32_t seed;
-        int64_t coins;  // the record's coins before the session; 0 = as launched
-        Choices choice;
-        AutoStop why;
-        bool through_feature;  // the seed starts a feature the session plays on through
-    } rows[] = {
-        {"10 spins", 3, 0, {0, kNo, kOff, kOff}, AutoStop::Spins, false},
-        {"a win of 5 bets", 3, 0, {kUntil, kNo, 1, kOff}, AutoStop::Win, false},
-        {"coins below 2M", 3, 2'030'000, {kUntil, kNo, kOff, 4}, AutoStop::Coins, false},
-        {"coins already below 5M", 3, 0, {kUntil, kNo, kOff, 5}, AutoStop::Coins, false},
-        {"a feature, stopping for it", 2, 0, {kUntil, kYes, kOff, kOff}, AutoStop::Feature, false},
-        {"25 spins through a feature", 2, 0, {1, kNo, kOff, kOff}, AutoStop::Spins, true},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        session.finish();
-        resetWorld();
-        removeTree(save_dir);
-        save_dir = makeTempDir("save");
-        openMachine(r.seed, /*quick=*/true);
-        if (HasFatalFailure()) return;
-        if (r.coins != 0) userdata.coins = r.coins;
-        const int64_t counter_before = userdata.spin_counter;
-        startLimited(r.choice);
-        if (HasFatalFailure()) return;
-        std::vector<SpinLog> log;
-        playUntilAutoOff(log);
-        EXPECT_EQ(AutoPlayPanel::find(), nullptr);
-        ASSERT_TRUE(waitsForPlayer()) << "still running after " << log.size() << " spins";
-        EXPECT_EQ(autoplay.stopped_by, r.why) << autoStopName(autoplay.stopped_by);
-        EXPECT_FALSE(autoplay.limited);
-        const int played = static_cast<int>(log.size());
-        EXPECT_EQ(autoplay.played, played);
-        EXPECT_EQ(userdata.spin_counter - counter_before, played);
-        EXPECT_FALSE(uilayer.spin_lock_flag) << "the player has SPIN back";
-        if (idleInNormalPlay()) {
-            EXPECT_FALSE(uilayer.bet_lock_flag) << "and BET in normal play";
-        }
+constexpr int kUntil = 4, kYes = 0, kNo = 1, kOff = 0;  // choice indexes
 
-        const AutoPlayLimits l = autoLimitsFromChoices({r.choice[0], r.choice[1], r.choice[2], r.choice[3]});
-        switch (r.why) {
-            case AutoStop::Spins:
-                EXPECT_EQ(played, l.spins);
-                break;
-            case AutoStop::Win: {
-                ASSERT_GT(played, 0);
-                const int64_t limit = static_cast<int64_t>(l.win_bets) * totalBet();
-                EXPECT_GE(log.back().best_win, limit) << "the last spin won " << log.back().best_win;
-                for (int i = 0; i + 1 < played; ++i) EXPECT_LT(log[i].best_win, limit) << "spin " << i + 1;
-                break;
+struct StopRow {
+    const char* name;
+    uint32_t seed;
+    int64_t coins;  // the record's coins before the session; 0 = as launched
+    Choices choice;
+    AutoStop why;
+    bool through_feature;  // the seed starts a feature the session plays on through
+};
+const StopRow kStopRows[] = {
+    {"TenSpins", 3, 0, {0, kNo, kOff, kOff}, AutoStop::Spins, false},
+    {"AWinOfFiveBets", 3, 0, {kUntil, kNo, 1, kOff}, AutoStop::Win, false},
+    {"CoinsBelow2M", 3, 2'030'000, {kUntil, kNo, kOff, 4}, AutoStop::Coins, false},
+    {"CoinsAlreadyBelow5M", 3, 0, {kUntil, kNo, kOff, 5}, AutoStop::Coins, false},
+    {"AFeatureStoppingForIt", 2, 0, {kUntil, kYes, kOff, kOff}, AutoStop::Feature, false},
+    {"TwentyFiveSpinsThroughAFeature", 2, 0, {1, kNo, kOff, kOff}, AutoStop::Spins, true},
+};
+
+class AutoPlayStop : public AutoPlayTest, public ::testing::WithParamInterface<StopRow> {};
+
+TEST_P(AutoPlayStop, EachStopRuleEndsTheSessionAtItsSpin) {
+    const StopRow& r = GetParam();
+    openMachine(r.seed, /*quick=*/true);
+    if (HasFatalFailure()) return;
+    if (r.coins != 0) userdata.coins = r.coins;
+    const int64_t counter_before = userdata.spin_counter;
+    startLimited(r.choice);
+    if (HasFatalFailure()) return;
+    std::vector<SpinLog> log;
+    playUntilAutoOff(log);
+    EXPECT_EQ(AutoPlayPanel::find(), nullptr);
+    ASSERT_TRUE(waitsForPlayer()) << "still running after " << log.size() << " spins";
+    EXPECT_EQ(autoplay.stopped_by, r.why) << autoStopName(autoplay.stopped_by);
+    EXPECT_FALSE(autoplay.limited);
+    const int played = static_cast<int>(log.size());
+    EXPECT_EQ(autoplay.played, played);
+    EXPECT_EQ(userdata.spin_counter - counter_before, played);
+    EXPECT_FALSE(uilayer.spin_lock_flag) << "the player has SPIN back";
+    if (idleInNormalPlay()) {
+        EXPECT_FALSE(uilayer.bet_lock_flag) << "and BET in normal play";
+    }
+
+    const AutoPlayLimits l = autoLimitsFromChoices({r.choice[0], r.choice[1], r.choice[2], r.choice[3]});
+    switch (r.why) {
+        case AutoStop::Spins:
+            EXPECT_EQ(played, l.spins);
+            break;
+        case AutoStop::Win: {
+            ASSERT_GT(played, 0);
+            const int64_t limit = static_cast<int64_t>(l.win_bets) * totalBet();
+            EXPECT_GE(log.back().best_win, limit) << "the last spin won " << log.back().best_win;
+            for (int i = 0; i + 1 < played; ++i) EXPECT_LT(log[i].best_win, limit) << "spin " << i + 1;
+            break;
+        }
+        case AutoStop::Coins:
+            for (int i = 0; i < played; ++i) EXPECT_GE(log[i].coins_before, l.coins_below) << "spin " << i + 1;
+            EXPECT_LT(userdata.coins, l.coins_below);
+            if (r.coins == 0) {
+                EXPECT_EQ(played, 0) << "below the limit already: no spin at all";
             }
-            case AutoStop::Coins:
-                for (int i = 0; i < played; ++i) EXPECT_GE(log[i].coins_before, l.coins_below) << "spin " << i + 1;
-                EXPECT_LT(userdata.coins, l.coins_below);
-                if (r.coins == 0) {
-                    EXPECT_EQ(played, 0) << "below the limit already: no spin at all";
-                }
-                break;
-            case AutoStop::Feature:
-                ASSERT_GT(played, 0);
-                EXPECT_TRUE(log.back().feature);
-                for (int i = 0; i + 1 < played; ++i) EXPECT_FALSE(log[i].feature) << "spin " << i + 1;
-                break;
-            default:
-                break;
-        }
-        if (r.through_feature) {
-            const bool any_feature = std::any_of(log.begin(), log.end(), [](const SpinLog& s) { return s.feature; });
-            EXPECT_TRUE(any_feature) << "the seed plays a feature inside the session";
-        }
+            break;
+        case AutoStop::Feature:
+            ASSERT_GT(played, 0);
+            EXPECT_TRUE(log.back().feature);
+            for (int i = 0; i + 1 < played; ++i) EXPECT_FALSE(log[i].feature) << "spin " << i + 1;
+            break;
+        default:
+            break;
+    }
+    if (r.through_feature) {
+        const bool any_feature = std::any_of(log.begin(), log.end(), [](const SpinLog& s) { return s.feature; });
+        EXPECT_TRUE(any_feature) << "the seed plays a feature inside the session";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rules, AutoPlayStop, ::testing::ValuesIn(kStopRows),
+                         [](const ::testing::TestParamInfo<StopRow>& i) { return std::string(i.param.name); });
 
 TEST(AutoPlayRules, LimitsComeFromTheChoicesAndCheckWholeAmounts) {
     const AutoPlayLimits l = autoLimitsFromChoices({3, 1, 5, 2});
@@ -335,20 +348,36 @@ struct RunRecord {
 };
 
 // The same seed and choices, normal then quick: the same record, sooner.
-TEST_F(AutoPlayTest, QuickSpinEndsASeededRunOnTheSameRecordInFewerFrames) {
+// On each machine, with a free-game series or the zone inside the run; in
+// the last row a bonus game ends auto-play, and the player plays it the same
+// way in both runs.
+struct QuickRow {
+    int machine;
+    uint32_t seed;
+    bool bonus;  // a bonus game ends the session
+};
+const QuickRow kQuickRows[] = {{1, 1, false}, {2, 2, false}, {3, 3, false}, {3, 5, true}};
+
+class QuickSpinRun : public AutoPlayTest, public ::testing::WithParamInterface<QuickRow> {};
+
+TEST_P(QuickSpinRun, EndsASeededRunOnTheSameRecordInFewerFrames) {
+    const QuickRow& row = GetParam();
     auto run = [&](bool quick) {
         session.finish();
         resetWorld();
         removeTree(save_dir);
         save_dir = makeTempDir("save");
         RunRecord r{};
-        openMachine(1, quick);
+        openMachine(row.seed, quick, row.machine);
         if (HasFatalFailure()) return r;
         EXPECT_EQ(desktop_settings.quickSpin(), quick);
         startLimited({2, 1, 0, 0});  // 50 spins, on through features
         if (HasFatalFailure()) return r;
         std::vector<SpinLog> log;
         r.frames = playUntilAutoOff(log);
+        if (machine->machine_mode == kMachineBonus) {
+            EXPECT_TRUE(playBonusThrough(row.machine));
+        }
         r.coins = userdata.coins;
         r.jackpot = userdata.jackpot;
         r.experience = userdata.experience;
@@ -362,8 +391,13 @@ TEST_F(AutoPlayTest, QuickSpinEndsASeededRunOnTheSameRecordInFewerFrames) {
     if (HasFatalFailure()) return;
     const RunRecord quick = run(true);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(normal.spin_counter, 50);
-    EXPECT_GT(normal.free_games + normal.zone_games, 0) << "the seed plays a feature: its show is quick too";
+    if (row.bonus) {
+        EXPECT_GT(normal.bonus_games, 0) << "the seed starts a bonus game";
+        EXPECT_LT(normal.spin_counter, 50);
+    } else {
+        EXPECT_EQ(normal.spin_counter, 50);
+        EXPECT_GT(normal.free_games + normal.zone_games, 0) << "the seed plays a feature: its show is quick too";
+    }
     EXPECT_EQ(quick.coins, normal.coins);
     EXPECT_EQ(quick.jackpot, normal.jackpot);
     EXPECT_EQ(quick.experience, normal.experience);
@@ -373,6 +407,11 @@ TEST_F(AutoPlayTest, QuickSpinEndsASeededRunOnTheSameRecordInFewerFrames) {
     EXPECT_EQ(quick.bonus_games, normal.bonus_games);
     EXPECT_LT(quick.frames * 2, normal.frames) << "quick " << quick.frames << " frames, normal " << normal.frames;
 }
+
+INSTANTIATE_TEST_SUITE_P(Machines, QuickSpinRun, ::testing::ValuesIn(kQuickRows),
+                         [](const ::testing::TestParamInfo<QuickRow>& i) {
+                             return "Machine" + std::to_string(i.param.machine) + (i.param.bonus ? "ToABonusGame" : "");
+                         });
 
 TEST_F(AutoPlayTest, QTogglesQuickSpinAndItsTagOnlyInAMachine) {
     openMachine(3);
@@ -386,7 +425,7 @@ TEST_F(AutoPlayTest, QTogglesQuickSpinAndItsTagOnlyInAMachine) {
     EXPECT_TRUE(tag->isVisible());
     // The reels of a quick spin stop at their earliest frames, one after another.
     session.key(eng::Key::Space);
-    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels; }, 600));
+    ASSERT_TRUE(stepUntil([&] { return machine->spin_state == kSpinReels; }, 600));
     for (int k = 0; k < 5; ++k) EXPECT_EQ(action.getSpinFrame(k), kQuickFirstStop + k * kQuickStopGap) << "reel " << k;
     ASSERT_TRUE(stepUntil([&] { return idleInNormalPlay(); }, 3000));
     session.key(eng::Key::Backspace);  // to the lobby: no tag there
