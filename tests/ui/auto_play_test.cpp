@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "support/game_fixture.h"
+#include "support/json_peek.h"
 #include "ui/auto_play.h"
 #include "ui/message_box.h"
 #include "ui/ui_layer.h"
@@ -338,6 +340,34 @@ TEST_F(AutoPlayTest, ThePanelAnswersKeysAndClicksAndCancelsWithoutPlaying) {
     EXPECT_FALSE(autoplay.limited);
     steps(2);
     EXPECT_FALSE(tag->isVisible()) << "no counter without the panel's limits";
+}
+
+// The program's scripted input drives the panel as the desktop keys do:
+// Shift+A opens it (a bare A would start auto-play without limits), Right
+// picks 25 spins, Enter starts.
+TEST_F(AutoPlayTest, AScriptDrivesThePanelWithAShiftedKey) {
+    const std::string script = save_dir + "/keys.txt";
+    auto run = [&](const char* lines, const char* frames) {
+        std::ofstream(script) << lines;
+        std::string out, err;
+        EXPECT_EQ(runGameProgram({"--headless", "--quiet", "--quick", "--frames", frames, "--save-dir", save_dir,
+                                  "--seed", "3", "--date", "2026-12-22", "--script", script, "--state-json"},
+                                 out, err),
+                  0)
+            << err;
+        return out;
+    };
+    // Title, the day's roulette, the lobby.
+    std::string out = run("60 tap 240 160\n300 tap 240 160\n700 tap 240 160\n", "1000");
+    ASSERT_EQ(jsonNumber(out, "mode_no"), kModeLobby) << out;
+    out = run("60 tap 240 160\n200 tap 96 160\n203 tap 300 221\n420 key shift+a\n430 key right\n431 key enter\n",
+              "20000");
+    ASSERT_EQ(jsonNumber(out, "mode_no"), kModeMachine1) << out;
+    EXPECT_EQ(jsonNumber(out, "spin_counter"), 25);
+    EXPECT_EQ(jsonNumber(out, "auto_played"), 25);
+    EXPECT_EQ(jsonBool(out, "auto"), false);
+    EXPECT_EQ(jsonBool(out, "auto_limited"), false);
+    EXPECT_EQ(jsonBool(out, "quick"), true);
 }
 
 // --- quick spin -----------------------------------------------------------------------------------------
