@@ -39,6 +39,7 @@
 #include "scene/sprite_helpers.h"
 #include "services/local_purchase.h"
 #include "services/platform_services.h"
+#include "ui/auto_play.h"
 #include "ui/ui_layer.h"
 
 namespace {
@@ -68,7 +69,7 @@ const char* launchUsage() {
            "  --save-dir DIR        keep the player record (store.db) in DIR\n"
            "  --seed S              seed every random draw with S (0..4294967295): reproducible runs\n"
            "  --date YYYY-MM-DD     the calendar date the game sees\n"
-           "  --script FILE         scripted input: FRAME tap X Y | FRAME press PATH |\n"
+           "  --script FILE         scripted input: FRAME tap X Y | FRAME press PATH | FRAME key [shift+]NAME |\n"
            "                        FRAME background | FRAME foreground | FRAME dump FILE\n"
            "  --state-json          print the game state as one JSON object at exit\n"
            "  --dump-tree FILE      write the whole scene tree as JSON at exit\n"
@@ -79,6 +80,7 @@ const char* launchUsage() {
            "                        default in a window), approve (default headless), decline, fail\n"
            "  --quiet               keep the log off standard error\n"
            "  --unpaced             desktop: run frames as fast as they draw (scripted captures)\n"
+           "  --quick               quick spin for this run (as key Q, not saved)\n"
            "  --help                this text\n";
 }
 
@@ -106,6 +108,8 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
             opt.quiet = true;
         } else if (a == "--unpaced") {
             opt.unpaced = true;
+        } else if (a == "--quick") {
+            opt.quick = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!parseWhole(v, n, 0, 1000000000L)) return error = "--frames needs a whole number, got " + std::string(v), false;
@@ -186,6 +190,7 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     }
     // Before the window opens (its saved place) and the sound player starts (the volumes).
     desktop_settings.load();
+    if (opt.quick) desktop_settings.quick_for_run = true;
     if (!opt.headless && (desktop_settings.window.has_position || desktop_settings.window.fullscreen)) {
         eng::setWindowPlacement(desktop_settings.window);
     }
@@ -238,7 +243,9 @@ bool GameSession::press(const std::string& path) {
     return true;
 }
 
-void GameSession::key(eng::Key k) { eng::Director::instance().postEvent({eng::PlatformEvent::KeyDown, {}, k}); }
+void GameSession::key(eng::Key k, uint8_t mods) {
+    eng::Director::instance().postEvent({eng::PlatformEvent::KeyDown, {}, k, mods});
+}
 
 void GameSession::wheel(float notches) {
     const eng::Size vis = eng::Director::instance().getVisibleSize();
@@ -271,7 +278,13 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
                         eng::log("script line %d: no shown node %s at frame %ld", e.line, e.text.c_str(), f);
                     }
                     break;
-                case ScriptEvent::Key: key(eng::keyFromName(e.text.c_str())); break;
+                case ScriptEvent::Key: {
+                    eng::Key k = eng::Key::None;
+                    uint8_t mods = 0;
+                    eng::parseKeyChord(e.text.c_str(), k, mods);
+                    key(k, mods);
+                    break;
+                }
                 case ScriptEvent::Wheel: wheel(e.x); break;
                 case ScriptEvent::Background: background(); break;
                 case ScriptEvent::Foreground: foreground(); break;
@@ -368,6 +381,11 @@ std::string GameSession::stateJson() const {
         out += uilayer.auto_flag ? "true" : "false";
         out += ",\"pending_close\":";
         out += pending_close ? "true" : "false";
+        out += ",\"quick\":";
+        out += desktop_settings.quickSpin() ? "true" : "false";
+        out += ",\"auto_limited\":";
+        out += autoplay.limited ? "true" : "false";
+        field("auto_played", autoplay.played);
     }
     out += ",\"nodes\":[";
     if (eng::Node* master = Slot::getSlotScene()) {

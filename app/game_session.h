@@ -40,6 +40,7 @@ struct LaunchOptions {
     bool unpaced = false;       // desktop: frames as fast as they draw, not 60 a second
     int load_frames = 1;        // headless: frames each texture archive takes
     bool quiet = false;         // keep the log off standard error
+    bool quick = false;         // quick spin for this run (the stored choice is left alone)
 };
 
 // Parses the command line. Returns false with `error` set on bad usage;
@@ -58,8 +59,8 @@ public:
     // A tap at the centre of the node at `path` below the master layer; false
     // when there is no such node now.
     bool press(const std::string& path);
-    // A key press (the desktop keys: space, a, b, backspace, 9, 0, h, escape, up, down).
-    void key(eng::Key k);
+    // A key press (the desktop keys), with the KeyMod bits held.
+    void key(eng::Key k, uint8_t mods = 0);
     // The mouse wheel turned `notches` at the screen centre (positive away from the player).
     void wheel(float notches);
     void background();

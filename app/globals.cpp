@@ -32,6 +32,7 @@
 #include "ui/how_to_play.h"
 #include "ui/login_bonus.h"
 #include "ui/slot_select.h"
+#include "ui/auto_play.h"
 #include "ui/ui_layer.h"
 
 // --- plain values: type, name, program-start value ---------------------------------
@@ -55,7 +56,8 @@
     X(int, free_game_stock, 0)       \
     X(int, hight_game_stock, 0)      \
     X(bool, lantern_on_flag, false)  \
-    X(int, lantern_on_frame, 0)
+    X(int, lantern_on_frame, 0)      \
+    X(int, fx_start_steps, 1)
 
 #define SLOT_DEFINE_GLOBAL(type, name, start) type name = start;
 SLOT_PLAIN_GLOBALS(SLOT_DEFINE_GLOBAL)
@@ -77,6 +79,7 @@ SlotSelect slotselect;
 LoginBonus loginbonus;
 ChargeMenu chargemenu;
 UILayer uilayer;
+AutoPlay autoplay;
 HowToPlay howtoplay;
 KanzashiSlot kanzashislot;
 NangokuSlot nangokuslot;
@@ -110,6 +113,7 @@ void resetGame() {
     loginbonus = LoginBonus();
     chargemenu = ChargeMenu();
     uilayer = UILayer();
+    autoplay = AutoPlay();
     howtoplay = HowToPlay();
     kanzashislot = KanzashiSlot();
     nangokuslot = NangokuSlot();

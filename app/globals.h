@@ -28,6 +28,8 @@ extern int free_game_stock;    // free games won inside another series
 extern int hight_game_stock;   // high chance zone won inside another series
 extern bool lantern_on_flag;   // lantern notice lit
 extern int lantern_on_frame;   // frames since the lantern lit
+extern int fx_start_steps;     // script steps a frame of the effects and objects started now: 1, or
+                               // 4 for a quick spin's presentation (machine frame; a running entry's own)
 
 // Content scale the art is made for (2048 x 1536 frame on a 320-point height).
 constexpr float kContentScale = 1536.0f / 320.0f;

@@ -79,8 +79,11 @@ bool parseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
             e.kind = ScriptEvent::Press;
             e.text = w[2];
         } else if (verb == "key") {
-            if (w.size() != 3 || eng::keyFromName(w[2].c_str()) == eng::Key::None)
-                return fail("key needs one of space, a, b, backspace, 9, 0, h, escape, up, down");
+            eng::Key k = eng::Key::None;
+            uint8_t mods = 0;
+            if (w.size() != 3 || !eng::parseKeyChord(w[2].c_str(), k, mods))
+                return fail("key needs one of space, a, b, backspace, 9, 0, h, escape, q, up, down, left, right, "
+                            "enter (after shift+ for a shifted key)");
             e.kind = ScriptEvent::Key;
             e.text = w[2];
         } else if (verb == "wheel") {

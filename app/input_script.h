@@ -1,7 +1,8 @@
 // Scripted input for headless runs and replays: one event a line,
 //   FRAME tap X Y          a touch at design point (X, Y), origin bottom left
 //   FRAME press PATH       a tap at the centre of the node PATH below the master layer
-//   FRAME key NAME         a key press: space, a, b, backspace, 9, 0, h, escape, up or down (the desktop keys)
+//   FRAME key NAME         a key press: space, a, b, backspace, 9, 0, h, escape, q, up, down,
+//                          left, right or enter (the desktop keys); shift+NAME holds Shift with it
 //   FRAME wheel N          the mouse wheel turned N notches (positive away from the player) at the screen centre
 //   FRAME background       the app goes to the background
 //   FRAME foreground       and comes back

@@ -127,10 +127,11 @@ bool Slot::init() {
         eng::Director::instance().stopAnimation();
     };
 
-    // The desktop volume keys work on every screen.
+    // The desktop volume keys and quick spin work on every screen.
     eng::addKeyListener(this, [](eng::Key key) {
         if (key == eng::Key::Nine) desktop_settings.stepMusicVolume();
         if (key == eng::Key::Zero) desktop_settings.stepEffectVolume();
+        if (key == eng::Key::Q) desktop_settings.toggleQuickSpin();
     });
 
     scheduleUpdate();

@@ -87,7 +87,7 @@ void Director::deliverEvent(const PlatformEvent& e) {
             break;
         case PlatformEvent::KeyDown: {
             // Like touches, no keys reach an app in the background.
-            const bool taken = animating_ && detail::dispatchKey(e.key);
+            const bool taken = animating_ && detail::dispatchKey(e.key, e.mods);
             // Escape quits unless a panel open on screen took it to close.
             if (e.key == Key::Escape && !taken) quit_ = true;
             break;

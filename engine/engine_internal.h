@@ -32,7 +32,7 @@ void dispatchTouch(Scene* scene, const PlatformEvent& e);  // step 1, one touch 
 void resetTouch();
 
 // --- keys (keys.cpp) ------------------------------------------------------
-bool dispatchKey(Key key);  // step 1, one key press; true when a listener took it
+bool dispatchKey(Key key, uint8_t mods);  // step 1, one key press with its KeyMod bits; true when a listener took it
 void dispatchWheel(float notches, Vec2 at);  // step 1, the mouse wheel
 void resetKeys();
 

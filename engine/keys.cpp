@@ -15,7 +15,7 @@ namespace {
 
 struct KeyListener {
     Node* owner;  // null once dropped
-    std::function<bool(Key)> on_key;          // true: the key was taken
+    std::function<bool(Key, uint8_t)> on_key;  // true: the key was taken
     std::function<void(float, Vec2)> on_wheel;  // set instead for a wheel listener
 };
 
@@ -39,27 +39,52 @@ constexpr KeyNameRow kKeyNames[] = {
     {Key::Escape, "escape"},
     {Key::Up, "up"},
     {Key::Down, "down"},
+    {Key::Q, "q"},
+    {Key::Left, "left"},
+    {Key::Right, "right"},
+    {Key::Enter, "enter"},
 };
+
+constexpr const char* kShiftPrefix = "shift+";
+
+void addListener(Node* owner, std::function<bool(Key, uint8_t)> on_key) {
+    if (!owner || !on_key) {
+        log("key listener without an owner node or a handler ignored");
+        return;
+    }
+    listeners().push_back(std::make_shared<KeyListener>(KeyListener{owner, std::move(on_key), nullptr}));
+}
 
 }  // namespace
 
-void addKeyListener(Node* owner, std::function<void(Key)> on_key) {
+void addKeyListener(Node* owner, std::function<void(Key, uint8_t)> on_key) {
     if (!on_key) {
-        addKeyTaker(owner, nullptr);
+        addListener(owner, nullptr);
         return;
     }
-    addKeyTaker(owner, [on_key = std::move(on_key)](Key k) {
+    addListener(owner, [on_key = std::move(on_key)](Key k, uint8_t mods) {
+        on_key(k, mods);
+        return false;
+    });
+}
+
+void addKeyListener(Node* owner, std::function<void(Key)> on_key) {
+    if (!on_key) {
+        addListener(owner, nullptr);
+        return;
+    }
+    addListener(owner, [on_key = std::move(on_key)](Key k, uint8_t) {
         on_key(k);
         return false;
     });
 }
 
 void addKeyTaker(Node* owner, std::function<bool(Key)> on_key) {
-    if (!owner || !on_key) {
-        log("key listener without an owner node or a handler ignored");
+    if (!on_key) {
+        addListener(owner, nullptr);
         return;
     }
-    listeners().push_back(std::make_shared<KeyListener>(KeyListener{owner, std::move(on_key), nullptr}));
+    addListener(owner, [on_key = std::move(on_key)](Key k, uint8_t) { return on_key(k); });
 }
 
 void addWheelListener(Node* owner, std::function<void(float, Vec2)> on_wheel) {
@@ -95,16 +120,30 @@ const char* keyName(Key key) {
     return "none";
 }
 
+bool parseKeyChord(const char* text, Key& key, uint8_t& mods) {
+    key = Key::None;
+    mods = kModNone;
+    if (!text) return false;
+    const size_t prefix = std::strlen(kShiftPrefix);
+    if (std::strncmp(text, kShiftPrefix, prefix) == 0) {
+        mods |= kModShift;
+        text += prefix;
+    }
+    key = keyFromName(text);
+    if (key == Key::None) mods = kModNone;
+    return key != Key::None;
+}
+
 namespace detail {
 
-bool dispatchKey(Key key) {
+bool dispatchKey(Key key, uint8_t mods) {
     if (key == Key::None) return false;
     bool taken = false;
     // A copy: a handler may add or drop listeners (a screen closing on the key).
     const std::vector<std::shared_ptr<KeyListener>> now = listeners();
     for (const auto& l : now) {
         if (!l->on_key || !l->owner || !l->owner->isRunning() || l->owner->isPausedInTree()) continue;
-        if (l->on_key(key)) taken = true;
+        if (l->on_key(key, mods)) taken = true;
     }
     return taken;
 }

@@ -6,9 +6,11 @@
 //
 // Callers: the HUD registers one on its root when it is built, and turns the
 // keys into the presses of its buttons; the master layer registers one for
-// the volume keys 9 and 0; the machine layer one for H (the history panel),
-// and the panel its own, which takes Escape (see addKeyTaker) and hears the
-// mouse wheel.
+// the volume keys 9 and 0 and the quick-spin key Q; the machine layer one
+// for H (the history panel), and the panel its own, which takes Escape (see
+// addKeyTaker) and hears the mouse wheel; the auto-play panel registers one
+// while it is open. A listener may take the modifier bits (KeyMod) held with
+// the key; one that takes the key alone hears every press as the bare key.
 //
 // Escape quits the game unless a listener running in the same frame takes it
 // (a panel that closes on it): the director asks dispatchKey's answer.
@@ -24,6 +26,7 @@ class Node;
 
 // Registers `on_key` for `owner`.
 void addKeyListener(Node* owner, std::function<void(Key)> on_key);
+void addKeyListener(Node* owner, std::function<void(Key, uint8_t mods)> on_key);
 // The same, for a handler that answers true when it took the key: a taken
 // Escape does not quit. Listeners later in the order still hear the key.
 void addKeyTaker(Node* owner, std::function<bool(Key)> on_key);
@@ -33,9 +36,12 @@ void addWheelListener(Node* owner, std::function<void(float notches, Vec2 at)> o
 // Drops every key and wheel listener of `owner` (removal and destruction do this).
 void removeKeyListeners(Node* owner);
 
-// "space", "a", "b", "backspace", "9", "0", "h", "escape", "up", "down" to
-// their key; Key::None for any other name.
+// "space", "a", "b", "backspace", "9", "0", "h", "escape", "up", "down",
+// "q", "left", "right", "enter" to their key; Key::None for any other name.
 Key keyFromName(const char* name);
 const char* keyName(Key key);
+// A key with modifiers as the scripts write it: a key name after any of
+// "shift+" ("shift+a"). False, with key None, for anything else.
+bool parseKeyChord(const char* text, Key& key, uint8_t& mods);
 
 }  // namespace eng

@@ -58,7 +58,9 @@ struct Affine {
 };
 
 // The keys the game listens to (desktop keyboard, scripted input).
-enum class Key : uint8_t { None, Space, A, B, Backspace, Nine, Zero, H, Escape, Up, Down };
+enum class Key : uint8_t { None, Space, A, B, Backspace, Nine, Zero, H, Escape, Up, Down, Q, Left, Right, Enter };
+// Modifier keys held with a key press, a bit each.
+enum KeyMod : uint8_t { kModNone = 0, kModShift = 1 };
 
 // One input or lifecycle event from the platform.
 struct PlatformEvent {
@@ -68,6 +70,7 @@ struct PlatformEvent {
     enum Kind { TouchBegan, TouchMoved, TouchEnded, Background, Foreground, Quit, KeyDown, WindowChanged, Wheel } kind;
     Vec2 point;            // design points, for touches
     Key key = Key::None;   // for KeyDown
+    uint8_t mods = kModNone;  // for KeyDown: the KeyMod bits held
     float wheel = 0.0f;    // for Wheel: notches, positive away from the player (scroll up)
 };
 

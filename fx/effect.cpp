@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/globals.h"
 #include "app/slot.h"
 #include "engine/action.h"
 #include "engine/extra_nodes.h"
@@ -184,7 +185,13 @@ void runEffectPool() {
     // Never compacted while looping: an entry ends by clearing its own flag,
     // and an effect started here runs this frame if its index is higher.
     for (Effect& e : effect) {
-        if (e.active_flag) runEffectScript(e);
+        if (!e.active_flag) continue;
+        const int steps = e.steps;
+        const unsigned script = e.script_no;
+        const int outer = fx_start_steps;
+        fx_start_steps = steps;
+        for (int i = 0; i < steps && e.active_flag && e.script_no == script; ++i) runEffectScript(e);
+        fx_start_steps = outer;
     }
 }
 
@@ -203,6 +210,7 @@ Effect& startEffect(unsigned script, eng::Node* owner) {
     e.script_no = script;
     e.step_no = kEffectStepStart;
     e.owner = owner;
+    e.steps = fx_start_steps;
     return e;
 }
 

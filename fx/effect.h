@@ -66,6 +66,7 @@ public:
     eng::Node* owner = nullptr;  // node the script adds its sprites to
     bool active_flag = false;    // in use; only active entries run
     bool reserved_flag = false;  // written false by every starter; nothing reads it
+    int steps = 1;               // script steps a frame (fx_start_steps when started)
     int effect_no = 0;           // the entry's own index, for unique node names
     unsigned script_no = 0;      // effect script 0..76 (0 does nothing)
     unsigned step_no = 0;        // 0 start, 1.. script steps, 98 wait out, 99 end
@@ -317,7 +318,8 @@ int getEffectNo();
 int countActiveEffects();
 
 // The one starter: takes getEffectNo()'s entry and writes active_flag,
-// effect_no, script_no, step_no 0, reserved_flag and owner; the caller then
+// effect_no, script_no, step_no 0, reserved_flag, owner and steps
+// (fx_start_steps); the caller then
 // writes what the script reads. When the pool is full, the script still
 // running in entry 767 is ended first with its nodes, so nothing stays on
 // screen without a script.

@@ -7,6 +7,7 @@
 #include "fx/script_kit.h"
 
 using fxkit::draw;
+using fxkit::drawOutcome;
 
 namespace {
 
@@ -187,10 +188,10 @@ void Effect::mainEffect054() {
         beginScript(kFall);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
         param_c = param_d + 1.0f;  // fall speed, points per frame
-        const bool plaque = draw(0, 5) == 0;
+        const bool plaque = drawOutcome(0, 5) == 0;
         if (plaque) param_d = 0.0f;
         scale = plaque ? kPlaqueScale : (6.0f - param_d) / 10.0f + 0.8f;
-        pos_x = static_cast<float>(draw(static_cast<int>(std::max(center_pos_x - pic_ajust_w, 0.0f)),
+        pos_x = static_cast<float>(drawOutcome(static_cast<int>(std::max(center_pos_x - pic_ajust_w, 0.0f)),
                                         static_cast<int>(center_pos_x + pic_ajust_w)));
         speed_y = center_pos_y;
         const EffectLook look{.x = center_pos_x, .y = pos_y, .z = z_order, .scale = scale};

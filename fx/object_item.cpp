@@ -116,6 +116,7 @@ ObjectItem& startObject(unsigned script, eng::Node* owner) {
     o.step_no = 0;
     o.frame_count = 0;
     o.whole_value = 0;
+    o.steps = fx_start_steps;
     return o;
 }
 
@@ -128,7 +129,14 @@ float countUpStep(float amount, int frames) {
 
 void runObjectPool() {
     for (ObjectItem& o : obj) {
-        if (o.active_flag) runObjectScript(o);
+        if (!o.active_flag) continue;
+        // A quick entry runs its steps back to back; what it starts meanwhile is quick too.
+        const int steps = o.steps;
+        const unsigned script = o.script_no;
+        const int outer = fx_start_steps;
+        fx_start_steps = steps;
+        for (int i = 0; i < steps && o.active_flag && o.script_no == script; ++i) runObjectScript(o);
+        fx_start_steps = outer;
     }
 }
 

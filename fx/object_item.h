@@ -21,6 +21,7 @@ public:
     virtual ~ObjectItem();
 
     bool active_flag = false;    // in use; only active entries run
+    int steps = 1;               // script steps a frame (fx_start_steps when started)
     eng::Node* owner = nullptr;  // node the script adds its sprites to
     unsigned script_no = 0;      // object script 0..41 (0 does nothing)
     int frame_count = 0;         // frames spent in the current step
@@ -154,7 +155,8 @@ int getObjectNo();
 int countActiveObjects();
 
 // The one starter: takes getObjectNo()'s entry and writes active_flag,
-// script_no, owner, step_no 0, frame_count 0 and whole_value 0; the caller then writes what
+// script_no, owner, step_no 0, frame_count 0, whole_value 0 and steps
+// (fx_start_steps); the caller then writes what
 // the script reads. When the pool is full, the script still running in entry
 // 63 is ended first with its nodes.
 ObjectItem& startObject(unsigned script, eng::Node* owner);

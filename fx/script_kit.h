@@ -33,8 +33,15 @@ inline std::string symbolPicture(int symbol, int kind = 1) {
 }
 
 // Whole-number draw min..max (min <= max, both >= 0) as a signed int, so
-// "draw - 120" can go below zero.
+// "draw - 120" can go below zero. From the cosmetic stream: what a script
+// draws only changes how things look.
 inline int draw(int min, int max) {
+    return static_cast<int>(getCosmeticRamdam(static_cast<uint32_t>(min), static_cast<uint32_t>(max)));
+}
+
+// The same from the outcome stream, for the one script whose draws decide a
+// pay (bonus game 3's falling piece: plaque or koban, and where it falls).
+inline int drawOutcome(int min, int max) {
     return static_cast<int>(getRamdam(static_cast<uint32_t>(min), static_cast<uint32_t>(max)));
 }
 

@@ -24,6 +24,7 @@
 #include "rules/user_data.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
+#include "reels/free_series.h"
 #include "reels/machine_data.h"
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
@@ -31,9 +32,11 @@
 #include "reels/reel.h"
 #include "reels/win_lamp.h"
 #include "reels/win_line.h"
+#include "rules/game_tables.h"
 #include "rules/sound.h"
 #include "scene/back.h"
 #include "scene/sprite_helpers.h"
+#include "ui/auto_play.h"
 #include "ui/history_panel.h"
 #include "ui/how_to_play.h"
 #include "ui/ui_layer.h"
@@ -238,12 +241,36 @@ void MachineFrame::updateMachine() {
         pending_close = false;
         slot_close_flag = true;
     }
+    action.quick = quickSpinOn();
+    // Auto-play's limits look at the spin about to start and at each game settled.
+    const bool play_mode = machine_mode == kMachineNormal || machine_mode == kMachineFree || machine_mode == kMachineZone;
+    const bool settling = play_mode && spin_state == kSpinSettle;
+    const int64_t spins_before = userdata.spin_counter;
+    if (machine_mode == kMachineNormal && spin_state == kSpinIdle) autoplay.checkBeforeSpin(userdata.coins);
+    // What the cycle starts for a settled spin's show runs quick; the reels
+    // and a bonus game keep their pace.
+    fx_start_steps = presentationSteps();
     stepMode();
+    fx_start_steps = 1;
+    if (userdata.spin_counter != spins_before) autoplay.onPaidSpin();
+    if (settling) {
+        const int64_t bet = getBetCoin(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id), kWinLines);
+        autoplay.onSettled(payout.pay_total, bet, startedHitKind(payout) != kHitNone);
+    }
     controlReel();
     controlPic();
     controlWinLamp();
     back.moveBack();
     howtoplay.updateHowToPlay();
+}
+
+int MachineFrame::presentationSteps() const {
+    if (!quickSpinOn()) return 1;
+    const bool series = machine_mode == kMachineFree || machine_mode == kMachineZone;
+    if (!series && machine_mode != kMachineNormal) return 1;
+    // A series game's lead-in (its counter) and everything from the settlement on.
+    const bool shown = (spin_state >= kSpinSettle && spin_state != kSpinGone) || (series && spin_state == kSpinIdle);
+    return shown ? static_cast<int>(kQuickSpeed) : 1;
 }
 
 void MachineFrame::stepMode() {

@@ -190,6 +190,8 @@ private:
     uint32_t seriesEnd(bool zone);
 
     void stepMode();
+    // Script steps a frame for what the mode step starts now (fx_start_steps).
+    int presentationSteps() const;
     void resetCounters() {
         machine_count = 0;
         spin_state = 0;

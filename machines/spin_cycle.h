@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fx/object_item.h"
+#include "rules/desktop_settings.h"
 
 // Spin cycle states; the numbers are the documented ones.
 enum SpinState : uint32_t {
@@ -72,6 +73,15 @@ constexpr uint32_t kWinMedium = 200;
 constexpr uint32_t kWinBig = 500;        // the social post is offered from here
 constexpr uint32_t kWinHuge = 2000;
 constexpr uint32_t kWinGiant = 5000;
+
+// Quick spin: the cycles' waits and the presentation they start (plates,
+// count-ups, announcements) run this many times faster. The reels have their
+// own earliest stops (reels/action_list.h); a bonus game's phases, where the
+// player acts, keep their time.
+constexpr uint32_t kQuickSpeed = 4;
+inline uint32_t quickWait(uint32_t frames) {
+    return quickSpinOn() ? (frames + kQuickSpeed - 1) / kQuickSpeed : frames;
+}
 
 // The jingle of a big win.
 constexpr int kMusicJingle = 8;

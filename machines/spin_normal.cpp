@@ -23,6 +23,7 @@
 #include "rules/random.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "ui/auto_play.h"
 #include "ui/ui_layer.h"
 
 namespace {
@@ -217,7 +218,8 @@ void MachineFrame::productionDraw() {
 void MachineFrame::judgeAction(unsigned) {
     const SpinCycleRow& c = kSpinCycleTbl[machine_no_];
     if (numeric.production_spin == 1) {
-        action.AddSpinFrame(kSpinProductionFrames);
+        // Quick spin stops the reels at their earliest frames: the production waits for nothing.
+        action.AddSpinFrame(action.quick ? 0 : kSpinProductionFrames);
         const bool with_reel = numeric.production_reel == 1;
         startCycleObject(with_reel ? c.spin_reel_object : kObjProductionPlain,
                          {.time_frames = action.getSpinFrame(0) - kSpinProductionLead,
@@ -263,14 +265,16 @@ void MachineFrame::judgeAction(unsigned) {
         default:
             break;
     }
-    if (n.wait != 0) spin_wait = n.wait;
+    if (n.wait != 0) spin_wait = quickWait(n.wait);
 }
 
 void MachineFrame::startReels() {
     for (int k = 0; k < kReels; ++k) reel[k].initSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
-    reel_frame = stopped_reels = 0;
+    reel_frame = 0;
+    // Quick spin has no reach to examine: the bookkeeping starts finished.
+    stopped_reels = action.quick ? kReels : 0;
     nextState(kSpinReels, static_cast<uint32_t>(std::max(0, action.getSpinEnd())) +
-                              (payout.win_flag ? kWinExtraTail : 0));
+                              (payout.win_flag ? quickWait(kWinExtraTail) : 0));
 }
 
 // --- after the reels ---------------------------------------------------------------------------
@@ -304,11 +308,13 @@ void MachineFrame::setAfterAction() {
             default: break;
         }
     }
-    spin_wait = kAfterWait[after];
+    // A reel that shakes or slides back keeps its whole motion.
+    spin_wait = after == kAfterFakeShake || after == kAfterReelBack ? kAfterWait[after] : quickWait(kAfterWait[after]);
 }
 
 void MachineFrame::restartReels() {
-    reel_frame = stopped_reels = 0;
+    reel_frame = 0;
+    stopped_reels = action.quick ? kReels : 0;
     resetWinPicAction(kPicKindSpin);
     for (int k = 0; k < kReels; ++k) {
         if (!numeric.reel_after_mark[k]) continue;
@@ -321,7 +327,7 @@ void MachineFrame::restartReels() {
     setWinLampStatus(kLampOff, 0);
     // The second pass through the after step has nothing to show.
     numeric.clearProduction();
-    nextState(kSpinReels, kRestartWait);
+    nextState(kSpinReels, action.quick ? kQuickFirstStop + kQuickEndTail : kRestartWait);
 }
 
 void MachineFrame::reelBack() {
@@ -381,7 +387,7 @@ void MachineFrame::settleWin(bool zone_pays_free) {
     }
     uilayer.win_coin = static_cast<uint32_t>(payout.pay_total);
     uilayer.disp_update_flag = true;
-    nextState(next, kWinWaitFrames);
+    nextState(next, quickWait(kWinWaitFrames));
 }
 
 void MachineFrame::startAnnouncement(unsigned param_no) {
@@ -395,14 +401,14 @@ void MachineFrame::lineWinDisplay(bool credit_win) {
     const int64_t w = payout.pay_total;
     const int row = winRow(w, betRate());
     if (row < 2) {
-        if (++spin_count < kLineWinLead) return;
+        if (++spin_count < quickWait(kLineWinLead)) return;
     } else {
-        if (spin_count < kLineWinLead) {
+        if (spin_count < quickWait(kLineWinLead)) {
             ++spin_count;
             return;
         }
         spin_count += 2;
-        if (spin_count <= kBigWinLead) return;
+        if (spin_count <= quickWait(kBigWinLead)) return;
     }
     const WinDisplayRow& d = kWinDisplayTbl[row];
     const int shown = clampInt(w);
@@ -427,7 +433,7 @@ void MachineFrame::lineWinDisplay(bool credit_win) {
         uilayer.win_coin = static_cast<uint32_t>(std::min<int64_t>(free_total, UINT32_MAX));
         uilayer.disp_update_flag = true;
     }
-    nextState(kSpinAfterCountUp, d.frames);
+    nextState(kSpinAfterCountUp, quickWait(d.frames));
 }
 
 // State 70 of normal play and the zone: the screenshot and the offer of a
@@ -484,7 +490,7 @@ uint32_t MachineFrame::spinModeNormal() {
             nextState(kSpinLockWait);
             break;
         case kSpinLockWait:
-            if (++spin_count > kUnlockFrames) {
+            if (++spin_count > quickWait(kUnlockFrames)) {
                 uilayer.unlockSpinButton();
                 uilayer.unlockBetButton();
                 nextState(kSpinIdle);
@@ -518,7 +524,7 @@ uint32_t MachineFrame::spinModeNormal() {
                 for (int k = 0; k < kReels; ++k) {
                     if (numeric.reel_after_mark[k]) reel[k].restartFake();
                 }
-                spin_wait = kFakeRestartWait;
+                spin_wait = quickWait(kFakeRestartWait);
             }
             if (tickPast()) nextState(kSpinSettle);
             break;
@@ -549,7 +555,7 @@ uint32_t MachineFrame::spinModeNormal() {
                 uilayer.win_coin = 0;
                 uilayer.disp_update_flag = true;
             }
-            nextState(kSpinHandOver, kAnnounceFrames);
+            nextState(kSpinHandOver, quickWait(kAnnounceFrames));
             break;
         case kSpinCountUp:
             lineWinDisplay(true);
@@ -567,7 +573,7 @@ uint32_t MachineFrame::spinModeNormal() {
             else if (payout.bonus_flag) next = kMachineBonusEnter;
             else if (payout.hight_flag) next = kMachineZoneEnter;
             if (next == kMachineBonusEnter) return_mode = machine_mode;
-            uilayer.unlockAutoButton();
+            if (!autoplay.carriesThrough(next == kMachineBonusEnter)) uilayer.unlockAutoButton();
             nextState(kSpinGone);
             return next;
         }

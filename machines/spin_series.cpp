@@ -23,6 +23,7 @@
 #include "rules/game_tables.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "ui/auto_play.h"
 #include "ui/ui_layer.h"
 
 namespace {
@@ -104,7 +105,7 @@ uint32_t MachineFrame::stepHandOver() {
         nextState(kSpinGone);
         return kMachineBonusEnter;
     }
-    nextState(kSpinEndGame, kEndGameFrames);
+    nextState(kSpinEndGame, quickWait(kEndGameFrames));
     return 0;
 }
 
@@ -145,7 +146,7 @@ uint32_t MachineFrame::spinModeFree() {
                                  {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
                                   .param_no = kCounterFree, .value = free_game_num,
                                   .a = static_cast<float>(free_game_count)});
-                spin_wait = kGameLeadFrames;
+                spin_wait = quickWait(kGameLeadFrames);
             }
             if (tickReach()) {
                 userdata.saveUserData();
@@ -171,7 +172,7 @@ uint32_t MachineFrame::spinModeFree() {
         case kSpinStartReels:
             for (int k = 0; k < kReels; ++k) reel[k].initSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
             reel_frame = 0;
-            nextState(kSpinReels, static_cast<uint32_t>(std::max(0, action.getSpinEnd())) + 45);
+            nextState(kSpinReels, static_cast<uint32_t>(std::max(0, action.getSpinEnd())) + quickWait(45));
             break;
         case kSpinReels:
             if (tickReach()) nextState(kSpinAfter);
@@ -197,9 +198,9 @@ uint32_t MachineFrame::spinModeFree() {
                     setWinLampStatus(long_pic_flag ? kLampDelay : kLampAllOn, 180);
                     next = kSpinCountUp;
                 }
-                nextState(next, kWinWaitFrames);
+                nextState(next, quickWait(kWinWaitFrames));
             } else {
-                nextState(kSpinEndGame, kEndGameFrames);
+                nextState(kSpinEndGame, quickWait(kEndGameFrames));
             }
             userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
             uilayer.updateGameLevel();
@@ -223,7 +224,7 @@ uint32_t MachineFrame::spinModeFree() {
             storeCounters(*this, c);
             free_total += payout.pay_total;
             showSeriesTotal(free_total);
-            nextState(kSpinHandOver, wait);
+            nextState(kSpinHandOver, quickWait(wait));
             break;
         }
         case kSpinCountUp:
@@ -233,7 +234,7 @@ uint32_t MachineFrame::spinModeFree() {
             if (countUpDone(false)) {
                 sound.stopBGM();
                 sound.onBGM(row().music_feature, true);
-                nextState(kSpinEndGame, kEndGameFrames);
+                nextState(kSpinEndGame, quickWait(kEndGameFrames));
             }
             break;
         case kSpinHandOver:
@@ -265,7 +266,7 @@ uint32_t MachineFrame::spinModeFree() {
             userdata.saveUserData();
             sound.stopBGM();
             sound.onBGM(kMusicJingle, false);
-            nextState(kSpinSeriesOffer, kSeriesPayFrames);
+            nextState(kSpinSeriesOffer, quickWait(kSeriesPayFrames));
             break;
         }
         case kSpinSeriesOffer:
@@ -291,7 +292,7 @@ uint32_t MachineFrame::spinModeFree() {
 uint32_t MachineFrame::seriesEnd(bool zone) {
     if (spin_state == kSpinSeriesClose) {
         startCycleObject(kObjFlowerBurst, {.time_frames = kFlowerFrames});
-        nextState(kSpinSeriesLeave, kSeriesCloseFrames);
+        nextState(kSpinSeriesLeave, quickWait(kSeriesCloseFrames));
         return 0;
     }
     if (!tickPast()) return 0;
@@ -305,7 +306,7 @@ uint32_t MachineFrame::seriesEnd(bool zone) {
         free_total = 0;
     }
     storeCounters(*this, c);
-    if (next != kSeriesToNormal) uilayer.unlockAutoButton();
+    if (next != kSeriesToNormal && !autoplay.carriesThrough(false)) uilayer.unlockAutoButton();
     return static_cast<uint32_t>(next);
 }
 
@@ -345,7 +346,7 @@ uint32_t MachineFrame::spinModeHiding() {
                                  {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
                                   .param_no = kCounterZone, .value = hight_game_num,
                                   .a = static_cast<float>(hight_game_count)});
-                spin_wait = kGameLeadFrames;
+                spin_wait = quickWait(kGameLeadFrames);
             }
             if (tickReach()) {
                 userdata.saveUserData();
@@ -365,7 +366,7 @@ uint32_t MachineFrame::spinModeHiding() {
                 for (int k = 0; k < kReels; ++k) {
                     if (numeric.reel_after_mark[k]) reel[k].restartFake();
                 }
-                spin_wait = 60;
+                spin_wait = quickWait(60);
             }
             if (tickPast()) nextState(kSpinSettle);
             break;
@@ -374,7 +375,7 @@ uint32_t MachineFrame::spinModeHiding() {
             if (payout.win_flag) {
                 settleWin(true);
             } else {
-                nextState(kSpinEndGame, kEndGameFrames);
+                nextState(kSpinEndGame, quickWait(kEndGameFrames));
             }
             userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
             uilayer.updateGameLevel();
@@ -393,7 +394,7 @@ uint32_t MachineFrame::spinModeHiding() {
                 uilayer.disp_update_flag = true;
             }
             storeCounters(*this, c);
-            nextState(kSpinHandOver, kAnnounceFrames);
+            nextState(kSpinHandOver, quickWait(kAnnounceFrames));
             break;
         }
         case kSpinCountUp:
@@ -402,7 +403,7 @@ uint32_t MachineFrame::spinModeHiding() {
         case kSpinAfterCountUp:
             if (countUpDone(true)) {
                 sound.onBGM(row().music_feature, true);
-                nextState(kSpinEndGame, kEndGameFrames);
+                nextState(kSpinEndGame, quickWait(kEndGameFrames));
             }
             break;
         case kSpinHandOver:

@@ -84,6 +84,14 @@ void ActionList::judgeReelAction(const PicWindow& window, unsigned mode) {
         }
     }
     spin_end = spin_frame[kReels - 1] + kSpinEndTail + (free_total >= 3 ? kSpinEndFreeTail : 0);
+    if (quick) {
+        // The stop sounds and the symbol flags stay: only the waiting goes.
+        for (int k = 0; k < kReels; ++k) {
+            spin_frame[k] = kQuickFirstStop + k * kQuickStopGap;
+            reach_flag[k] = free_reach_flag[k] = hight_reach_flag[k] = bonus_reach_flag[k] = 0;
+        }
+        spin_end = spin_frame[kReels - 1] + kQuickEndTail;
+    }
 
     StopSeCounters c;
     for (int k = 0; k < kReels; ++k) {
@@ -131,5 +139,5 @@ int ActionList::getHitPic() const {
 
 void ActionList::AddSpinFrame(int frames) {
     for (int k = 0; k < kReels; ++k) spin_frame[k] += frames;
-    spin_end = spin_frame[kReels - 1] + kSpinEndTail;
+    spin_end = spin_frame[kReels - 1] + (quick ? kQuickEndTail : kSpinEndTail);
 }

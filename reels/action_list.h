@@ -24,6 +24,11 @@ constexpr int kStopGapReach = 190;     // this reel has the reach
 constexpr int kSpinEndTail = 45;       // after the last stop
 constexpr int kSpinEndFreeTail = 15;   // more with three free-game symbols or more
 
+// Quick spin: every reel stops at its earliest frame, with no reach.
+constexpr int kQuickFirstStop = 24;    // a reel is at full speed after about 24 frames
+constexpr int kQuickStopGap = 4;       // reel after reel, still seen one by one
+constexpr int kQuickEndTail = 32;      // the last reel brakes, lands and bounces in about 30
+
 // Stop sounds (indexes into the sound-effect list).
 constexpr int kStopSePlain = 0;
 constexpr int kStopSeBonusFirst = 6;   // 6, 7, 8 for the first, second, third bonus stop
@@ -44,6 +49,8 @@ public:
     uint8_t hight_reach_flag[kReels] = {};  // reel gets the high-chance reach
     uint8_t bonus_reach_flag[kReels] = {};  // reel gets the bonus reach
     int32_t spin_end = 0;                   // frame at which the spin as a whole is over
+    bool quick = false;                     // quick spin: judgeReelAction gives the earliest stops
+                                            // (set by the machine frame every frame)
 
     // The list for `window` in machine mode `mode` (kModeNoReach: no reach).
     void judgeReelAction(const PicWindow& window, unsigned mode);
@@ -53,7 +60,8 @@ public:
     // 1 free games (three reels or more show 9), else 2 high chance (10),
     // else 3 bonus (11), else 0.
     int getHitPic() const;
-    // Delays every stop by `frames`; spin_end follows the last reel.
+    // Delays every stop by `frames`; spin_end follows the last reel (the
+    // caller shortens `frames` itself for quick spin).
     void AddSpinFrame(int frames);
 
     int getSpinEnd() const { return spin_end; }

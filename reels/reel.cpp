@@ -93,7 +93,7 @@ void Reel::initSpinReel(int k, float start_speed) {
 
 void Reel::initReSpinReel(int, float start_speed) {
     reel_status = kReelStart;
-    spin_frame = kRestartSpinFrame;
+    spin_frame = action.quick ? kQuickFirstStop : kRestartSpinFrame;
     stop_se = kRestartStopSe;
     speed = start_speed;
     status_frame = 0;

@@ -19,6 +19,7 @@ constexpr const char* kKeyWindowY = "WindowY";
 constexpr const char* kKeyWindowWidth = "WindowWidth";
 constexpr const char* kKeyWindowHeight = "WindowHeight";
 constexpr const char* kKeyFullScreen = "FullScreen";
+constexpr const char* kKeyQuickSpin = "QuickSpin";
 
 // No desktop is this large; a larger number is a damaged or hand-edited value.
 constexpr int64_t kMaxScreenCoordinate = 1000000;
@@ -56,6 +57,7 @@ void DesktopSettings::load() {
         window.has_position = true;
     }
     window.fullscreen = store.getBool(kKeyFullScreen);
+    quick_spin = readRange(store, kKeyQuickSpin, 0, 0, 1) != 0;
     window_pending = false;
     window_still_frames = 0;
     save_blocked = store.readFailures() != failures_before;
@@ -65,6 +67,7 @@ void DesktopSettings::load() {
         const DesktopSettings defaults;
         music_volume = defaults.music_volume;
         effect_volume = defaults.effect_volume;
+        quick_spin = defaults.quick_spin;
         window = defaults.window;
     }
     applyVolumes(false);
@@ -84,6 +87,7 @@ void DesktopSettings::save() {
         store.setInt(kKeyWindowHeight, window.rect.height);
     }
     store.setBool(kKeyFullScreen, window.fullscreen);
+    store.setBool(kKeyQuickSpin, quick_spin);
     if (!store.commitBatch() && !store.readOnly()) {
         eng::log("settings: save failed; the store keeps the previous settings");
     }
@@ -110,6 +114,16 @@ void DesktopSettings::stepEffectVolume() {
     sound.onSE(1, false);
     save();
 }
+
+void DesktopSettings::toggleQuickSpin() {
+    const bool on = !quickSpin();
+    quick_spin = on;
+    quick_for_run = false;
+    eng::log("settings: quick spin %s", on ? "on" : "off");
+    save();
+}
+
+bool quickSpinOn() { return desktop_settings.quickSpin(); }
 
 void DesktopSettings::windowChanged(const eng::WindowPlacement& placement) {
     window = placement;

@@ -1,6 +1,7 @@
-// The desktop settings: the music and effect volumes (keys 9 and 0) and the
-// window's place, size and full screen (F11), kept between launches in the
-// store beside the player record, under keys of their own.
+// The desktop settings: the music and effect volumes (keys 9 and 0), quick
+// spin (key Q) and the window's place, size and full screen (F11), kept
+// between launches in the store beside the player record, under keys of
+// their own.
 //
 // Loaded by the launcher right after the store opens, before the window and
 // the sound player start; changed by the master layer's volume keys and by the
@@ -23,6 +24,8 @@ class DesktopSettings {
 public:
     int music_volume = kDefaultMusicVolume;    // percent of full, 0..100
     int effect_volume = kDefaultEffectVolume;  // percent of full, 0..100
+    bool quick_spin = false;                   // quick spin chosen with Q (kept in the store)
+    bool quick_for_run = false;                // --quick: on for this run, never saved
     eng::WindowPlacement window;               // rect.width 0: no window saved yet
     bool save_blocked = false;                 // the stored settings could not be read: not saved over
     bool window_pending = false;               // the window changed and is not saved yet
@@ -40,6 +43,11 @@ public:
     // switch) and saved.
     void stepMusicVolume();
     void stepEffectVolume();
+    // Key Q: quick spin on or off, saved at once. Off also ends --quick's run-long quick spin.
+    void toggleQuickSpin();
+    // Quick spin plays now (Q's choice or --quick).
+    bool quickSpin() const { return quick_spin || quick_for_run; }
+
     // The volumes into the sound player (rules/sound.h); with `now` also into
     // the playing engine audio, respecting the sound switch.
     void applyVolumes(bool now) const;
@@ -58,3 +66,7 @@ extern DesktopSettings desktop_settings;
 // One volume step: +kVolumeStep, and past 100 back to 0. A value off the
 // grid (a hand-edited 35) goes to the next step above it.
 int nextVolumeStep(int percent);
+
+// Whether quick spin plays: the spin cycles, the reels' stop schedule and the
+// effect pools ask this (desktop_settings.quickSpin()).
+bool quickSpinOn();

@@ -9,7 +9,11 @@ namespace {
 struct RandomSource {
     bool seeded = false;
     std::mt19937 seeded_gen;
+    std::mt19937 cosmetic_gen;  // the presentation's stream while seeded
 };
+
+// Keeps the cosmetic stream apart from the outcome stream of the same seed.
+constexpr uint32_t kCosmeticSeedSalt = 0x9E3779B9u;
 
 RandomSource& source() {
     static RandomSource s;
@@ -35,6 +39,13 @@ void setRandomSeed(uint32_t seed) {
     RandomSource& s = source();
     s.seeded = true;
     s.seeded_gen.seed(seed);
+    s.cosmetic_gen.seed(seed ^ kCosmeticSeedSalt);
+}
+
+uint32_t getCosmeticRamdam(uint32_t min, uint32_t max) {
+    RandomSource& s = source();
+    const uint32_t word = s.seeded ? static_cast<uint32_t>(s.cosmetic_gen()) : static_cast<uint32_t>(systemDevice()());
+    return ramdamFromWord(word, min, max);
 }
 
 void useSystemRandom() { source().seeded = false; }

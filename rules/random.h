@@ -18,6 +18,12 @@ uint32_t getRamdam(uint32_t min, uint32_t max);
 // (the statistics tests) can map words on several threads.
 uint32_t ramdamFromWord(uint32_t word, uint32_t min, uint32_t max);
 
+// Draws of the presentation alone (sparkles, papers, stars, a tumbling die's
+// faces): a stream of their own beside the source, seeded with it, so that
+// how many frames a presentation runs (quick spin) never moves a draw that
+// decides an outcome. Same range rule as getRamdam.
+uint32_t getCosmeticRamdam(uint32_t min, uint32_t max);
+
 // One 32-bit word from the source.
 uint32_t randomSourceWord();
 // One byte from the same source (the bonus games' multiplier draws).

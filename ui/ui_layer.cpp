@@ -10,11 +10,13 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "fx/object_item.h"
+#include "rules/desktop_settings.h"
 #include "rules/game_tables.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
+#include "ui/auto_play.h"
 
 namespace {
 
@@ -88,6 +90,18 @@ constexpr const char* kLobbyHidden[] = {
     "id_lobby_btn", "id_coin_btn",     "id_sound_btn", "id_sound_btn_off", "id_spin_btn", "id_spin_btn_off",
     "id_auto_btn",  "id_auto_btn_on", "id_bet_btn",   "id_bet_btn_off",   "id_bet_plate",
 };
+
+// The two small tags on the top edge of the play buttons (design points
+// from the button's centre): quick spin over SPIN, the auto-play counter
+// over AUTO. The picture is 192 x 56 at the 4.8 content scale.
+constexpr const char* kQuickTag = "id_quick_cue";
+constexpr const char* kQuickTagPicture = "quick_cue.png";
+constexpr const char* kAutoTag = "id_auto_count";
+constexpr const char* kAutoTagPicture = "auto_count.png";
+constexpr const char* kAutoTagText = "id_auto_count_text";
+constexpr float kTagRise = 16.0f;
+constexpr float kTagTextScale = 1.6f;
+constexpr int kTagZ = 4;
 
 // The button a key stands for; the auto key takes whichever auto button shows.
 struct KeyRow {
@@ -263,6 +277,18 @@ void UILayer::initUILayer() {
         }
     }
 
+    // The tags, hidden until they have something to say.
+    const float tag_y = kPlayRowY * ah + kTagRise;
+    entrySprite(root, kQuickTagPicture, kQuickTag, cx + 500 * aw, tag_y, kTagZ, 1.0f, 0, 255, 0, false);
+    if (eng::Sprite* tag = entrySprite(root, kAutoTagPicture, kAutoTag, cx + 380 * aw, tag_y, kTagZ, 1.0f, 0, 255, 0,
+                                       false)) {
+        const eng::Size s = tag->getContentSize();
+        if (eng::Label* t = entryTextWhite(tag, "", s.width * 0.5f, s.height * 0.5f, 1, kTagTextScale)) {
+            t->setName(kAutoTagText);
+        }
+    }
+    auto_count_text.clear();
+
     // Bet plate.
     bet_plate_node = entryNode(root, "id_bet_plate", cx + 380 * aw, cy - 365 * ah, 1);
     entrySprite(bet_plate_node, "kanban_6.png", "", 0, 0, 0, 1.0f, 0, 255, 0, true);
@@ -270,7 +296,7 @@ void UILayer::initUILayer() {
     entryHudText(bet_plate_node, "id_display_total", "TOTAL:", 70 * aw, 0);
     dispBetMessage();
 
-    eng::addKeyListener(root, [this](eng::Key key) { pushKey(key); });
+    eng::addKeyListener(root, [this](eng::Key key, uint8_t mods) { pushKey(key, mods); });
 }
 
 void UILayer::closeUILayer() {
@@ -334,6 +360,25 @@ void UILayer::controlDisplay() {
     disp_update_flag = false;
     spin_flag = false;
     bet_flag = false;
+    autoplay.follow();
+    showTags();
+}
+
+void UILayer::showTags() {
+    eng::Node* root = Slot::getUILayer();
+    if (!root) return;
+    const bool in_machine = Slot::getSlotLayer() != nullptr;
+    eng::Node* quick = root->getChildByName(kQuickTag);
+    if (quick) quick->setVisible(in_machine && quickSpinOn());
+    const std::string count = in_machine && auto_flag ? autoplay.counterText() : std::string();
+    if (count == auto_count_text) return;
+    auto_count_text = count;
+    eng::Node* tag = root->getChildByName(kAutoTag);
+    if (!tag) return;
+    tag->setVisible(!count.empty());
+    if (eng::Node* t = tag->getChildByName(kAutoTagText); t && t->kind() == eng::NodeKind::Label) {
+        static_cast<eng::Label*>(t)->setString(count);
+    }
 }
 
 // --- texts -------------------------------------------------------------------------------
@@ -423,6 +468,11 @@ void UILayer::unlockAutoButton() {
     switchBtnOnOff("id_auto_btn", "id_auto_btn_on", false);
 }
 
+void UILayer::startAutoPlay() {
+    auto_flag = true;
+    switchBtnOnOff("id_auto_btn", "id_auto_btn_on", true);
+}
+
 void UILayer::disableAllbutton() {
     auto_flag = false;
     eng::Node* root = Slot::getUILayer();
@@ -483,7 +533,17 @@ void UILayer::pushSoundBtn() {
     switchBtnOnOff("id_sound_btn", "id_sound_btn_off", userdata.sound_enable);
 }
 
-void UILayer::pushKey(eng::Key key) {
+void UILayer::pushKey(eng::Key key, uint8_t mods) {
+    if (key == eng::Key::A && (mods & eng::kModShift)) {
+        // The panel comes before auto-play starts, while the machine waits for
+        // a spin; a running auto-play stops as with A.
+        eng::MenuItem* start = hudButtonItem("id_auto_btn");
+        if (start && start->isPressable()) {
+            eng::MenuItem* spin = hudButtonItem("id_spin_btn");
+            if (spin && spin->isPressable()) AutoPlayPanel::open();
+            return;
+        }
+    }
     for (const KeyRow& row : kKeyButtons) {
         if (row.key != key) continue;
         for (const char* name : row.buttons) {

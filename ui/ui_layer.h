@@ -1,7 +1,8 @@
 // The in-game HUD over the lobby and the machines: the player panel (name,
 // rank title, experience meter), the message window with the coin count,
-// the bet plate, the jackpot label inside the open machine's frame, and the
-// lobby, buy-coins, sound, spin, auto and bet buttons.
+// the bet plate, the jackpot label inside the open machine's frame, the
+// lobby, buy-coins, sound, spin, auto and bet buttons, and the two tags on
+// the play buttons (quick spin, the auto-play panel's spin counter).
 //
 // Who drives it: the master loop builds it (initUILayer) on entering the
 // lobby or a machine, switches its button states (disableAllbutton /
@@ -59,6 +60,7 @@ public:
     void lockBetButton();
     void unlockBetButton();   // skipped while auto-play is on
     void unlockAutoButton();  // auto-play off; spin and bet stay as they are
+    void startAutoPlay();     // auto-play on, as an AUTO press without its sound (the auto-play panel)
 
     // --- presses (engine, between frames) -------------------------------------------------
     void pushLobbyBtn();
@@ -69,7 +71,9 @@ public:
     void pushSoundBtn();
     // A desktop key as the press of its button, only while that button
     // could be pressed by a touch: Space spin, A auto, B bet, Backspace lobby.
-    void pushKey(eng::Key key);
+    // Shift+A opens the auto-play panel while AUTO could start auto-play and
+    // SPIN could be pressed (while auto-play runs, it stops it as A does).
+    void pushKey(eng::Key key, uint8_t mods = 0);
 
     eng::Node* personal_node = nullptr;  // "id_personal" while the HUD is open
     eng::Node* display_node = nullptr;   // "id_display_win" while the HUD is open
@@ -83,11 +87,14 @@ public:
     bool bet_lock_flag = false;          // bet button shown locked
     bool auto_flag = false;              // auto-play on
     bool coin_btn_flag = false;          // buy-coins requested (read by the master loop)
+    std::string auto_count_text;         // the auto-play counter shown; empty = hidden
 
 private:
     // The three node fields again from the tree: null once the HUD is gone,
     // whoever removed it.
     void findNodes();
+    // The quick-spin tag over SPIN and the auto-play counter over AUTO, once a frame.
+    void showTags();
     void startExpMeter();
     void endExpMeter();
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/input_script.h"
+#include "engine/keys.h"
 
 TEST(InputScript, ReadsEveryEventKindSortedByFrame) {
     std::vector<ScriptEvent> ev;
@@ -31,9 +32,11 @@ TEST(InputScript, MalformedLinesAreNamed) {
         {"x tap 1 2\n", "line 1"},         {"0 tap 1 2\n", "line 1"},     {"5 tap 1\n", "line 1"},
         {"5 tap 1 y\n", "line 1"},         {"\n\n7 fly\n", "line 3"},     {"5 press\n", "line 1"},
         {"5 background now\n", "line 1"},  {"5\n", "line 1"},             {"1 tap 1 2\n2 dump\n", "line 2"},
-        {"5 tap nan 2\n", "line 1"},      {"5 key\n", "line 1"},        {"5 key enter\n", "line 1"},
+        {"5 tap nan 2\n", "line 1"},      {"5 key\n", "line 1"},        {"5 key f13\n", "line 1"},
         {"5 key space a\n", "line 1"},    {"5 wheel\n", "line 1"},       {"5 wheel 0\n", "line 1"},
         {"5 wheel 1.5\n", "line 1"},      {"5 wheel 1001\n", "line 1"},  {"5 wheel -2 3\n", "line 1"},
+        {"5 key shift+\n", "line 1"},     {"5 key ctrl+a\n", "line 1"},
+        {"5 key shift+shift+a\n", "line 1"}, {"5 key A\n", "line 1"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptEvent> ev;
@@ -79,4 +82,22 @@ TEST(InputScript, WheelLinesCountNotchesEitherWay) {
     EXPECT_EQ(ev[0].frame, 2);
     EXPECT_EQ(ev[0].x, 1.0f);
     EXPECT_EQ(ev[1].x, -3.0f);
+}
+
+TEST(InputScript, ShiftedKeysKeepTheirChordForTheRunner) {
+    std::vector<ScriptEvent> ev;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("3 key shift+a\n4 key q\n5 key enter\n6 key shift+up\n", ev, error)) << error;
+    ASSERT_EQ(ev.size(), 4u);
+    const struct {
+        eng::Key key;
+        uint8_t mods;
+    } want[] = {{eng::Key::A, eng::kModShift}, {eng::Key::Q, 0}, {eng::Key::Enter, 0}, {eng::Key::Up, eng::kModShift}};
+    for (size_t i = 0; i < ev.size(); ++i) {
+        eng::Key k = eng::Key::None;
+        uint8_t mods = 0xFF;
+        ASSERT_TRUE(eng::parseKeyChord(ev[i].text.c_str(), k, mods)) << ev[i].text;
+        EXPECT_EQ(k, want[i].key) << ev[i].text;
+        EXPECT_EQ(mods, want[i].mods) << ev[i].text;
+    }
 }

@@ -258,7 +258,7 @@ TEST_F(Program, StopSignalsSaveTheRecordBeforeTheGameEnds) {
 TEST_F(Program, HelpListsEveryOption) {
     ASSERT_EQ(runGameProgram({"--help"}, out, err), 0);
     for (const char* opt : {"--headless", "--frames", "--save-dir", "--seed", "--date", "--script", "--state-json",
-                            "--dump-tree", "--load-frames", "--unpaced"}) {
+                            "--dump-tree", "--load-frames", "--unpaced", "--quick"}) {
         EXPECT_NE(out.find(opt), std::string::npos) << opt;
     }
 }

@@ -393,7 +393,21 @@ TEST_F(NodeTest, KeysReachListenersOfRunningUnpausedOwnersUntilRemoved) {
     EXPECT_EQ(heard, (std::vector<std::string>{"b:backspace"}));
 
     EXPECT_EQ(keyFromName("backspace"), Key::Backspace);
-    EXPECT_EQ(keyFromName("enter"), Key::None);
+    EXPECT_EQ(keyFromName("enter"), Key::Enter);
+    EXPECT_EQ(keyFromName("f13"), Key::None);
+}
+
+TEST_F(NodeTest, ShiftReachesListenersThatAskForItAndIsDroppedForTheOthers) {
+    std::vector<std::string> heard;
+    Node* a = scene->addChild(Node::create());
+    addKeyListener(a, [&](Key k) { heard.push_back(std::string("bare:") + keyName(k)); });
+    addKeyListener(a, [&](Key k, uint8_t mods) {
+        heard.push_back(std::string((mods & kModShift) ? "shift+" : "") + keyName(k));
+    });
+    Director::instance().postEvent({PlatformEvent::KeyDown, {}, Key::A, kModShift});
+    Director::instance().postEvent({PlatformEvent::KeyDown, {}, Key::A});
+    Director::instance().tick();
+    EXPECT_EQ(heard, (std::vector<std::string>{"bare:a", "shift+a", "bare:a", "a"}));
 }
 
 // Escape quits unless a listener takes it (a panel closing on it); the wheel

@@ -169,6 +169,43 @@ TEST_F(PoolTest, QuickFadeHasNoHold) {
     EXPECT_LE(opacity.size(), 25u);
 }
 
+// Quick spin's presentation: an entry started while fx_start_steps is 4
+// runs four steps a frame, and what its script starts runs so too; the
+// pools give the start speed back after each entry.
+TEST_F(PoolTest, AQuickEntryRunsItsStepsBackToBackAndWhatItStartsIsQuickToo) {
+    const EffectStart fade{.x = 240, .y = 160, .time_frames = 60, .z = 15, .a = 480, .b = 320, .c = 255};
+    fx_start_steps = 4;
+    Effect& quick = startEffect(kEffScreenFade, master, fade);
+    fx_start_steps = 1;
+    Effect& plain = startEffect(kEffScreenFade, hud, fade);
+    int quick_frames = 0;
+    while (quick.active_flag && quick_frames < 100) {
+        runEffectPool();
+        ++quick_frames;
+        EXPECT_EQ(fx_start_steps, 1);
+    }
+    EXPECT_EQ(quick_frames, (65 + 3) / 4) << "the 65 steps of the fade, four a frame";
+    EXPECT_TRUE(plain.active_flag) << "an entry started at 1 keeps its pace";
+
+    fx_start_steps = 4;
+    ObjectItem& plate = startObject(kObjBigWinPlate, machine);
+    plate.time_frames = 230;
+    plate.param_no = 0;
+    fx_start_steps = 1;
+    int starts_seen = 0;
+    for (int f = 0; f < 30 && plate.active_flag; ++f) {
+        runObjectPool();
+        runEffectPool();
+        for (const Effect& e : effect) {
+            if (e.active_flag && e.owner == machine) {
+                ++starts_seen;
+                EXPECT_EQ(e.steps, 4) << "effect " << e.script_no << " started by the quick plate";
+            }
+        }
+    }
+    EXPECT_GT(starts_seen, 0) << "the plate's stages start letterings and bursts";
+}
+
 TEST_F(PoolTest, CommandStepsEndAnEffect) {
     Effect& now = startFade(18, master);
     Effect& later = startFade(18, master, 5);

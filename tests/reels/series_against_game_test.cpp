@@ -276,7 +276,8 @@ protected:
         int64_t coins = userdata.coins;
         ZoneGameDraws z;
         uint32_t last_state = m.spin_state;
-        for (int frame = 0; frame < 200000; ++frame) {
+        // A busy zone chains retriggers for hundreds of games: the budget is generous.
+        for (int frame = 0; frame < 2000000; ++frame) {
             if (m.spin_state == kSpinLockWait && !uilayer.spin_lock_flag) session.press("id_ui_layer/id_spin_btn");
             step();
             declineOffer();

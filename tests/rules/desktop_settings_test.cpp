@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "engine/audio.h"
@@ -84,6 +85,38 @@ TEST_F(DesktopSettingsTest, ScriptedVolumeKeysSurviveARestart) {
     EXPECT_EQ(stored("Coin2"), kNewCoins) << "the record is not touched by the settings";
 }
 
+// Q's choice is kept for the next launch; --quick plays quick for its run
+// and leaves the stored choice alone (a key press changes both).
+TEST_F(DesktopSettingsTest, QuickSpinFromQSurvivesARestartAndQuickOptionIsNotSaved) {
+    const std::string script = save_dir + "/keys.txt";
+    auto run = [&](const char* lines, std::vector<std::string> extra = {}) {
+        std::ofstream(script) << lines;
+        std::vector<std::string> args{"--headless", "--quiet", "--frames", "20", "--save-dir", save_dir, "--script",
+                                      script, "--state-json"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string out, err;
+        EXPECT_EQ(runGameProgram(args, out, err), 0) << err;
+    };
+    run("5 key q\n");
+    EXPECT_EQ(stored("QuickSpin"), 1);
+    run("5 key 9\n");
+    EXPECT_EQ(stored("QuickSpin"), 1) << "another setting's save keeps it";
+    run("5 key q\n");
+    EXPECT_EQ(stored("QuickSpin"), 0);
+    run("5 key 9\n", {"--quick"});
+    EXPECT_EQ(stored("QuickSpin"), 0) << "--quick is for its run only";
+    run("5 key q\n", {"--quick"});
+    EXPECT_EQ(stored("QuickSpin"), 0) << "Q during a --quick run switches quick spin off";
+
+    relaunch();
+    EXPECT_FALSE(desktop_settings.quickSpin());
+    session.finish();
+    writeStoreInt(db(), "QuickSpin", 1);
+    relaunch();
+    EXPECT_TRUE(desktop_settings.quickSpin());
+    EXPECT_TRUE(quickSpinOn());
+}
+
 TEST_F(DesktopSettingsTest, SavedVolumesReachTheEngineAndTheSwitchStillRules) {
     launch();
     steps(5);
@@ -122,7 +155,10 @@ TEST_F(DesktopSettingsTest, DamagedValuesAreClampedAndLogged) {
     writeStoreInt(db(), "EffectVolume", -7);
     writeStoreInt(db(), "WindowWidth", -5);
     writeStoreInt(db(), "WindowHeight", 600);
+    writeStoreInt(db(), "QuickSpin", 7);
     relaunch();
+    EXPECT_TRUE(desktop_settings.quick_spin);
+    EXPECT_TRUE(logMentions("\"QuickSpin\" holds 7"));
     EXPECT_EQ(desktop_settings.music_volume, 100);
     EXPECT_EQ(desktop_settings.effect_volume, 0);
     EXPECT_FALSE(desktop_settings.window.has_position);

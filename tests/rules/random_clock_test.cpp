@@ -93,6 +93,32 @@ TEST_F(RandomTest, SeededSourceIsReproducible) {
     EXPECT_NE(sys1, sys2);
 }
 
+// Quick spin runs a presentation for fewer frames, so it draws fewer
+// sparkles: those draws must leave the outcome stream where it was.
+TEST_F(RandomTest, CosmeticDrawsNeverMoveTheOutcomeStream) {
+    auto outcomes = [](int cosmetic_between) {
+        std::vector<uint32_t> out;
+        std::vector<uint32_t> looks;
+        for (int i = 0; i < 50; ++i) {
+            out.push_back(getRamdam(0, 63));
+            for (int c = 0; c < cosmetic_between; ++c) looks.push_back(getCosmeticRamdam(0, 359));
+        }
+        return std::make_pair(out, looks);
+    };
+    setRandomSeed(77);
+    const auto none = outcomes(0);
+    setRandomSeed(77);
+    const auto many = outcomes(7);
+    EXPECT_EQ(none.first, many.first);
+    setRandomSeed(77);
+    EXPECT_EQ(outcomes(7).second, many.second) << "the cosmetic stream follows the seed too";
+    setRandomSeed(77);
+    std::vector<uint32_t> plain;
+    for (int i = 0; i < 50; ++i) plain.push_back(getRamdam(0, 359));
+    EXPECT_NE(std::vector<uint32_t>(many.second.begin(), many.second.begin() + 50), plain)
+        << "the two streams of one seed are not the same words";
+}
+
 class ClockTest : public ::testing::Test {
 protected:
     void TearDown() override { clearFixedDate(); }

@@ -586,6 +586,39 @@ TEST_F(SdlDisplay, AHeldKeyRepeatsOnlyForMovingThroughAList) {
     EXPECT_EQ(got, (std::vector<eng::Key>{eng::Key::Down, eng::Key::Up}));
 }
 
+// The game's keys as the HUD and the auto-play panel hear them, Shift with them.
+TEST_F(SdlDisplay, GameKeysArriveWithTheShiftHeldWithThem) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const struct {
+        SDL_Keycode sym;
+        uint16_t mod;
+        eng::Key key;
+        uint8_t mods;
+    } rows[] = {
+        {SDLK_a, KMOD_LSHIFT, eng::Key::A, eng::kModShift}, {SDLK_a, KMOD_NONE, eng::Key::A, 0},
+        {SDLK_a, KMOD_RSHIFT, eng::Key::A, eng::kModShift}, {SDLK_q, KMOD_NONE, eng::Key::Q, 0},
+        {SDLK_UP, KMOD_NONE, eng::Key::Up, 0},              {SDLK_DOWN, KMOD_NONE, eng::Key::Down, 0},
+        {SDLK_LEFT, KMOD_NONE, eng::Key::Left, 0},          {SDLK_RIGHT, KMOD_NONE, eng::Key::Right, 0},
+        {SDLK_RETURN, KMOD_NONE, eng::Key::Enter, 0},       {SDLK_KP_ENTER, KMOD_NONE, eng::Key::Enter, 0},
+        {SDLK_a, KMOD_LCTRL, eng::Key::A, 0},
+    };
+    for (const auto& r : rows) {
+        SDL_Event e = key(r.sym);
+        e.key.keysym.mod = r.mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    std::vector<eng::PlatformEvent> got;
+    backend->pollEvents([&](const eng::PlatformEvent& e) { got.push_back(e); });
+    ASSERT_EQ(got.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].kind, eng::PlatformEvent::KeyDown);
+        EXPECT_EQ(got[i].key, rows[i].key);
+        EXPECT_EQ(got[i].mods, rows[i].mods);
+    }
+}
+
 TEST_F(SdlDisplay, PausingWhileATouchIsHeldEndsTheTouchFirst) {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

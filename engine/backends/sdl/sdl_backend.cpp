@@ -275,24 +275,31 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
     };
     switch (e.type) {
         case SDL_QUIT: sink(PlatformEvent{PlatformEvent::Quit, {}}); break;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
             // A held key repeats only where that means going on through a list.
             if (e.key.repeat && e.key.keysym.sym != SDLK_UP && e.key.keysym.sym != SDLK_DOWN) break;
+            const uint8_t mods = (e.key.keysym.mod & KMOD_SHIFT) != 0 ? kModShift : kModNone;
+            auto press = [&](Key k) { sink(PlatformEvent{PlatformEvent::KeyDown, {}, k, mods}); };
             switch (e.key.keysym.sym) {
                 // Escape quits unless an open panel takes it (the director decides).
-                case SDLK_ESCAPE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Escape}); break;
-                case SDLK_h: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::H}); break;
-                case SDLK_UP: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Up}); break;
-                case SDLK_DOWN: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Down}); break;
+                case SDLK_ESCAPE: press(Key::Escape); break;
+                case SDLK_h: press(Key::H); break;
                 // The game's own keys; the HUD turns them into button presses.
-                case SDLK_SPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Space}); break;
-                case SDLK_a: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::A}); break;
-                case SDLK_b: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::B}); break;
-                case SDLK_BACKSPACE: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Backspace}); break;
+                case SDLK_SPACE: press(Key::Space); break;
+                case SDLK_a: press(Key::A); break;
+                case SDLK_b: press(Key::B); break;
+                case SDLK_BACKSPACE: press(Key::Backspace); break;
                 case SDLK_9:
-                case SDLK_KP_9: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Nine}); break;
+                case SDLK_KP_9: press(Key::Nine); break;
                 case SDLK_0:
-                case SDLK_KP_0: sink(PlatformEvent{PlatformEvent::KeyDown, {}, Key::Zero}); break;
+                case SDLK_KP_0: press(Key::Zero); break;
+                case SDLK_q: press(Key::Q); break;
+                case SDLK_UP: press(Key::Up); break;
+                case SDLK_DOWN: press(Key::Down); break;
+                case SDLK_LEFT: press(Key::Left); break;
+                case SDLK_RIGHT: press(Key::Right); break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: press(Key::Enter); break;
                 case SDLK_F11:
                     if (toggleFullscreen()) window_changed_ = true;
                     break;
@@ -310,6 +317,7 @@ void SdlBackend::handleEvent(const SDL_Event& e, const std::function<void(const 
                 default: break;
             }
             break;
+        }
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID || in_background_) break;
             float notches = static_cast<float>(e.wheel.y);
