@@ -165,6 +165,9 @@ public:
 private:
     // Pieces the cycles share (spin_normal.cpp).
     bool spinStart();               // the paid spin start; false when coins are short
+    // The rest of the paid spin's draws (its production) and the game it
+    // starts, settled before the bet's save (spinStart).
+    void settlePaidSpin(uint32_t bet);
     void productionDraw();          // state 25's first frame in normal play and the zone
     void startReels();              // state 30
     void restartReels();            // state 31
@@ -199,4 +202,8 @@ private:
     void startLongSymbolRuns();
 
     int machine_no_;
+    // The paid spin's production, drawn by settlePaidSpin and shown by
+    // productionDraw a frame later; a zone game draws its own there.
+    bool production_drawn_ = false;
+    uint32_t production_value_ = 0;  // the swap draw 0..255
 };

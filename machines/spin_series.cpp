@@ -141,6 +141,7 @@ uint32_t MachineFrame::spinModeFree() {
                 setWinLampStatus(kLampOff, 0);
                 action.judgeReelAction(machine_mode);
                 ++free_game_count;
+                userdata.game.playedFreeGame();
                 startCycleObject(kObjFreeGameCounter,
                                  {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
                                   .param_no = kCounterFree, .value = free_game_num,
@@ -200,6 +201,11 @@ uint32_t MachineFrame::spinModeFree() {
                 nextState(next, kWinWaitFrames);
             } else {
                 nextState(kSpinEndGame, kEndGameFrames);
+            }
+            // Every win of a free game joins the series total, paid at its end.
+            if (payout.win_flag) {
+                userdata.game.settle(payout.pay_total);
+                if (payout.bonus_flag) userdata.game.bonusStarted();
             }
             userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
             uilayer.updateGameLevel();
@@ -262,6 +268,7 @@ uint32_t MachineFrame::spinModeFree() {
             startCycleObject(kObjCoinCountUp, {.time_frames = static_cast<int>(kSeriesPayFrames), .value = shown,
                                                .a = static_cast<float>(userdata.coins), .c = 60.0f, .d = 290.0f});
             userdata.coins += free_total;
+            userdata.game.credit(free_total);
             userdata.saveUserData();
             sound.stopBGM();
             sound.onBGM(kMusicJingle, false);
@@ -306,6 +313,11 @@ uint32_t MachineFrame::seriesEnd(bool zone) {
     }
     storeCounters(*this, c);
     if (next != kSeriesToNormal) uilayer.unlockAutoButton();
+    if (next == kSeriesToNormal && userdata.game.open) {
+        // The game's features are over: this save writes its history row.
+        userdata.game.featuresOver();
+        userdata.saveUserData();
+    }
     return static_cast<uint32_t>(next);
 }
 
@@ -341,6 +353,7 @@ uint32_t MachineFrame::spinModeHiding() {
                 action.judgeReelAction(machine_mode);
                 uilayer.disp_update_flag = true;
                 ++hight_game_count;
+                userdata.game.playedZoneGame();
                 startCycleObject(kObjFreeGameCounter,
                                  {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
                                   .param_no = kCounterZone, .value = hight_game_num,
@@ -372,6 +385,9 @@ uint32_t MachineFrame::spinModeHiding() {
         case kSpinSettle:
             countSpinFeatures(payout, userdata);
             if (payout.win_flag) {
+                // What settleWin credits (a bonus start's own pay is not), due until it does.
+                if (payout.free_flag || !payout.bonus_flag) userdata.game.settle(payout.pay_total);
+                if (payout.bonus_flag) userdata.game.bonusStarted();
                 settleWin(true);
             } else {
                 nextState(kSpinEndGame, kEndGameFrames);
