@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "reels/pay_out.h"
+
 // Machine modes; the numbers are the documented ones.
 enum MachineMode : uint32_t {
     kMachineNormalEnter = 50,
@@ -168,6 +170,9 @@ private:
     // The rest of the paid spin's draws (its production) and the game it
     // starts, settled before the bet's save (spinStart).
     void settlePaidSpin(uint32_t bet);
+    // The pay of the drawn spin once its production has moved the reels, and
+    // the stops it ends on (the drawn ones unless a restart or reel back moves them).
+    PayOut settledPay(int stops[kReels]) const;
     void productionDraw();          // state 25's first frame in normal play and the zone
     void startReels();              // state 30
     void restartReels();            // state 31

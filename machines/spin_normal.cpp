@@ -195,6 +195,39 @@ bool MachineFrame::spinStart() {
     return true;
 }
 
+PayOut MachineFrame::settledPay(int stops[kReels]) const {
+    // Where the reels end: a restart and a reel back put every marked reel
+    // on its saved stop (restartReels, reelBack), and that is what pays.
+    std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), stops);
+    PayOut settled = payout;
+    const int after = numeric.production_after;
+    if (after != kAfterRestart && after != kAfterReelBack) return settled;
+    int draw[kReels], saved[kReels];
+    std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), draw);
+    std::copy(std::begin(drawpic.restart_reel), std::end(drawpic.restart_reel), saved);
+    bool moved = false;
+    for (int k = 0; k < kReels; ++k) {
+        const int mark = numeric.reel_after_mark[k];
+        if (!mark) continue;
+        if (after == kAfterRestart) {
+            restartSwap(k, production_value_, draw, saved);
+        } else {
+            reelBackSwap(k, production_value_, mark, draw, saved);
+        }
+        stops[k] = saved[k];
+        moved = true;
+    }
+    if (moved) {
+        PicWindow window;
+        buildDrawWindow(drawpic.pic_list, stops, window);
+        const auto machine = static_cast<unsigned>(slot_type_id);
+        const auto step = static_cast<unsigned>(bet_coin_id);
+        countWinLines(window, settled, getBetCoin(machine, step, 1), getBetRate(machine, step), true,
+                      numeric.pic_status);
+    }
+    return settled;
+}
+
 void MachineFrame::settlePaidSpin(uint32_t bet) {
     // The draws productionDraw made at the next frame, in the same order and
     // with nothing drawn in between, so a seed plays exactly as before.
@@ -203,37 +236,8 @@ void MachineFrame::settlePaidSpin(uint32_t bet) {
     production_value_ = getRamdam(0, 255);
     production_drawn_ = true;
 
-    // Where the reels end: a restart and a reel back put every marked reel
-    // on its saved stop (restartReels, reelBack), and that is what pays.
     int stops[kReels];
-    std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), stops);
-    PayOut settled = payout;
-    const int after = numeric.production_after;
-    if (after == kAfterRestart || after == kAfterReelBack) {
-        int draw[kReels], saved[kReels];
-        std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), draw);
-        std::copy(std::begin(drawpic.restart_reel), std::end(drawpic.restart_reel), saved);
-        bool moved = false;
-        for (int k = 0; k < kReels; ++k) {
-            const int mark = numeric.reel_after_mark[k];
-            if (!mark) continue;
-            if (after == kAfterRestart) {
-                restartSwap(k, production_value_, draw, saved);
-            } else {
-                reelBackSwap(k, production_value_, mark, draw, saved);
-            }
-            stops[k] = saved[k];
-            moved = true;
-        }
-        if (moved) {
-            PicWindow window;
-            buildDrawWindow(drawpic.pic_list, stops, window);
-            const auto machine = static_cast<unsigned>(slot_type_id);
-            const auto step = static_cast<unsigned>(bet_coin_id);
-            countWinLines(window, settled, getBetCoin(machine, step, 1), getBetRate(machine, step), true,
-                          numeric.pic_status);
-        }
-    }
+    const PayOut settled = settledPay(stops);
 
     GameRecord spin;
     spin.id = userdata.nextGameId();
@@ -275,6 +279,17 @@ void MachineFrame::productionDraw() {
         numeric.selectProduction(0);
         numeric.selectReelProAfter();
         production_value_ = getRamdam(0, 255);
+        if (machine_mode == kMachineZone) {
+            // A zone game is settled here, with its last draw: what settleWin
+            // will credit (a bonus start's own pay is not) is due from now.
+            int stops[kReels];
+            const PayOut settled = settledPay(stops);
+            if (settled.win_flag) {
+                if (settled.free_flag || !settled.bonus_flag) userdata.game.settle(settled.pay_total);
+                if (settled.bonus_flag) userdata.game.bonusStarted();
+            }
+            userdata.saveUserData();
+        }
     }
     production_drawn_ = false;
     const uint32_t r = production_value_;

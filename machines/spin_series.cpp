@@ -166,6 +166,12 @@ uint32_t MachineFrame::spinModeFree() {
                                                               static_cast<unsigned>(startedReels(payout, free_hit_kind)))
                                      : 0;
                 showSeriesTotal(free_total);
+                // The game is settled: its win joins the series total, paid at the series' end.
+                if (payout.win_flag) {
+                    userdata.game.settle(payout.pay_total);
+                    if (payout.bonus_flag) userdata.game.bonusStarted();
+                }
+                userdata.saveUserData();
                 nextState(kSpinStartReels);
             }
             break;
@@ -201,11 +207,6 @@ uint32_t MachineFrame::spinModeFree() {
                 nextState(next, kWinWaitFrames);
             } else {
                 nextState(kSpinEndGame, kEndGameFrames);
-            }
-            // Every win of a free game joins the series total, paid at its end.
-            if (payout.win_flag) {
-                userdata.game.settle(payout.pay_total);
-                if (payout.bonus_flag) userdata.game.bonusStarted();
             }
             userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
             uilayer.updateGameLevel();
@@ -385,9 +386,6 @@ uint32_t MachineFrame::spinModeHiding() {
         case kSpinSettle:
             countSpinFeatures(payout, userdata);
             if (payout.win_flag) {
-                // What settleWin credits (a bonus start's own pay is not), due until it does.
-                if (payout.free_flag || !payout.bonus_flag) userdata.game.settle(payout.pay_total);
-                if (payout.bonus_flag) userdata.game.bonusStarted();
                 settleWin(true);
             } else {
                 nextState(kSpinEndGame, kEndGameFrames);

@@ -232,8 +232,10 @@ TEST_P(GameCutOff, TheNextLaunchCreditsWhatWasSettledOnce) {
     const CutCase& c = cutCases()[static_cast<size_t>(GetParam())];
     SCOPED_TRACE(c.name);
     openMachine(c.seed);
+    eng::clearRecordedLog();
     ASSERT_TRUE(playUntil(c.at, 90)) << "never reached: " << c.name;
 
+    EXPECT_EQ(logCount("game: "), 0) << "the cycles credited exactly what they settled";
     // What the file holds at that moment.
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     GameInPlay saved;
