@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/json_text.h"
 #include "engine/log.h"
@@ -68,6 +70,12 @@ std::string gameRecordJson(const GameRecord& g) {
 }
 
 int printHistory(const std::string& save_dir, std::FILE* out) {
+    std::error_code ec;
+    if (!std::filesystem::exists(save_dir + "/store.db", ec)) {
+        // Nothing played here yet: no games, and no store made by looking.
+        eng::log("history: no record in %s", save_dir.c_str());
+        return 0;
+    }
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     if (!store.open(save_dir)) {
         eng::log("history: no store in %s", save_dir.c_str());

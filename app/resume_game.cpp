@@ -47,8 +47,8 @@ InterruptedGame finishInterrupted(UserData& record) {
 std::string interruptedGameText(const InterruptedGame& done) {
     if (!done.finished || (done.credited == 0 && done.bonus_played == 0)) return "";
     std::string text = "Your last game was interrupted.\n";
-    if (done.bonus_played > 0) text += "Its bonus game was played for you.\n";
-    if (done.jackpot_paid) text += "Its JACKPOT was paid.\n";
-    text += convertNumber(done.credited) + " coins have been credited.";
+    if (done.bonus_played > 0) text += "Its bonus game was played out.\n";
+    if (done.jackpot_paid) text += "The JACKPOT was paid.\n";
+    text += convertNumber(done.credited) + " coins were credited.";
     return text;
 }

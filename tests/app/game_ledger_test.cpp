@@ -4,6 +4,7 @@
 // `slot --history` agrees with the coins a seeded run ends on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -337,7 +338,7 @@ TEST(FinishInterrupted, CreditsDuePlaysTheBonusOutAndPaysTheJackpot) {
         if (expected == 0) {
             EXPECT_EQ(text, "");
         } else {
-            EXPECT_NE(text.find(convertNumber(expected) + " coins have been credited"), std::string::npos) << text;
+            EXPECT_NE(text.find(convertNumber(expected) + " coins were credited"), std::string::npos) << text;
         }
         EXPECT_EQ(text.find("JACKPOT") != std::string::npos, r.jackpot_due) << text;
         EXPECT_EQ(text.find("bonus game") != std::string::npos, r.bonus_due > 0) << text;
@@ -438,6 +439,12 @@ TEST(HistoryProgram, KeptGamesAddUpToTheCoinsOfASeededAutoPlayRun) {
     const int64_t pending = open.open ? open.record.credited - open.record.bet : 0;
     EXPECT_EQ(kNewCoins + login - bets + credits + pending, static_cast<int64_t>(*end_coins))
         << "start coins - bets + credits = end coins";
+
+    // A folder never played in has no games, and looking makes no store there.
+    std::string none;
+    EXPECT_EQ(runGameProgram({"--history", "--quiet", "--save-dir", dir + "/never"}, none, err), 0) << err;
+    EXPECT_EQ(none, "");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
     removeTree(dir);
 }
 

@@ -645,6 +645,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "killtest: run %d ended by itself (exit %d) before its kill\n", k, rc);
         }
         const StoreView after = readStore(save);
+        if (!roulette && after.login != before.login && before.damage.empty() && !before.none) {
+            // The day's prize was in before this run: a second one is a double credit.
+            ledger.fail("after kill " + std::to_string(k + 1) + ": a second login prize for the same day");
+        }
+        if (kind != kShop && after.shop != before.shop && !before.none) {
+            ledger.fail("after kill " + std::to_string(k + 1) + ": coins from the shop in a run that bought nothing");
+        }
         std::string state = "no game pending";
         if (after.none) state = "no record yet";
         else if (!after.damage.empty()) state = "damaged";
