@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/globals.h"
+#include "app/history_report.h"
 #include "app/json_text.h"
 #include "app/slot.h"
 #include "app/tree_dump.h"
@@ -72,6 +73,7 @@ const char* launchUsage() {
            "  --script FILE         scripted input: FRAME tap X Y | FRAME press PATH | FRAME key [shift+]NAME |\n"
            "                        FRAME background | FRAME foreground | FRAME dump FILE\n"
            "  --state-json          print the game state as one JSON object at exit\n"
+           "  --history             print the kept games of the save as JSON lines and exit\n"
            "  --dump-tree FILE      write the whole scene tree as JSON at exit\n"
            "  --screenshot FILE     write a picture of the last frame as PNG at exit\n"
            "  --load-frames N       frames each texture archive takes to load (default 1; larger shows the loading screen)\n"
@@ -106,6 +108,8 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
             opt.state_json = true;
         } else if (a == "--quiet") {
             opt.quiet = true;
+        } else if (a == "--history") {
+            opt.history = true;
         } else if (a == "--unpaced") {
             opt.unpaced = true;
         } else if (a == "--quick") {
@@ -430,6 +434,10 @@ int runGameMain(int argc, char** argv) {
     if (help) {
         std::fputs(launchUsage(), stdout);
         return 0;
+    }
+    if (opt.history) {
+        eng::setLogEcho(!opt.quiet);
+        return printHistory(opt.save_dir.empty() ? eng::defaultSaveDir(kAppFolder) : opt.save_dir, stdout);
     }
     std::vector<ScriptEvent> script;
     if (!opt.script_file.empty() && !readInputScriptFile(opt.script_file, script, error)) {

@@ -19,6 +19,7 @@ struct LaunchOptions {
     std::string dump_tree;      // scene dump written at exit
     std::string screenshot;     // desktop picture written at exit
     bool state_json = false;    // print the state report at exit
+    bool history = false;       // print the kept games as JSON lines and exit, no game run
     bool has_seed = false;
     uint32_t seed = 0;
     bool has_date = false;

@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/loading_scene.h"
+#include "app/resume_game.h"
 #include "app/title.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -25,6 +26,7 @@
 #include "rules/user_data.h"
 #include "ui/charge_menu.h"
 #include "ui/login_bonus.h"
+#include "ui/message_box.h"
 #include "ui/slot_select.h"
 #include "ui/ui_layer.h"
 
@@ -53,6 +55,9 @@ constexpr const char* kStoreNoticeName = "id_store_notice";
 constexpr const char* kStoreNoticeText = "Progress will not be saved";
 constexpr int kStoreNoticeFrames = 300;
 constexpr int kStoreNoticeZ = 20;
+
+// The message about an interrupted game, over the title.
+constexpr int kResumedBoxZ = 30;
 
 Slot* g_master = nullptr;
 
@@ -108,6 +113,8 @@ bool Slot::init() {
     loadImageOrder();
     initModeStatus();
     userdata.loadUserData();
+    // Before anything plays: a game the last run left open is credited now.
+    resumed_text = interruptedGameText(finishInterrupted(userdata));
     const eng::KeyValueStore& store = eng::KeyValueStore::instance();
     if (!store.isOpen() || store.readOnly()) initStoreNotice();
     initDebugMessage("debug_message", view_ajust_w * 96.0f, center_pos_y);
@@ -383,6 +390,10 @@ void Slot::update(float) {
         case kModeTitleInit:
             title.initTitle();
             uilayer.closeUILayer();
+            if (!resumed_text.empty()) {
+                if (auto box = MessageBoxSP::create(resumed_text, "", 0)) addChild(std::move(box), kResumedBoxZ);
+                resumed_text.clear();
+            }
             mode_count = 0;
             mode_no = kModeTitle;
             break;

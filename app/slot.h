@@ -7,6 +7,8 @@
 // per frame (scheduled), the texture callbacks between frames.
 #pragma once
 
+#include <string>
+
 #include <memory>
 
 #include "engine/node.h"
@@ -111,6 +113,7 @@ public:
     int return_mode_no = 0;     // mode resumed after the loading screen or the shop
     int mode_count = 0;         // frame counter of the current transition
     int store_notice_count = 0;  // frames left of the store notice; 0 = not shown
+    std::string resumed_text;    // what the launch credited for a game the last run left open; shown on the title
 
 private:
     Slot();

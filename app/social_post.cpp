@@ -65,5 +65,6 @@ void Slot::postFacebook() {
     o.param_c = 0.0f;
     o.param_d = static_cast<float>(kRewardCountFrames);
     userdata.coins += kFacebookReward;
+    userdata.social_coins += kFacebookReward;
     userdata.saveUserData();
 }

@@ -239,6 +239,7 @@ void Jackpot::closeJackpot() {
     const JackpotPayout paid = payJackpot(userdata.coins, userdata.jackpot);
     userdata.coins = paid.coins;
     userdata.jackpot = paid.pool;
+    userdata.game.creditJackpot(paid.paid);
     userdata.saveUserData();
     deleteSprite(master, kJackpotLayerName);
 }

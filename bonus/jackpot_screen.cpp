@@ -307,6 +307,7 @@ void JackpotScreen::credit(int64_t amount) {
         count.param_d = kCountFrames;
     }
     userdata.coins += amount;
+    userdata.game.creditBonus(amount);
     // Saved at once: a game closed or killed during the count-up keeps its prize.
     userdata.saveUserData();
     bonus_end = kAwardEndFrame;

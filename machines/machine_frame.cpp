@@ -428,6 +428,11 @@ void MachineFrame::stepMode() {
             // won the bonus: the next game, or the series' end after its last.
             spin_state = back_to == kMachineNormal ? m.spin_state_after_bonus : kSpinEndGame;
             machine_mode = back_to;
+            if (back_to == kMachineNormal && userdata.game.open) {
+                // The bonus was the game's last feature: this save writes its history row.
+                userdata.game.featuresOver();
+                userdata.saveUserData();
+            }
             break;
         }
         default:

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "reels/pay_out.h"
+
 // Machine modes; the numbers are the documented ones.
 enum MachineMode : uint32_t {
     kMachineNormalEnter = 50,
@@ -165,6 +167,12 @@ public:
 private:
     // Pieces the cycles share (spin_normal.cpp).
     bool spinStart();               // the paid spin start; false when coins are short
+    // The rest of the paid spin's draws (its production) and the game it
+    // starts, settled before the bet's save (spinStart).
+    void settlePaidSpin(uint32_t bet);
+    // The pay of the drawn spin once its production has moved the reels, and
+    // the stops it ends on (the drawn ones unless a restart or reel back moves them).
+    PayOut settledPay(int stops[kReels]) const;
     void productionDraw();          // state 25's first frame in normal play and the zone
     void startReels();              // state 30
     void restartReels();            // state 31
@@ -201,4 +209,8 @@ private:
     void startLongSymbolRuns();
 
     int machine_no_;
+    // The paid spin's production, drawn by settlePaidSpin and shown by
+    // productionDraw a frame later; a zone game draws its own there.
+    bool production_drawn_ = false;
+    uint32_t production_value_ = 0;  // the swap draw 0..255
 };

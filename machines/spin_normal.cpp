@@ -4,6 +4,8 @@
 // count-up, the cycle itself.
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <iterator>
 
 #include "app/globals.h"
 #include "app/slot.h"
@@ -19,6 +21,7 @@
 #include "reels/picture.h"
 #include "reels/reel.h"
 #include "reels/win_line.h"
+#include "rules/game_history.h"
 #include "rules/game_tables.h"
 #include "rules/random.h"
 #include "rules/sound.h"
@@ -115,6 +118,7 @@ uint32_t totalBet() {
 
 void credit(int64_t coins) {
     userdata.coins += coins;
+    userdata.game.credit(coins);
     // A win is never lost to an interruption: the record follows every credit.
     userdata.saveUserData();
 }
@@ -186,16 +190,110 @@ bool MachineFrame::spinStart() {
     uilayer.lockBetButton();
     uilayer.disp_update_flag = true;
     ++userdata.spin_counter;
+    settlePaidSpin(bet);
+    // The bet and everything the spin will credit, in one save.
     userdata.saveUserData();
     return true;
+}
+
+PayOut MachineFrame::settledPay(int stops[kReels]) const {
+    // Where the reels end: a restart and a reel back put every marked reel
+    // on its saved stop (restartReels, reelBack), and that is what pays.
+    std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), stops);
+    PayOut settled = payout;
+    const int after = numeric.production_after;
+    if (after != kAfterRestart && after != kAfterReelBack) return settled;
+    int draw[kReels], saved[kReels];
+    std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), draw);
+    std::copy(std::begin(drawpic.restart_reel), std::end(drawpic.restart_reel), saved);
+    bool moved = false;
+    for (int k = 0; k < kReels; ++k) {
+        const int mark = numeric.reel_after_mark[k];
+        if (!mark) continue;
+        if (after == kAfterRestart) {
+            restartSwap(k, production_value_, draw, saved);
+        } else {
+            reelBackSwap(k, production_value_, mark, draw, saved);
+        }
+        stops[k] = saved[k];
+        moved = true;
+    }
+    if (moved) {
+        PicWindow window;
+        buildDrawWindow(drawpic.pic_list, stops, window);
+        const auto machine = static_cast<unsigned>(slot_type_id);
+        const auto step = static_cast<unsigned>(bet_coin_id);
+        countWinLines(window, settled, getBetCoin(machine, step, 1), getBetRate(machine, step), true,
+                      numeric.pic_status);
+    }
+    return settled;
+}
+
+void MachineFrame::settlePaidSpin(uint32_t bet) {
+    // The draws productionDraw made at the next frame, in the same order and
+    // with nothing drawn in between, so a seed plays exactly as before.
+    numeric.selectProduction(0);
+    numeric.selectReelProAfter();
+    production_value_ = getRamdam(0, 255);
+    production_drawn_ = true;
+
+    int stops[kReels];
+    const PayOut settled = settledPay(stops);
+
+    GameRecord spin;
+    spin.id = userdata.nextGameId();
+    spin.time = static_cast<int64_t>(std::time(nullptr));
+    spin.machine = machine_no_;
+    spin.bet_step = bet_coin_id;
+    spin.bet = bet;
+    std::copy(std::begin(stops), std::end(stops), spin.stops);
+    buildDrawWindow(drawpic.pic_list, stops, spin.window);
+    for (int l = 0; l < kLines; ++l) {
+        const PayRecord& r = settled.line_pay[l];
+        if (r.pay != 0) spin.lines.push_back({l + 1, r.pic, r.count, r.pay});
+    }
+    for (int kind : {kSpecialFree, kSpecialHight, kSpecialBonus}) {
+        const PayRecord& r = settled.special_pay[kind];
+        if (r.pay != 0) spin.lines.push_back({0, r.pic, r.count, r.pay});
+    }
+    // As the hand-over reads the flags: free games first, then the bonus, then the zone.
+    const bool win = settled.win_flag;
+    if (win && settled.free_flag) {
+        spin.feature = kHistoryFree;
+    } else if (win && settled.bonus_flag) {
+        spin.feature = kHistoryBonus;
+    } else if (win && settled.hight_flag) {
+        spin.feature = kHistoryZone;
+    }
+    spin.jackpot = numeric.jackpot_flag != 0;
+    // A bonus start's own pay is shown, not credited (settleWin).
+    const bool bonus = spin.feature == kHistoryBonus;
+    const int64_t due = win && !bonus ? settled.pay_total : 0;
+    userdata.game.start(spin, due, bonus ? 1 : 0, spin.feature != kHistoryNoFeature,
+                        getBetRate(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id)));
 }
 
 // --- before the reels --------------------------------------------------------------------------
 
 void MachineFrame::productionDraw() {
-    numeric.selectProduction(0);
-    numeric.selectReelProAfter();
-    const uint32_t r = getRamdam(0, 255);
+    if (!production_drawn_) {
+        numeric.selectProduction(0);
+        numeric.selectReelProAfter();
+        production_value_ = getRamdam(0, 255);
+        if (machine_mode == kMachineZone) {
+            // A zone game is settled here, with its last draw: what settleWin
+            // will credit (a bonus start's own pay is not) is due from now.
+            int stops[kReels];
+            const PayOut settled = settledPay(stops);
+            if (settled.win_flag) {
+                if (settled.free_flag || !settled.bonus_flag) userdata.game.settle(settled.pay_total);
+                if (settled.bonus_flag) userdata.game.bonusStarted();
+            }
+            userdata.saveUserData();
+        }
+    }
+    production_drawn_ = false;
+    const uint32_t r = production_value_;
     bool changed = false;
     for (int k = 0; k < kReels; ++k) {
         const int mark = numeric.reel_after_mark[k];

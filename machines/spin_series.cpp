@@ -142,6 +142,7 @@ uint32_t MachineFrame::spinModeFree() {
                 setWinLampStatus(kLampOff, 0);
                 action.judgeReelAction(machine_mode);
                 ++free_game_count;
+                userdata.game.playedFreeGame();
                 startCycleObject(kObjFreeGameCounter,
                                  {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
                                   .param_no = kCounterFree, .value = free_game_num,
@@ -166,6 +167,12 @@ uint32_t MachineFrame::spinModeFree() {
                                                               static_cast<unsigned>(startedReels(payout, free_hit_kind)))
                                      : 0;
                 showSeriesTotal(free_total);
+                // The game is settled: its win joins the series total, paid at the series' end.
+                if (payout.win_flag) {
+                    userdata.game.settle(payout.pay_total);
+                    if (payout.bonus_flag) userdata.game.bonusStarted();
+                }
+                userdata.saveUserData();
                 nextState(kSpinStartReels);
             }
             break;
@@ -263,6 +270,7 @@ uint32_t MachineFrame::spinModeFree() {
             startCycleObject(kObjCoinCountUp, {.time_frames = static_cast<int>(kSeriesPayFrames), .value = shown,
                                                .a = static_cast<float>(userdata.coins), .c = 60.0f, .d = 290.0f});
             userdata.coins += free_total;
+            userdata.game.credit(free_total);
             userdata.saveUserData();
             sound.stopBGM();
             sound.onBGM(kMusicJingle, false);
@@ -307,6 +315,11 @@ uint32_t MachineFrame::seriesEnd(bool zone) {
     }
     storeCounters(*this, c);
     if (next != kSeriesToNormal && !autoplay.carriesThrough(false)) uilayer.unlockAutoButton();
+    if (next == kSeriesToNormal && userdata.game.open) {
+        // The game's features are over: this save writes its history row.
+        userdata.game.featuresOver();
+        userdata.saveUserData();
+    }
     return static_cast<uint32_t>(next);
 }
 
@@ -342,6 +355,7 @@ uint32_t MachineFrame::spinModeHiding() {
                 action.judgeReelAction(machine_mode);
                 uilayer.disp_update_flag = true;
                 ++hight_game_count;
+                userdata.game.playedZoneGame();
                 startCycleObject(kObjFreeGameCounter,
                                  {.x = center_pos_x, .y = center_pos_y, .time_frames = static_cast<int>(kGameLeadFrames),
                                   .param_no = kCounterZone, .value = hight_game_num,

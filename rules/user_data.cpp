@@ -1,9 +1,11 @@
 #include "rules/user_data.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "rules/game_history.h"
 #include "rules/game_tables.h"
 
 
@@ -73,6 +75,10 @@ void UserData::newUserData() {
     long_pic_count = 0;
     charge_money = 0;
     sound_enable = true;
+    shop_coins = 0;
+    login_coins = 0;
+    social_coins = 0;
+    game = GameInPlay();
 }
 
 void UserData::saveUserData() {
@@ -95,6 +101,18 @@ void UserData::saveUserData() {
     store.setInt("LongPic", long_pic_count);
     store.setInt("ChargeMoney", charge_money);
     store.setBool("SoundEnable", sound_enable);
+    write64(store, "ShopCoins1", "ShopCoins2", shop_coins);
+    write64(store, "LoginCoins1", "LoginCoins2", login_coins);
+    write64(store, "SocialCoins1", "SocialCoins2", social_coins);
+    // The game's row goes in with the save that ends it, or neither does.
+    const bool game_over = game.complete();
+    if (game_over) {
+        game.record.coins_after = coins;
+        appendGame(store, game.record);
+    }
+    store.setString("PlayingGame", game_over ? std::string() : game.encode());
+    // Closed in memory even when the save fails: play goes on as with the coins.
+    if (game_over) game = GameInPlay();
     // A store refusing writes has said so once; each refused save would repeat it.
     if (!store.commitBatch() && !store.readOnly()) {
         eng::log("userdata: save failed; the store keeps the previous record");
@@ -128,6 +146,13 @@ void UserData::loadUserData() {
         long_pic_count = readInt(store, "LongPic");
         charge_money = readInt(store, "ChargeMoney");
         sound_enable = store.getBool("SoundEnable");
+        shop_coins = read64(store, "ShopCoins1", "ShopCoins2");
+        login_coins = read64(store, "LoginCoins1", "LoginCoins2");
+        social_coins = read64(store, "SocialCoins1", "SocialCoins2");
+        const std::string playing = store.getString("PlayingGame");
+        if (!game.decode(playing)) {
+            eng::log("userdata: key \"PlayingGame\" holds a game that cannot be read; nothing is credited for it");
+        }
         if (store.readFailures() != failures_before) {
             save_blocked = true;
             eng::log("userdata: part of the record in %s could not be read; this run does not save over it",
@@ -137,7 +162,15 @@ void UserData::loadUserData() {
         newUserData();
         saveUserData();
     }
+    last_game_id = 0;
+    for (const eng::KeyValueStore::Row& row : store.loadRows(kHistoryTable)) last_game_id = std::max(last_game_id, row.id);
+    if (game.open) last_game_id = std::max(last_game_id, game.record.id);
     updateExpToLevel();
+}
+
+int64_t UserData::nextGameId() {
+    last_game_id = std::max<int64_t>(last_game_id + 1, spin_counter);
+    return last_game_id;
 }
 
 void UserData::updateExpToLevel() { level = levelRowForExperience(experience, level); }

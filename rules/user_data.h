@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/game_in_play.h"
+
 class UserData {
 public:
     UserData();
@@ -30,16 +32,24 @@ public:
     int long_pic_count;     // times a long symbol picture was won
     int charge_money;       // total price of the coin packs bought, shop price units
     bool sound_enable;      // music and sound effects on
+    int64_t shop_coins;     // coins ever credited by the coin shop
+    int64_t login_coins;    // ... by the login roulette
+    int64_t social_coins;   // ... by the social post's reward
+    GameInPlay game;        // the paid game under way ("PlayingGame"); its row is written by the save that ends it
+    int64_t last_game_id = 0;  // highest game id in the history (read at load, not persisted)
     int level;              // row 0..99 of level_range_tbl (not persisted)
     bool save_blocked = false;  // the stored record could not be read whole: saves would destroy it (not persisted)
 
     // Every persisted member to its new-record default (level untouched).
     void newUserData();
-    // Writes "entry" and every key, in one batch.
+    // Writes "entry" and every key, in one batch; a game in play that is
+    // complete gets its history row in the same batch and is closed.
     void saveUserData();
     // Reads the record, or creates and saves a new one when the store has
     // none; then recomputes the level.
     void loadUserData();
+    // The id of a new game: above every kept game and the spin counter.
+    int64_t nextGameId();
     // Level row for the current experience; row 99 beyond the table.
     void updateExpToLevel();
 };

@@ -141,6 +141,7 @@ void ChargeMenu::onSuccess(const PurchaseProduct& product) {
     }
     userdata.charge_money += buy_dollar[index];
     userdata.coins += chargePackCoins(index, sale);
+    userdata.shop_coins += chargePackCoins(index, sale);
     // Paid for: in the store before anything else can happen.
     userdata.saveUserData();
     uilayer.disp_update_flag = true;

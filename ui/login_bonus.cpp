@@ -185,6 +185,7 @@ void LoginBonus::judgeOutput() {
     userdata.login_day = due_login_day;
     userdata.login_year = due_login_year;
     userdata.coins += bonus_coin;
+    userdata.login_coins += bonus_coin;
     userdata.saveUserData();
 }
 

@@ -1,0 +1,26 @@
+// A game the last run left open (killed, crashed, the power gone): at
+// launch the master layer's init finishes it before anything else plays,
+// and the title screen tells the player what was credited.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class UserData;
+
+// What finishInterrupted did, for the message.
+struct InterruptedGame {
+    bool finished = false;      // an interrupted game was finished
+    int64_t credited = 0;       // coins credited now
+    int64_t won = 0;            // everything the game credited, before and now
+    int bonus_played = 0;       // bonus games played out now
+    bool jackpot_paid = false;  // the jackpot award was paid now
+};
+
+// Credits what the open game of `record` had settled, plays each bonus game
+// under way out with the math tool's player model (through the game's random
+// door), pays a jackpot award still due, closes the game and saves: one save,
+// which writes the game's history row. Nothing when no game is open.
+InterruptedGame finishInterrupted(UserData& record);
+// The message for the player; empty when there is nothing to say.
+std::string interruptedGameText(const InterruptedGame& done);

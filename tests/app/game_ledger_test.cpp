@@ -1,0 +1,451 @@
+// The coin ledger across games and launches: the history holds every settled
+// game with what it credited, a game cut off by the end of the process is
+// credited once at the next launch (with a word to the player), and
+// `slot --history` agrees with the coins a seeded run ends on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/history_report.h"
+#include "app/resume_game.h"
+#include "app/slot.h"
+#include "bonus/jackpot1.h"
+#include "bonus/jackpot2.h"
+#include "bonus/jackpot3.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/store.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/machine_frame.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "machines/spin_cycle.h"
+#include "reels/pay_out.h"
+#include "rules/game_history.h"
+#include "rules/game_tables.h"
+#include "rules/number_text.h"
+#include "rules/random.h"
+#include "rules/user_data.h"
+#include "scene/sprite_helpers.h"
+#include "support/game_fixture.h"
+#include "support/json_peek.h"
+#include "ui/message_box.h"
+#include "ui/ui_layer.h"
+
+namespace {
+
+MachineFrame& machine(int m) {
+    if (m == 1) return kanzashislot;
+    if (m == 2) return nangokuslot;
+    return sengokuslot;
+}
+
+bool inBonus(const MachineFrame& m) {
+    return m.machine_mode >= kMachineBonusEnter && m.machine_mode <= kMachineBonusExit;
+}
+
+int logCount(const std::string& part) {
+    int n = 0;
+    for (const std::string& line : eng::recordedLog()) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+class GameLedger : public GameFixture {
+protected:
+    static constexpr int kMachine = 1;
+
+    void openMachine(uint32_t seed, int spins_played = 0) {
+        LaunchOptions o;
+        o.setDate(2026, 12, 22);
+        o.setSeed(seed);
+        launch(o);
+        userdata.spin_counter = spins_played;
+        steps(99);
+        session.tap(10, 10);
+        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        start_coins = userdata.coins;  // the login prize is in
+        ASSERT_TRUE(openMachineFromLobby(kMachine, 0)) << "stuck in mode " << mode();
+    }
+
+    // Plays on as a player under auto-play would (the bonus game by hand,
+    // every post offer declined) until `done` holds; false at the limit.
+    bool playUntil(const std::function<bool()>& done, int spins_limit) {
+        MachineFrame& m = machine(kMachine);
+        const int first = userdata.spin_counter;
+        for (long f = 0; f < 4000L * spins_limit; ++f) {
+            if (done()) return true;
+            if (userdata.spin_counter - first > spins_limit) return false;
+            if (inBonus(m) && m.machine_mode == kMachineBonus && f % 4 == 0) {
+                // The player's part, a frame at a time so a test can stop inside it.
+                session.press("id_ui_layer/id_spin_btn");
+            } else if (inBonus(m) && f % 4 == 1) {
+                session.tap(center_pos_x, center_pos_y + 7.0f);
+            } else if (inBonus(m) && f % 4 == 2) {
+                session.tap(center_pos_x - 2.0f * pic_ajust_w, center_pos_y + 7.0f);
+            } else if (!inBonus(m)) {
+                if (!uilayer.auto_flag && !uilayer.spin_lock_flag) session.press("id_ui_layer/id_auto_btn");
+                if ((m.machine_mode == kMachineFree || m.machine_mode == kMachineZone) &&
+                    m.spin_state == kSpinLockWait)
+                    session.press("id_ui_layer/id_spin_btn");
+            }
+            step();
+            eng::Node* master = Slot::getSlotScene();
+            if (master && master->getChildByName(kMessageBoxName)) {
+                session.press(std::string(kMessageBoxName) + "/id_no_btn");
+                step();
+            }
+        }
+        return false;
+    }
+
+    // The process ends without a word: nothing after the last save reaches
+    // the file (the store is closed first, so the master layer's own save on
+    // the way out is dropped), then the game starts again on the same folder.
+    void crashAndRelaunch() {
+        eng::KeyValueStore::instance().close();
+        eng::clearRecordedLog();
+        relaunch(launchOptions());
+    }
+    LaunchOptions launchOptions() const {
+        LaunchOptions o;
+        o.setDate(2026, 12, 22);
+        return o;
+    }
+
+    std::vector<GameRecord> kept() { return loadGames(eng::KeyValueStore::instance()); }
+    // The interrupted-game box over the title, or null.
+    std::string boxText() {
+        eng::Node* master = Slot::getSlotScene();
+        eng::Node* box = master ? master->getChildByName(kMessageBoxName) : nullptr;
+        auto* label = box ? static_cast<eng::Label*>(box->getChildByName("id_message_text")) : nullptr;
+        return label ? label->getString() : "";
+    }
+
+    int64_t start_coins = 0;
+};
+
+// --- the history of a seeded run -----------------------------------------------------------------
+
+TEST_F(GameLedger, HistoryHoldsEveryGameWithWhatItCredited) {
+    // A record of 80 spins that never won free games: the seed brings a bonus
+    // game at its 18th spin and the forced stops free games at the 20th.
+    constexpr int kPlayed = 80;
+    openMachine(9, kPlayed);
+    eng::clearRecordedLog();
+    auto has = [&](auto pred) {
+        for (const GameRecord& g : kept()) {
+            if (pred(g)) return true;
+        }
+        return false;
+    };
+    const bool all = playUntil([&] {
+        return machine(kMachine).machine_mode == kMachineNormal && !userdata.game.open &&
+               has([](const GameRecord& g) { return g.feature == kHistoryFree; }) &&
+               has([](const GameRecord& g) { return g.feature == kHistoryBonus; }) &&
+               has([](const GameRecord& g) { return g.feature == kHistoryNoFeature && g.credited > 0; });
+    }, 40);
+    std::string seen;
+    for (const GameRecord& g : kept()) seen += " " + std::to_string(g.id) + ":" + historyFeatureName(g.feature);
+    ASSERT_TRUE(all) << "no win, series and bonus game in 40 spins:" << seen;
+
+    const std::vector<GameRecord> games = kept();  // newest first
+    ASSERT_FALSE(games.empty());
+    ASSERT_EQ(games.size(), static_cast<size_t>(userdata.spin_counter - kPlayed)) << "one row a paid spin";
+    int64_t bets = 0, credits = 0;
+    int64_t coins = start_coins;
+    for (auto it = games.rbegin(); it != games.rend(); ++it) {
+        const GameRecord& g = *it;
+        EXPECT_EQ(g.bet, getBetCoin(kMachine, 0, 50)) << "game " << g.id;
+        EXPECT_EQ(g.machine, kMachine);
+        // Offers are declined and the login prize came before: each game moves
+        // the coins by exactly its credits less its bet.
+        coins += g.credited - g.bet;
+        EXPECT_EQ(g.coins_after, coins) << "game " << g.id;
+        int64_t line_pays = 0;
+        for (const HistoryLine& l : g.lines) line_pays += l.pay;
+        if (g.feature == kHistoryNoFeature && !g.jackpot) {
+            EXPECT_EQ(g.credited, line_pays) << "a plain game credits its lines, game " << g.id;
+        }
+        if (g.feature == kHistoryFree) {
+            EXPECT_GT(g.free_games, 0) << "game " << g.id;
+        }
+        if (g.feature == kHistoryBonus) {
+            EXPECT_EQ(g.bonus_games, 1) << "game " << g.id;
+            EXPECT_GT(g.credited, 0) << "game " << g.id;
+        }
+        EXPECT_FALSE(g.resumed);
+        bets += g.bet;
+        credits += g.credited;
+    }
+    EXPECT_EQ(start_coins - bets + credits, userdata.coins) << "the history's credits add up to the coins";
+    const HistoryTotals t = historyTotals(games);
+    EXPECT_EQ(t.won, credits);
+    EXPECT_EQ(t.bet, bets);
+    EXPECT_EQ(logCount("game:"), 0) << "the cycles settled exactly what they credited";
+}
+
+// --- a game cut off -------------------------------------------------------------------------------
+
+struct CutCase {
+    const char* name;
+    uint32_t seed;
+    std::function<bool()> at;  // the moment the process ends
+    bool credits;              // the next launch has something to credit
+};
+
+class GameCutOff : public GameLedger, public ::testing::WithParamInterface<int> {};
+
+const std::vector<CutCase>& cutCases() {
+    static const std::vector<CutCase> cases = {
+        {"a winning spin under way", 9,
+         [] {
+             const MachineFrame& m = machine(1);
+             return m.machine_mode == kMachineNormal && m.spin_state == kSpinReels && userdata.game.due > 0;
+         },
+         true},
+        {"free games under way", 2,
+         [] {
+             const MachineFrame& m = machine(1);
+             return m.machine_mode == kMachineFree && userdata.game.record.free_games >= 3 &&
+                    m.spin_state == kSpinEndGame && m.free_total > 0;
+         },
+         true},
+        {"the zone under way", 6,
+         [] { return machine(1).machine_mode == kMachineZone && userdata.game.record.zone_games >= 2; }, false},
+        {"a bonus game under way", 9,
+         [] { return machine(1).machine_mode == kMachineBonus && machine(1).machine_count == 0 && jackpot1.award == 0; },
+         true},
+        {"the count-up of a credited win", 9,
+         [] {
+             const MachineFrame& m = machine(1);
+             return m.machine_mode == kMachineNormal && m.spin_state == kSpinAfterCountUp && payout.pay_total > 0;
+         },
+         false},
+    };
+    return cases;
+}
+
+TEST_P(GameCutOff, TheNextLaunchCreditsWhatWasSettledOnce) {
+    const CutCase& c = cutCases()[static_cast<size_t>(GetParam())];
+    SCOPED_TRACE(c.name);
+    openMachine(c.seed);
+    eng::clearRecordedLog();
+    ASSERT_TRUE(playUntil(c.at, 90)) << "never reached: " << c.name;
+
+    EXPECT_EQ(logCount("game: "), 0) << "the cycles credited exactly what they settled";
+    // What the file holds at that moment.
+    eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    GameInPlay saved;
+    ASSERT_TRUE(saved.decode(store.getString("PlayingGame")));
+    const int64_t saved_coins = store.getInt("Coin1") * 1000000000LL + store.getInt("Coin2");
+    const size_t rows_before = kept().size();
+
+    crashAndRelaunch();
+    const std::vector<GameRecord> after = kept();
+    if (!saved.open) {
+        EXPECT_EQ(after.size(), rows_before);
+        EXPECT_EQ(userdata.coins, saved_coins);
+    } else {
+        ASSERT_EQ(after.size(), rows_before + 1) << "the interrupted game's row";
+        const GameRecord& row = after.front();
+        EXPECT_EQ(row.id, saved.record.id);
+        EXPECT_TRUE(row.resumed);
+        const int64_t now = row.credited - saved.record.credited;
+        EXPECT_EQ(userdata.coins, saved_coins + now);
+        EXPECT_EQ(row.coins_after, userdata.coins);
+        if (saved.bonus_due == 0 && !saved.jackpot_due) {
+            EXPECT_EQ(now, saved.due) << "what was due, no more";
+        }
+        if (saved.bonus_due > 0) {
+            EXPECT_EQ(row.bonus_games, saved.record.bonus_games + saved.bonus_due);
+        }
+        EXPECT_EQ(now > 0, c.credits) << "credited now: " << now;
+    }
+    EXPECT_FALSE(userdata.game.open);
+    EXPECT_EQ(store.getString("PlayingGame"), "");
+    steps(3);
+    const std::string text = boxText();
+    if (c.credits) {
+        const int64_t now = after.front().credited - saved.record.credited;
+        EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
+        EXPECT_NE(text.find(convertNumber(now) + " coins"), std::string::npos) << text;
+        session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+        step();
+        EXPECT_EQ(boxText(), "") << "OK closes it";
+    } else {
+        EXPECT_EQ(text, "") << "nothing to credit, nothing to say";
+    }
+
+    // Once credited, never again.
+    const int64_t coins = userdata.coins;
+    const size_t rows = kept().size();
+    relaunch(launchOptions());
+    steps(3);
+    EXPECT_EQ(userdata.coins, coins);
+    EXPECT_EQ(kept().size(), rows);
+    EXPECT_EQ(boxText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, GameCutOff, ::testing::Range(0, 5));
+
+// --- finishing a game from the record alone ---------------------------------------------------------
+
+TEST(FinishInterrupted, CreditsDuePlaysTheBonusOutAndPaysTheJackpot) {
+    struct Row {
+        const char* name;
+        int64_t due;
+        int bonus_due;
+        bool jackpot_due;
+    };
+    const Row rows[] = {
+        {"a win due", 1200, 0, false},
+        {"a bonus game under way", 0, 1, false},
+        {"the jackpot award", 300, 0, true},
+        {"nothing left but the row", 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        resetWorld();
+        eng::clearRecordedLog();
+        setRandomSeed(4);
+        UserData record;
+        record.coins = 10000;
+        record.jackpot = 777777;
+        GameRecord spin;
+        spin.id = 12;
+        spin.machine = 1;
+        spin.bet = 5000;
+        spin.jackpot = r.jackpot_due;
+        record.game.start(spin, r.due, r.bonus_due, r.bonus_due > 0, getBetRate(1, 0));
+        const InterruptedGame done = finishInterrupted(record);
+        EXPECT_TRUE(done.finished);
+        EXPECT_FALSE(record.game.open);
+        EXPECT_EQ(done.bonus_played, r.bonus_due);
+        EXPECT_EQ(done.jackpot_paid, r.jackpot_due);
+        int64_t expected = r.due + (r.jackpot_due ? 777777 : 0);
+        if (r.bonus_due) {
+            EXPECT_GT(done.credited, 0) << "a played-out bonus game pays at least its coins";
+            expected = done.credited;
+        }
+        EXPECT_EQ(done.credited, expected);
+        EXPECT_EQ(record.coins, 10000 + expected);
+        EXPECT_EQ(record.jackpot, r.jackpot_due ? 0 : 777777);
+        const std::string text = interruptedGameText(done);
+        if (expected == 0) {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_NE(text.find(convertNumber(expected) + " coins were credited"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("JACKPOT") != std::string::npos, r.jackpot_due) << text;
+        EXPECT_EQ(text.find("bonus game") != std::string::npos, r.bonus_due > 0) << text;
+    }
+    resetWorld();
+}
+
+TEST(GameInPlayValue, RoundTripsAndRefusesWhatIsNotOne) {
+    GameInPlay g;
+    GameRecord spin;
+    spin.id = 5;
+    spin.bet = 100;
+    spin.lines = {{3, 2, 3, 200}};
+    spin.jackpot = true;
+    g.start(spin, 200, 1, true, 10);
+    g.playedFreeGame();
+    g.credit(50);
+    GameInPlay back;
+    ASSERT_TRUE(back.decode(g.encode()));
+    EXPECT_EQ(back.encode(), g.encode());
+    EXPECT_EQ(back.due, 150);
+    EXPECT_EQ(back.record.credited, 50);
+    EXPECT_TRUE(back.open && back.jackpot_due && back.feature_running);
+    EXPECT_TRUE(back.decode("")) << "no game";
+    EXPECT_FALSE(back.open);
+    const std::string good = g.encode();
+    for (const std::string& bad : {std::string("p1"), std::string("p2") + good.substr(2), good.substr(0, 20),
+                                   std::string("p1 5 -3 0 0 0 10 ") + encodeGameRecord(spin)}) {
+        EXPECT_FALSE(back.decode(bad)) << bad;
+        EXPECT_FALSE(back.open);
+    }
+}
+
+// --- the program ----------------------------------------------------------------------------------
+
+TEST(HistoryProgram, KeptGamesAddUpToTheCoinsOfASeededAutoPlayRun) {
+    const std::string dir = makeTempDir("history_program");
+    const std::string script = dir + "/auto.txt";
+    {
+        // Title, login roulette, machine 1 at the lowest bet, auto-play, and
+        // the presses a bonus game and the zone wait for.
+        std::string s = "100 tap 10 10\n200 press id_login_bonus/id_tap_area\n420 press id_login_bonus/id_tap_area\n"
+                        "500 press id_login_bonus/id_tap_area\n700 tap 96 160\n702 tap 300 221\n900 key a\n";
+        for (int f = 1000; f < 40000; f += 10) {
+            s += std::to_string(f) + " press id_message_box/id_no_btn\n";
+            s += std::to_string(f + 2) + " press id_ui_layer/id_spin_btn\n";
+            s += std::to_string(f + 3) + " tap 240 167\n";
+            if (f % 600 == 0) s += std::to_string(f + 5) + " key a\n";
+        }
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(s.c_str(), f);
+        std::fclose(f);
+    }
+    std::string out, err;
+    ASSERT_EQ(runGameProgram({"--headless", "--quiet", "--save-dir", dir, "--seed", "2", "--date", "2026-12-20",
+                              "--script", script, "--frames", "40000", "--state-json", "--assets",
+                              SLOT_TEST_ASSET_DIR},
+                             out, err),
+              0)
+        << err;
+    const auto end_coins = jsonNumber(out, "coins");
+    ASSERT_TRUE(end_coins.has_value()) << out;
+    bool found = false;
+    const long long login = readStoreInt(dir + "/store.db", "LoginCoins2", found);
+    ASSERT_TRUE(found);
+    const std::string playing_dir = dir;
+
+    std::string lines;
+    ASSERT_EQ(runGameProgram({"--history", "--quiet", "--save-dir", dir}, lines, err), 0) << err;
+    int64_t bets = 0, credits = 0, last_id = 0, count = 0;
+    size_t pos = 0;
+    bool features = false;
+    while (pos < lines.size()) {
+        const size_t nl = lines.find('\n', pos);
+        ASSERT_NE(nl, std::string::npos) << "every game ends its line";
+        const std::string line = lines.substr(pos, nl - pos);
+        pos = nl + 1;
+        const int64_t id = static_cast<int64_t>(jsonNumber(line, "id").value_or(-1));
+        EXPECT_GT(id, last_id) << "oldest first";
+        last_id = id;
+        bets += static_cast<int64_t>(jsonNumber(line, "bet").value_or(0));
+        credits += static_cast<int64_t>(jsonNumber(line, "credited").value_or(0));
+        features = features || jsonString(line, "feature").value_or("none") != "none";
+        ++count;
+    }
+    EXPECT_GT(count, 20);
+    EXPECT_LE(count, kHistoryKeep) << "a run that stays within the kept games";
+    EXPECT_TRUE(features) << "the run reaches a feature";
+    // A game still open at the end took its bet and is not in the history yet.
+    GameInPlay open;
+    {
+        eng::KeyValueStore& store = eng::KeyValueStore::instance();
+        ASSERT_TRUE(store.open(playing_dir));
+        ASSERT_TRUE(open.decode(store.getString("PlayingGame")));
+        store.close();
+    }
+    const int64_t pending = open.open ? open.record.credited - open.record.bet : 0;
+    EXPECT_EQ(kNewCoins + login - bets + credits + pending, static_cast<int64_t>(*end_coins))
+        << "start coins - bets + credits = end coins";
+
+    // A folder never played in has no games, and looking makes no store there.
+    std::string none;
+    EXPECT_EQ(runGameProgram({"--history", "--quiet", "--save-dir", dir + "/never"}, none, err), 0) << err;
+    EXPECT_EQ(none, "");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
+    removeTree(dir);
+}
+
+}  // namespace

@@ -1,0 +1,695 @@
+// killtest: the coin ledger under SIGKILL. Starts the game headless on one
+// save folder again and again, with seeded auto-play, and kills it at a
+// random moment of each run; after every kill it reads the store as the
+// sqlite3 shell would (never through the game's code) and checks that the
+// record is whole and that the coins are what the ledger says:
+//
+//   coins = 2,500,000 - bets + credits of every game the history ever held
+//           - bet + credited so far of the game still open
+//           + the coin shop's, login roulette's and social post's credits
+//
+// A row once seen must never change, a game seen open must come back as a
+// row that credited at least what it had settled, and a game id is kept once
+// (the table's key). The runs are steered at the moments that matter: seeds
+// whose first paid spin starts free games, the zone, the bonus game or the
+// jackpot award (found with the game's own settlement functions), runs that
+// buy in the coin shop, and new days for the login roulette.
+//
+// usage: killtest [--kills N] [--slot PATH] [--assets DIR] [--data DIR]
+//                 [--work DIR] [--seed S] [--max-frames F] [--verbose]
+// --max-frames caps how far into a run a kill may come (default 30,000
+// frames: well within the hundred games the history keeps).
+// Exit 0 when every check held, 1 otherwise, 2 for bad usage.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reels/draw_pic.h"
+#include "reels/pay_out.h"
+#include "reels/win_line.h"
+#include "rules/random.h"
+#include "tools/slotmath/machine_math.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kStartCoins = 2500000;
+constexpr int kMachine = 1;
+
+// --- what the store holds --------------------------------------------------------------
+
+std::vector<int64_t> numbers(const std::string& text, std::string* head = nullptr) {
+    std::istringstream in(text);
+    std::string first;
+    in >> first;
+    if (head) *head = first;
+    std::vector<int64_t> out;
+    std::string word;
+    while (in >> word) {
+        // "g1" inside the open game's value starts the row body.
+        if (word == "g1") continue;
+        char* end = nullptr;
+        const long long v = std::strtoll(word.c_str(), &end, 10);
+        if (!end || *end) return {};
+        out.push_back(v);
+    }
+    return out;
+}
+
+struct Row {
+    int64_t bet = 0;
+    int64_t credited = 0;
+    int64_t pays = 0;      // what the paid spin's own lines and symbols pay
+    int feature = 0;       // 0 none, 1 free games, 2 the zone, 3 the bonus game
+    bool jackpot = false;
+    bool resumed = false;
+    std::string body;
+};
+
+// Row body: g1 time machine step bet s*5 w*20 feature free zone bonus jackpot credited coins_after resumed n ...
+bool parseRow(const std::string& body, Row& r) {
+    std::string head;
+    const std::vector<int64_t> v = numbers(body, &head);
+    if (head != "g1" || v.size() < 38) return false;
+    r.bet = v[3];
+    r.credited = v[34];
+    r.resumed = v[36] != 0;
+    r.feature = static_cast<int>(v[29]);
+    r.jackpot = v[33] != 0;
+    r.body = body;
+    if (v.size() != 38 + 4 * static_cast<size_t>(v[37])) return false;
+    for (size_t i = 38; i + 3 < v.size(); i += 4) r.pays += v[i + 3];
+    return true;
+}
+
+struct OpenGame {
+    bool open = false;
+    int64_t id = 0, due = 0, bonus_due = 0;
+    bool jackpot_due = false, features = false;
+    Row row;
+    int64_t free_games = 0, zone_games = 0;
+};
+
+// "p1 id due bonus_due jackpot_due features bet_rate" + the row body.
+bool parseOpen(const std::string& text, OpenGame& g) {
+    g = OpenGame();
+    if (text.empty()) return true;
+    std::string head;
+    const std::vector<int64_t> v = numbers(text, &head);
+    if (head != "p1" || v.size() < 6) return false;
+    g.open = true;
+    g.id = v[0];
+    g.due = v[1];
+    g.bonus_due = v[2];
+    g.jackpot_due = v[3] != 0;
+    g.features = v[4] != 0;
+    const size_t body_at = text.find(" g1 ");
+    if (body_at == std::string::npos || !parseRow(text.substr(body_at + 1), g.row)) return false;
+    const std::vector<int64_t> b = numbers(g.row.body);
+    g.free_games = b[30];
+    g.zone_games = b[31];
+    return true;
+}
+
+struct StoreView {
+    bool none = false;   // no record yet: the first launch was killed before its first save
+    std::string damage;  // empty: the record is whole
+    int64_t coins = 0, shop = 0, login = 0, social = 0;
+    int login_day = -1, login_year = -1;
+    OpenGame game;
+    std::map<int64_t, Row> rows;
+};
+
+int dayOfYear(int y, int m, int d) {
+    static const int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return before[m - 1] + d - 1 + (leap && m > 2 ? 1 : 0);
+}
+
+StoreView readStore(const std::string& dir) {
+    StoreView view;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("store.db.damaged-", 0) == 0) view.damage = "moved aside as damaged";
+    }
+    if (!view.damage.empty()) return view;
+    if (!fs::exists(dir + "/store.db")) {
+        view.none = true;
+        return view;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((dir + "/store.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        view.damage = "cannot open";
+        sqlite3_close(db);
+        return view;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    auto query = [&](const char* sql, auto&& each) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) each(st);
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    auto text = [](sqlite3_stmt* st, int c) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return p ? std::string(p) : std::string();
+    };
+    std::string verdict;
+    query("PRAGMA integrity_check", [&](sqlite3_stmt* st) { verdict = text(st, 0); });
+    if (verdict != "ok") {
+        view.damage = "integrity check: " + verdict;
+        sqlite3_close(db);
+        return view;
+    }
+    std::map<std::string, std::string> kv;
+    query("SELECT key, CAST(value AS TEXT) FROM kv", [&](sqlite3_stmt* st) { kv[text(st, 0)] = text(st, 1); });
+    static const char* kRecordKeys[] = {"entry", "Login_Day", "Login_Year", "Jackpot1", "Jackpot2", "UserName",
+                                        "Experience1", "Experience2", "SpinCounter", "Coin1", "Coin2", "FreeGame",
+                                        "BonusGame", "HightGame", "LongPic", "ChargeMoney", "SoundEnable",
+                                        "ShopCoins1", "ShopCoins2", "LoginCoins1", "LoginCoins2", "SocialCoins1",
+                                        "SocialCoins2", "PlayingGame"};
+    if (kv.empty()) {
+        // A file made and no save committed yet: the game starts a new record from it.
+        view.none = true;
+        sqlite3_close(db);
+        return view;
+    }
+    for (const char* k : kRecordKeys) {
+        if (!kv.count(k)) view.damage += std::string(view.damage.empty() ? "" : ", ") + "no key " + k;
+    }
+    auto i64 = [&](const char* k) { return std::strtoll(kv[k].c_str(), nullptr, 10); };
+    auto pair = [&](const char* hi, const char* lo) { return i64(hi) * 1000000000LL + i64(lo); };
+    if (view.damage.empty()) {
+        if (kv["entry"] != "1") view.damage = "entry is not set";
+        view.coins = pair("Coin1", "Coin2");
+        view.shop = pair("ShopCoins1", "ShopCoins2");
+        view.login = pair("LoginCoins1", "LoginCoins2");
+        view.social = pair("SocialCoins1", "SocialCoins2");
+        view.login_day = static_cast<int>(i64("Login_Day"));
+        view.login_year = static_cast<int>(i64("Login_Year"));
+        if (!parseOpen(kv["PlayingGame"], view.game)) view.damage = "PlayingGame cannot be read: " + kv["PlayingGame"];
+    }
+    query("SELECT id, body FROM history ORDER BY id", [&](sqlite3_stmt* st) {
+        Row r;
+        if (!parseRow(text(st, 1), r)) view.damage = "history row " + text(st, 0) + " cannot be read";
+        view.rows[sqlite3_column_int64(st, 0)] = r;
+    });
+    sqlite3_close(db);
+    return view;
+}
+
+// --- the ledger ------------------------------------------------------------------------
+
+struct Ledger {
+    std::map<int64_t, Row> seen;  // every row ever read, by game id
+    int64_t bets = 0, credits = 0;
+    OpenGame last_open;           // the game open at the last check
+    int discrepancies = 0;
+    int damaged = 0;
+
+    void fail(const std::string& what) {
+        ++discrepancies;
+        std::fprintf(stderr, "killtest: %s\n", what.c_str());
+    }
+
+    bool had_record = false;
+
+    void check(const StoreView& v, const std::string& when) {
+        if (v.none) {
+            if (had_record) {
+                ++damaged;
+                std::fprintf(stderr, "killtest: damaged record %s: the record is gone\n", when.c_str());
+            }
+            return;
+        }
+        had_record = true;
+        if (!v.damage.empty()) {
+            ++damaged;
+            std::fprintf(stderr, "killtest: damaged record %s: %s\n", when.c_str(), v.damage.c_str());
+            return;
+        }
+        if (v.rows.size() > 100) fail(when + ": " + std::to_string(v.rows.size()) + " rows kept");
+        const int64_t oldest = v.rows.empty() ? 0 : v.rows.begin()->first;
+        size_t fresh = 0;
+        for (const auto& [id, r] : v.rows) fresh += seen.count(id) ? 0 : 1;
+        if (fresh >= 100) {
+            // Older games may have been trimmed unseen: the ledger cannot be known.
+            fail(when + ": a run settled more games than the history keeps; the runs must be shorter");
+        }
+        for (const auto& [id, r] : v.rows) {
+            auto it = seen.find(id);
+            if (it != seen.end()) {
+                if (it->second.body != r.body) fail(when + ": game " + std::to_string(id) + " was rewritten");
+                continue;
+            }
+            // The spin's outcome was settled at its start: a plain game
+            // credits its pays, free games and the zone at least those.
+            if ((r.feature == 0 && !r.jackpot && r.credited != r.pays) ||
+                ((r.feature == 1 || r.feature == 2) && r.credited < r.pays)) {
+                fail(when + ": game " + std::to_string(id) + " pays " + std::to_string(r.pays) + " and credited " +
+                     std::to_string(r.credited));
+            }
+            seen[id] = r;
+            bets += r.bet;
+            credits += r.credited;
+        }
+        for (const auto& [id, r] : seen) {
+            if (id >= oldest && !v.rows.count(id)) fail(when + ": game " + std::to_string(id) + " left the history");
+        }
+        if (last_open.open && (!v.game.open || v.game.id != last_open.id)) {
+            auto it = seen.find(last_open.id);
+            if (it == seen.end()) {
+                fail(when + ": game " + std::to_string(last_open.id) + " was open and is gone");
+            } else if (it->second.credited < last_open.row.credited + last_open.due) {
+                fail(when + ": game " + std::to_string(last_open.id) + " credited " +
+                     std::to_string(it->second.credited) + ", it had settled " +
+                     std::to_string(last_open.row.credited + last_open.due));
+            }
+        }
+        if (v.game.open && seen.count(v.game.id)) fail(when + ": game " + std::to_string(v.game.id) + " is open and kept");
+        last_open = v.game;
+        const int64_t open_part = v.game.open ? v.game.row.credited - v.game.row.bet : 0;
+        const int64_t expected = kStartCoins - bets + credits + open_part + v.shop + v.login + v.social;
+        if (v.coins != expected) {
+            fail(when + ": coins " + std::to_string(v.coins) + ", the ledger says " + std::to_string(expected) +
+                 " (bets " + std::to_string(bets) + ", credits " + std::to_string(credits) + ", open game " +
+                 std::to_string(open_part) + ", shop " + std::to_string(v.shop) + ", login " +
+                 std::to_string(v.login) + ", social " + std::to_string(v.social) + ")");
+        }
+    }
+};
+
+// --- steering the runs ------------------------------------------------------------------
+
+enum Kind { kPlay, kFree, kZone, kBonus, kJackpot, kShop, kLogin, kKinds };
+const char* kKindName[kKinds] = {"play", "free games", "zone", "bonus game", "jackpot award", "coin shop",
+                                 "login roulette"};
+// One cycle of runs: play twice as often as each steered moment.
+const Kind kCycle[] = {kPlay, kFree, kZone, kPlay, kBonus, kJackpot, kPlay, kShop, kLogin};
+
+// What the first paid spin of a seeded run starts, through the game's own
+// stop draw and evaluation. Before the spin's jackpot draw come the login
+// roulette's three draws (when it shows) and the machine's opening stops.
+constexpr int kRouletteDraws = 3;
+constexpr int kMachineOpenDraws = kReels;
+class FirstSpins {
+public:
+    explicit FirstSpins(const MachineMath& m) : m_(m) {
+        std::copy(&m.pay[0][0], &m.pay[0][0] + kPaySymbols * kPayCounts, &out_.pay_tbl[0][0]);
+    }
+    uint32_t find(Kind kind, int skip, uint32_t from) {
+        for (uint32_t s = from;; ++s) {
+            if (starts(kind, skip, s)) return s;
+        }
+    }
+
+private:
+    bool starts(Kind kind, int skip, uint32_t seed) {
+        setRandomSeed(seed);
+        for (int i = 0; i < skip; ++i) randomSourceWord();
+        GameRandom rng;
+        const bool jackpot = rng.range(0, 65536) == 0;
+        if (kind == kJackpot) return jackpot;
+        int draw[kReels], saved[kReels];
+        drawStops(rng, false, draw, saved);
+        PicWindow w;
+        buildDrawWindow(m_.strips[0], draw, w);
+        countWinLines(w, out_, 1, 1, true, 0);
+        if (kind == kBonus) return out_.bonus_flag && !out_.free_flag;
+        if (kind == kZone) return out_.hight_flag;
+        return false;
+    }
+    const MachineMath& m_;
+    PayOut out_;
+};
+
+std::string playScript(bool shop) {
+    // Title, login roulette (when it shows), machine 1 at the lowest bet,
+    // auto-play; then the presses free games, the zone, a bonus game, the
+    // jackpot award and the post offers wait for. Coordinates are the
+    // headless design screen's (480 x 320).
+    std::string s = "20 press id_message_box/id_yes_btn\n100 tap 10 10\n200 press id_login_bonus/id_tap_area\n"
+                    "420 press id_login_bonus/id_tap_area\n500 press id_login_bonus/id_tap_area\n700 tap 96 160\n"
+                    "702 tap 300 221\n900 key a\n";
+    for (int f = 1000; f < 400000; f += 10) {
+        // The post offer's NO (YES in the shop's runs: the social reward), then
+        // the OK of the message about an interrupted game.
+        s += std::to_string(f) + (shop ? " press id_message_box/id_yes_btn\n" : " press id_message_box/id_no_btn\n");
+        s += std::to_string(f + 1) + " press id_message_box/id_yes_btn\n";
+        s += std::to_string(f + 2) + " press id_ui_layer/id_spin_btn\n";
+        s += std::to_string(f + 3) + " tap 240 167\n";
+        s += std::to_string(f + 4) + " tap " + std::to_string(60 + (f / 10) % 2 * 360) + " 167\n";
+        if (f % 600 == 0) s += std::to_string(f + 5) + " key a\n";
+        if (shop && f % 200 == 0) {
+            s += std::to_string(f + 6) + " press id_ui_layer/id_coin_btn\n";
+            s += std::to_string(f + 8) + " press id_coin_charge/id_buy_btn\n";
+        }
+    }
+    return s;
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Changes the record between runs as a person with the sqlite3 shell would.
+void editRecord(const std::string& save, const char* sql) {
+    sqlite3* db = nullptr;
+    if (fs::exists(save + "/store.db") && sqlite3_open((save + "/store.db").c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+pid_t startGame(const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The posts of big wins land in the work folder, not in the user's pictures.
+void keepPicturesIn(const std::string& dir) {
+    fs::create_directories(dir);
+    setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+}
+
+// Kills the game now; true when it was still running.
+bool killGame(pid_t pid, int& exit_code) {
+    int status = 0;
+    const bool running = waitpid(pid, &status, WNOHANG) == 0;
+    if (running) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return running;
+}
+
+// Watches the running game's store (as another reader of the file: the
+// game's saves are not held up) until `reached` holds for the game in play
+// and the shop's total, or `limit` passes. True when it held.
+template <class Pred>
+bool watchStore(const std::string& save, pid_t pid, std::chrono::microseconds limit, Pred&& reached) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    sqlite3* db = nullptr;
+    bool held = false;
+    while (!held && std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0) break;  // (never reaped here: killGame does)
+        if (!db && sqlite3_open_v2((save + "/store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db) {
+            sqlite3_stmt* st = nullptr;
+            std::string playing;
+            int64_t shop = 0;
+            if (sqlite3_prepare_v2(db, "SELECT key, CAST(value AS TEXT) FROM kv WHERE key IN ('PlayingGame', 'ShopCoins2')",
+                                   -1, &st, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                    if (!k || !v) continue;
+                    if (std::strcmp(k, "PlayingGame") == 0) playing = v;
+                    else shop = std::strtoll(v, nullptr, 10);
+                }
+            }
+            sqlite3_finalize(st);
+            OpenGame g;
+            held = parseOpen(playing, g) && reached(g, shop);
+        }
+        if (!held) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    sqlite3_close(db);
+    return held;
+}
+
+// Wall time of a run to frame `frames` (the game runs headless as fast as it
+// can): a launch's start-up plus a cost a frame.
+struct Pace {
+    double start_us = 0, frame_us = 0;
+    std::chrono::microseconds at(double frame) const {
+        return std::chrono::microseconds(static_cast<int64_t>(start_us + frame * frame_us));
+    }
+};
+
+double timeRun(const std::vector<std::string>& args) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int kills = 500;
+    std::string slot = "build/release/slot", assets, data = "data", work = "build/killtest";
+    uint32_t seed = 1;
+    bool verbose = false;
+    double max_frames = 30000;  // the latest frame a plain run is killed at
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--kills" && (v = next())) kills = std::atoi(v);
+        else if (a == "--slot" && (v = next())) slot = v;
+        else if (a == "--assets" && (v = next())) assets = v;
+        else if (a == "--data" && (v = next())) data = v;
+        else if (a == "--work" && (v = next())) work = v;
+        else if (a == "--verbose") verbose = true;
+        else if (a == "--max-frames" && (v = next())) max_frames = std::max(1000.0, std::atof(v));
+        else if (a == "--seed" && (v = next())) seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+        else {
+            std::fprintf(stderr, "usage: killtest [--kills N] [--slot PATH] [--assets DIR] [--data DIR] [--work DIR] [--seed S] [--max-frames F] [--verbose]\n");
+            return 2;
+        }
+    }
+    if (kills < 1) kills = 1;
+    MachineMath math;
+    std::string error;
+    if (!loadMachineMath(data, kMachine, math, error)) {
+        std::fprintf(stderr, "killtest: %s\n", error.c_str());
+        return 2;
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    const std::string save = work + "/save";
+    fs::create_directories(save);
+    const std::string play = work + "/play.txt", shop = work + "/shop.txt";
+    writeFile(play, playScript(false));
+    writeFile(shop, playScript(true));
+    keepPicturesIn(fs::absolute(work + "/pictures").string());
+    auto args = [&](const std::string& script, uint32_t s, int y, int m, int d, long frames) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", y, m, d);
+        std::vector<std::string> a = {slot, "--headless", "--quiet", "--save-dir", save, "--seed", std::to_string(s),
+                                      "--date", date, "--frames", std::to_string(frames), "--purchase", "approve"};
+        if (!script.empty()) a.insert(a.end(), {"--script", script});
+        if (!assets.empty()) a.insert(a.end(), {"--assets", assets});
+        return a;
+    };
+
+    // The pace of this machine, on a folder of its own.
+    Pace pace;
+    {
+        const std::string keep = save;
+        std::vector<std::string> a = args(play, 1, 2026, 1, 1, 1);
+        a[4] = work + "/pace";
+        const double one = timeRun(a);
+        a[10] = "20001";
+        const double many = timeRun(a);
+        pace.start_us = one;
+        pace.frame_us = std::max(0.1, (many - one) / 20000.0);
+        fs::remove_all(work + "/pace", ec);
+    }
+    if (verbose) std::fprintf(stderr, "pace: start-up %.0f us, %.2f us a frame\n", pace.start_us, pace.frame_us);
+
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    FirstSpins first(math);
+    Ledger ledger;
+    int y = 2026, mo = 1, d = 1;
+    int ended_early = 0;
+    std::map<std::string, int> found;  // what the store showed after each kill
+    int planned[kKinds] = {};
+    uint32_t next_seed[kKinds] = {};
+    const auto t0 = std::chrono::steady_clock::now();
+
+    for (int k = 0; k < kills; ++k) {
+        const Kind kind = kCycle[k % (sizeof kCycle / sizeof kCycle[0])];
+        ++planned[kind];
+        if (kind == kLogin) {
+            if (++d > 28) d = 1, mo = mo % 12 + 1, y += mo == 1;
+        }
+        StoreView before = readStore(save);
+        if (kind != kPlay && kind != kLogin && before.game.open) {
+            // An aimed run's seed counts the draws from the launch: a game
+            // left open is finished (a bonus game played out) by a launch of its own first.
+            timeRun(args("", 1, y, mo, d, 30));
+            before = readStore(save);
+            ledger.check(before, "after the launch before kill " + std::to_string(k + 1));
+        }
+        const bool roulette = before.login_day != dayOfYear(y, mo, d) || before.login_year != y;
+        // Plain runs are killed at a random frame, well within the hundred
+        // games the history keeps.
+        double lo = 50, hi = max_frames;
+        uint32_t s = static_cast<uint32_t>(rng());
+        std::string script = play;
+        // A record past 100 spins that never won free games gets the forced
+        // stops: its next spin starts free games. Runs aimed elsewhere get a
+        // record that has won them (a count only; no coins change).
+        editRecord(save, kind == kFree ? "UPDATE kv SET value = 0 WHERE key = 'FreeGame';"
+                                         "UPDATE kv SET value = max(value, 100) WHERE key = 'SpinCounter';"
+                                       : "UPDATE kv SET value = max(value, 1) WHERE key = 'FreeGame';");
+        switch (kind) {
+            case kZone:
+            case kBonus:
+            case kJackpot:
+                s = next_seed[kind] =
+                    first.find(kind, (roulette ? kRouletteDraws : 0) + kMachineOpenDraws, next_seed[kind] + 1);
+                break;
+            case kShop:
+                script = shop;
+                break;
+            case kLogin:
+                hi = 700;  // the title and the roulette
+                break;
+            default:
+                break;
+        }
+        // Aimed runs wait until the store shows their moment, then go on a
+        // random part of how long it lasts (in frames) before the kill.
+        double stay = 0;
+        std::function<bool(const OpenGame&, int64_t)> reached;
+        switch (kind) {
+            case kFree:
+                stay = 6000;
+                reached = [](const OpenGame& g, int64_t) { return g.open && g.features && g.free_games > 0; };
+                break;
+            case kZone:
+                stay = 2500;
+                reached = [](const OpenGame& g, int64_t) { return g.open && g.features && g.row.feature == 2; };
+                break;
+            case kBonus:
+                stay = 1500;
+                reached = [](const OpenGame& g, int64_t) { return g.bonus_due > 0; };
+                break;
+            case kJackpot:
+                stay = 150;
+                reached = [](const OpenGame& g, int64_t) { return g.jackpot_due; };
+                break;
+            case kShop: {
+                stay = 400;
+                const int64_t shop_before = before.shop % 1000000000LL;
+                reached = [shop_before](const OpenGame&, int64_t shop) { return shop != shop_before; };
+                break;
+            }
+            default:
+                break;
+        }
+        int rc = 0;
+        double at = 0;
+        const pid_t pid = startGame(args(script, s, y, mo, d, 100000000L));
+        if (reached) {
+            const bool held = watchStore(save, pid, pace.at(40000), reached);
+            at = uniform(0, std::min(stay, max_frames));
+            if (held) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(at * pace.frame_us)));
+        } else {
+            at = uniform(lo, hi);
+            std::this_thread::sleep_for(pace.at(at));
+        }
+        if (!killGame(pid, rc)) {
+            ++ended_early;
+            std::fprintf(stderr, "killtest: run %d ended by itself (exit %d) before its kill\n", k, rc);
+        }
+        const StoreView after = readStore(save);
+        if (!roulette && after.login != before.login && before.damage.empty() && !before.none) {
+            // The day's prize was in before this run: a second one is a double credit.
+            ledger.fail("after kill " + std::to_string(k + 1) + ": a second login prize for the same day");
+        }
+        if (kind != kShop && after.shop != before.shop && !before.none) {
+            ledger.fail("after kill " + std::to_string(k + 1) + ": coins from the shop in a run that bought nothing");
+        }
+        std::string state = "no game pending";
+        if (after.none) state = "no record yet";
+        else if (!after.damage.empty()) state = "damaged";
+        else if (after.game.jackpot_due) state = "jackpot award";
+        else if (after.game.bonus_due > 0) state = "bonus game";
+        else if (after.game.open && after.game.features && (after.game.zone_games > 0 || after.game.row.feature == 2))
+            state = "zone";
+        else if (after.game.open && after.game.features && (after.game.free_games > 0 || after.game.row.feature == 1))
+            state = "free games";
+        else if (after.game.open) state = "paid spin";
+        else if (kind == kShop && after.shop != before.shop) state = "coin shop (bought)";
+        else if (kind == kLogin && after.login != before.login) state = "login roulette (prize in)";
+        else if (kind == kLogin) state = "login roulette (before the prize)";
+        ++found[state];
+        if (verbose) {
+            std::fprintf(stderr, "kill %d: %s, seed %u, %s frame %.0f%s: %s\n", k + 1, kKindName[kind], s,
+                         reached ? "its moment +" : "near", at,
+                         roulette ? " (roulette)" : "", state.c_str());
+        }
+        ledger.check(after, "after kill " + std::to_string(k + 1) + " (" + kKindName[kind] + ")");
+    }
+
+    // One last launch credits what the last kill left open.
+    timeRun(args("", 1, y, mo, d, 300));
+    const StoreView last = readStore(save);
+    ledger.check(last, "after the last launch");
+    if (last.game.open) ledger.fail("a game is still open after a launch");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    std::printf("kills: %d in %.1f s (%d runs ended before their kill)\n", kills, seconds, ended_early);
+    std::printf("ledger discrepancies: %d\ndamaged records: %d\n", ledger.discrepancies, ledger.damaged);
+    std::printf("games in the ledger: %zu, bets %lld, credits %lld, coins at the end %lld\n", ledger.seen.size(),
+                static_cast<long long>(ledger.bets), static_cast<long long>(ledger.credits),
+                static_cast<long long>(last.coins));
+    std::printf("runs aimed at:");
+    for (int k = 0; k < kKinds; ++k) std::printf(" %s %d;", kKindName[k], planned[k]);
+    std::printf("\nthe store after the kill showed:");
+    for (const auto& [state, n] : found) std::printf(" %s %d;", state.c_str(), n);
+    std::printf("\n");
+    return ledger.discrepancies == 0 && ledger.damaged == 0 ? 0 : 1;
+}
