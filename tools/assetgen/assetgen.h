@@ -41,6 +41,12 @@ struct FrameSpec {
     int line = 0;       // manifest line, for messages
 };
 
+// A look's own options: a colour "RRGGBB", a flag "1", a whole number; the
+// fallback when the option is missing or unreadable.
+Rgb colorParam(const FrameSpec& f, const char* key, Rgb fallback);
+bool flagParam(const FrameSpec& f, const char* key);
+int intParam(const FrameSpec& f, const char* key, int fallback);
+
 struct AtlasSpec {
     std::string id;
     std::string texture;     // path of the picture or archive, relative to the pack root

@@ -14,17 +14,6 @@ namespace {
 constexpr Rgb kGold{242, 193, 78};
 constexpr Rgb kIndigoDark{31, 26, 58};
 
-Rgb option(const FrameSpec& f, const char* key, Rgb fallback) {
-    Rgb c = fallback;
-    if (auto it = f.params.find(key); it != f.params.end()) parseHexRgb(it->second, c);
-    return c;
-}
-
-bool flag(const FrameSpec& f, const char* key) {
-    auto it = f.params.find(key);
-    return it != f.params.end() && it->second == "1";
-}
-
 void fill(Image& img, const Mask& m, int x, int y, Rgb c) { blendMask(img, m, x, y, c, 0, 0, img.width, img.height); }
 
 // The ring between a rounded rectangle and the same shrunk by `t`.
@@ -44,7 +33,7 @@ Mask ringMask(int w, int h, float radius, int t) {
 // outline, a gold rule inside it, a lighter header band under a soft top
 // highlight, and a gold line under the header.
 void paintWindow(Image& img, const FrameSpec& f, Rgb c) {
-    const Rgb dark = option(f, "color2", kIndigoDark);
+    const Rgb dark = colorParam(f, "color2", kIndigoDark);
     const int w = f.width, h = f.height;
     const float radius = std::min(w, h) / 12.0f;
     const int outline = std::max(2, h / 200);
@@ -96,7 +85,7 @@ void paintBolt(Image& img, int x, int y, int s, Rgb ink) {
 // with bolt=1 a lightning bolt before its word. The word is drawn here, in
 // the space the bolt leaves.
 void paintTag(Image& img, const FrameSpec& f, Rgb c) {
-    const Rgb dark = option(f, "color2", shade(c, 0.6f));
+    const Rgb dark = colorParam(f, "color2", shade(c, 0.6f));
     const int w = f.width, h = f.height;
     const float radius = h / 2.0f;
     fill(img, roundRectMask(w, h, radius), 0, 0, shade(dark, 0.6f));
@@ -105,7 +94,7 @@ void paintTag(Image& img, const FrameSpec& f, Rgb c) {
     for (uint8_t& v : top.a) v = static_cast<uint8_t>(v / 2);
     fill(img, top, static_cast<int>(radius), 3, shade(c, 1.5f));
     int text_x = 0;
-    if (flag(f, "bolt")) {
+    if (flagParam(f, "bolt")) {
         const int s = h - 12;
         paintBolt(img, static_cast<int>(radius * 0.6f), 6, s, Rgb{255, 250, 225});
         text_x = static_cast<int>(radius * 0.6f) + s - 4;

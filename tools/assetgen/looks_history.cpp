@@ -15,27 +15,6 @@ constexpr Rgb kGold{242, 193, 78};
 constexpr Rgb kCoral{232, 106, 95};
 constexpr Rgb kWhite{255, 255, 255};
 
-Rgb option(const FrameSpec& f, const char* key, Rgb fallback) {
-    Rgb c = fallback;
-    if (auto it = f.params.find(key); it != f.params.end()) parseHexRgb(it->second, c);
-    return c;
-}
-
-int number(const FrameSpec& f, const char* key, int fallback) {
-    auto it = f.params.find(key);
-    if (it == f.params.end()) return fallback;
-    try {
-        return std::stoi(it->second);
-    } catch (...) {
-        return fallback;
-    }
-}
-
-bool flag(const FrameSpec& f, const char* key) {
-    auto it = f.params.find(key);
-    return it != f.params.end() && it->second == "1";
-}
-
 // The part of `outer` not covered by `inner` placed `inset` pixels in: a ring.
 Mask ring(const Mask& outer, int inset) {
     Mask r = outer;
@@ -52,7 +31,7 @@ void rule(Image& img, int x0, int x1, int y, int t, Rgb c, uint8_t alpha) { fill
 // gold rule. The divider between the list and the game is the game's own (it
 // goes when there is nothing to divide).
 void paintPanel(Image& img, const FrameSpec& f, Rgb c) {
-    const Rgb dark = option(f, "color2", shade(c, 0.55f));
+    const Rgb dark = colorParam(f, "color2", shade(c, 0.55f));
     const int w = f.width, h = f.height;
     const float radius = std::min(w, h) / 18.0f;
     const int frame = std::max(3, std::min(w, h) / 120);
@@ -63,8 +42,8 @@ void paintPanel(Image& img, const FrameSpec& f, Rgb c) {
     const Mask inner = roundRectMask(w - 2 * frame, h - 2 * frame, std::max(0.0f, radius - frame));
     blendMaskGradient(img, inner, frame, frame, c, dark);
 
-    const int band = number(f, "band", h / 10);
-    const int foot = number(f, "foot", h / 7);
+    const int band = intParam(f, "band", h / 10);
+    const int foot = intParam(f, "foot", h / 7);
     const int t = std::max(2, h / 300);
     // Bands: the plate darkened, clipped to the inner rounded shape.
     Mask top = inner, bottom = inner;
@@ -97,8 +76,8 @@ void paintPanel(Image& img, const FrameSpec& f, Rgb c) {
 // A list row: a quiet rounded strip; selected, lighter with a gold edge;
 // pressed, darker by a fifth.
 void paintRow(Image& img, const FrameSpec& f, Rgb c) {
-    const bool sel = flag(f, "sel");
-    const bool pressed = flag(f, "pressed");
+    const bool sel = flagParam(f, "sel");
+    const bool pressed = flagParam(f, "pressed");
     const int w = f.width, h = f.height;
     const float radius = h / 4.0f;
     Rgb light = sel ? shade(c, 1.45f) : c;
@@ -124,7 +103,7 @@ void paintRow(Image& img, const FrameSpec& f, Rgb c) {
 // A round button: coral with a white cross (shape=close), or indigo with a
 // gold triangle pointing up or down (shape=up, shape=down).
 void paintButton(Image& img, const FrameSpec& f, Rgb c) {
-    const bool pressed = flag(f, "pressed");
+    const bool pressed = flagParam(f, "pressed");
     const auto it = f.params.find("shape");
     const std::string shape = it == f.params.end() ? "close" : it->second;
     const int w = f.width, h = f.height;

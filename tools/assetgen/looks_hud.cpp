@@ -9,24 +9,13 @@ namespace assetgen {
 
 namespace {
 
-Rgb option(const FrameSpec& f, const char* key, Rgb fallback) {
-    Rgb c = fallback;
-    if (auto it = f.params.find(key); it != f.params.end()) parseHexRgb(it->second, c);
-    return c;
-}
-
-bool flag(const FrameSpec& f, const char* key) {
-    auto it = f.params.find(key);
-    return it != f.params.end() && it->second == "1";
-}
-
 constexpr Rgb kGold{242, 193, 78};
 
 // One half of the bottom bar: a gradient from `color` down to color2, a gold
 // rule along the top and a rounded outer (left) corner; the game mirrors the
 // right half, so the middle stays square and the halves meet without a seam.
 void paintPlate(Image& img, const FrameSpec& f, Rgb c) {
-    const Rgb dark = option(f, "color2", shade(c, 0.5f));
+    const Rgb dark = colorParam(f, "color2", shade(c, 0.5f));
     const int w = f.width, h = f.height;
     const float r = h / 3.0f;
     // A rounded rectangle twice as wide, cut at the middle: only the left corners round.
@@ -57,8 +46,8 @@ void paintPlate(Image& img, const FrameSpec& f, Rgb c) {
 // A rounded panel with a coloured frame: a light plate for black text, a
 // dark window for white text.
 void paintFramed(Image& img, const FrameSpec& f, Rgb c) {
-    const Rgb dark = option(f, "color2", shade(c, 0.75f));
-    const Rgb edge = option(f, "edge", kGold);
+    const Rgb dark = colorParam(f, "color2", shade(c, 0.75f));
+    const Rgb edge = colorParam(f, "edge", kGold);
     const int w = f.width, h = f.height;
     const float radius = std::min(w, h) / 5.0f;
     const int frame = std::max(3, std::min(w, h) / 22);
@@ -91,8 +80,8 @@ void paintCoin(Image& img, const FrameSpec& f, Rgb c) {
 // on=1 and a cross when off. The game squeezes the picture to two thirds of
 // its width, so the speaker is drawn half as wide again as it should look.
 void paintSound(Image& img, const FrameSpec& f, Rgb c) {
-    const bool on = flag(f, "on");
-    const bool pressed = flag(f, "pressed");
+    const bool on = flagParam(f, "on");
+    const bool pressed = flagParam(f, "pressed");
     Rgb light = on ? c : grey(c);
     Rgb dark = shade(light, 0.55f);
     drawPanel(img, 0, 0, f.width, f.height, light, dark, pressed);

@@ -116,13 +116,6 @@ float optionFloat(const FrameSpec& f, const char* key, float fallback) {
     auto it = f.params.find(key);
     return it == f.params.end() ? fallback : std::strtof(it->second.c_str(), nullptr);
 }
-Rgb optionColor(const FrameSpec& f, const char* key, Rgb fallback) {
-    auto it = f.params.find(key);
-    Rgb c = fallback;
-    if (it != f.params.end()) parseHexRgb(it->second, c);
-    return c;
-}
-
 // ---- shared pieces ------------------------------------------------------------------
 
 // Pip layout of a die face on a unit square, per face 1..6.
@@ -233,7 +226,7 @@ void paintRibbon(Image& img, const FrameSpec& f, Rgb c) {
     blendMask(img, m, 0, 0, shade(c, 0.55f), 0, 0, f.width, f.height);
     Mask in = shrink(m, std::max(2, f.height / 24));
     blendMaskGradient(img, in, 0, 0, shade(c, 1.15f), shade(c, 0.8f));
-    const Rgb ink = optionColor(f, "ink", kGold);
+    const Rgb ink = colorParam(f, "ink", kGold);
     drawText(img, f.label, w * 0.5f, h * 0.5f, static_cast<int>(w - 2.6f * notch), static_cast<int>(h * 0.62f), ink,
              {60, 20, 16});
 }
@@ -249,8 +242,8 @@ void paintRowTag(Image& img, const FrameSpec& f, Rgb c) {
 // three-cell reel window with its emblem, and a PLAY strip.
 void paintMachineCard(Image& img, const FrameSpec& f, Rgb c) {
     const int w = f.width, h = f.height;
-    const Rgb dark = optionColor(f, "color2", shade(c, 0.45f));
-    const Rgb accent = optionColor(f, "accent", kGold);
+    const Rgb dark = colorParam(f, "color2", shade(c, 0.45f));
+    const Rgb accent = colorParam(f, "accent", kGold);
     blendMask(img, roundRectMask(w, h, w / 7.0f), 0, 0, {150, 104, 20}, 0, 0, w, h);
     blendMask(img, roundRectMask(w - 8, h - 8, w / 7.0f - 4), 4, 4, kGold, 0, 0, w, h);
     blendMaskGradient(img, roundRectMask(w - 20, h - 20, w / 7.0f - 10), 10, 10, c, dark);
@@ -377,7 +370,7 @@ void paintBadge(Image& img, const FrameSpec& f, Rgb c) {
 void paintRing(Image& img, const FrameSpec& f, Rgb c) {
     const float s = static_cast<float>(f.width), cx = s / 2, cy = s / 2;
     const float r0 = optionFloat(f, "inner", 0.3f) * s / 2, r1 = optionFloat(f, "outer", 0.5f) * s / 2;
-    const Rgb c2 = optionColor(f, "color2", shade(c, 0.6f));
+    const Rgb c2 = colorParam(f, "color2", shade(c, 0.6f));
     auto angleOf = [&](float x, float y) {  // degrees counter-clockwise from the top, 0..360
         float a = std::atan2(-(x - cx), -(y - cy)) * 180.0f / kPi;
         return a < 0 ? a + 360.0f : a;

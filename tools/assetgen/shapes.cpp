@@ -148,4 +148,25 @@ bool parseHexRgb(const std::string& s, Rgb& c) {
     return true;
 }
 
+Rgb colorParam(const FrameSpec& f, const char* key, Rgb fallback) {
+    Rgb c = fallback;
+    if (auto it = f.params.find(key); it != f.params.end()) parseHexRgb(it->second, c);
+    return c;
+}
+
+bool flagParam(const FrameSpec& f, const char* key) {
+    auto it = f.params.find(key);
+    return it != f.params.end() && it->second == "1";
+}
+
+int intParam(const FrameSpec& f, const char* key, int fallback) {
+    auto it = f.params.find(key);
+    if (it == f.params.end()) return fallback;
+    try {
+        return std::stoi(it->second);
+    } catch (...) {
+        return fallback;
+    }
+}
+
 }  // namespace assetgen

@@ -463,19 +463,7 @@ struct Pace {
 
 double timeRun(const std::vector<std::string>& args) {
     const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int null_fd = ::open("/dev/null", O_WRONLY);
-        if (null_fd >= 0) {
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = startGame(args);
     int status = 0;
     waitpid(pid, &status, 0);
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
