@@ -20,16 +20,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-int option(const FrameSpec& f, const char* key, int fallback) {
-    auto it = f.params.find(key);
-    if (it == f.params.end()) return fallback;
-    try {
-        return std::stoi(it->second);
-    } catch (...) {
-        return fallback;
-    }
-}
-
 Rgb hex(uint32_t v) { return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
 
 Rgb mix(Rgb a, Rgb b, float t) {
@@ -271,10 +261,10 @@ void glyph(Image& img, const Shape& shape, Rgb c, int x, int y, int w, int h) {
 }
 
 void paintSymbol(Image& img, const FrameSpec& f) {
-    const int theme = std::clamp(option(f, "theme", 1), 1, 3);
-    const int sym = std::clamp(option(f, "sym", 1), 0, 13);
-    const int cls = option(f, "cls", kPlain);
-    const int step = option(f, "step", 0);
+    const int theme = std::clamp(intParam(f, "theme", 1), 1, 3);
+    const int sym = std::clamp(intParam(f, "sym", 1), 0, 13);
+    const int cls = intParam(f, "cls", kPlain);
+    const int step = intParam(f, "step", 0);
     const Theme& t = kThemes[theme];
     const int w = img.width, h = img.height;
 
@@ -363,8 +353,8 @@ void paintSymbol(Image& img, const FrameSpec& f) {
 }
 
 void paintGate(Image& img, const FrameSpec& f) {
-    const int theme = std::clamp(option(f, "theme", 1), 1, 3);
-    const int style = std::clamp(option(f, "style", 1), 1, 3);
+    const int theme = std::clamp(intParam(f, "theme", 1), 1, 3);
+    const int style = std::clamp(intParam(f, "style", 1), 1, 3);
     const int w = img.width, h = img.height;
     const float lift = style == 2 ? 1.15f : 1.0f;
     if (theme == 1) {  // wood and paper lattice
@@ -395,8 +385,8 @@ void paintGate(Image& img, const FrameSpec& f) {
 }
 
 void paintBack(Image& img, const FrameSpec& f) {
-    const int theme = std::clamp(option(f, "theme", 1), 1, 3);
-    const bool zone = option(f, "zone", 0) != 0;
+    const int theme = std::clamp(intParam(f, "theme", 1), 1, 3);
+    const bool zone = intParam(f, "zone", 0) != 0;
     const Theme& t = kThemes[theme];
     const int w = img.width, h = img.height;
     const Rgb top = zone ? mix(t.base_light, t.gold, 0.35f) : t.base_light;
@@ -440,7 +430,7 @@ void paintBack(Image& img, const FrameSpec& f) {
 // pad=P leaves the left P percent empty (the logo shares its corner with the
 // HUD's sound switch).
 void paintGlowText(Image& img, const FrameSpec& f, Rgb c) {
-    const int pad = std::clamp(option(f, "pad", 0), 0, 80) * img.width / 100;
+    const int pad = std::clamp(intParam(f, "pad", 0), 0, 80) * img.width / 100;
     Mask m = renderLabel(f.label, (img.width - pad) * 9 / 10, img.height * 8 / 10);
     if (m.width == 0) return;
     const int x = pad + (img.width - pad - m.width) / 2, y = (img.height - m.height) / 2;
