@@ -329,6 +329,11 @@ void MachineFrame::judgeAction(unsigned) {
     if (notice < 0 || notice > 8) return;
     const NoticeRow& n = kNoticeTbl[notice];
     const Reel& first = reel[0];
+    // A notice with a time of its own plays before the reels start, in the
+    // wait below: quick spin shortens both alike, so the reels never turn
+    // under it. Those timed by the spin keep the reels' pace.
+    const int steps_before = fx_start_steps;
+    if (action.quick && n.time_frames != 0) fx_start_steps = static_cast<int>(kQuickSpeed);
     switch (notice) {
         case 1:
         case 2:
@@ -363,6 +368,7 @@ void MachineFrame::judgeAction(unsigned) {
         default:
             break;
     }
+    fx_start_steps = steps_before;
     if (n.wait != 0) spin_wait = quickWait(n.wait);
 }
 

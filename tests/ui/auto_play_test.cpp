@@ -16,6 +16,7 @@
 #include "engine/director.h"
 #include "engine/keys.h"
 #include "engine/label.h"
+#include "fx/effect.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
@@ -445,6 +446,40 @@ INSTANTIATE_TEST_SUITE_P(Machines, QuickSpinRun, ::testing::ValuesIn(kQuickRows)
                          [](const ::testing::TestParamInfo<QuickRow>& i) {
                              return "Machine" + std::to_string(i.param.machine) + (i.param.bonus ? "ToABonusGame" : "");
                          });
+
+// A notice's lit cells belong to the wait before the reels start: quick spin
+// shortens that wait, so the cells must go sooner too, not stay lit over
+// turning reels.
+TEST_F(AutoPlayTest, ANoticesLitCellsAreGoneBeforeTheReelsTurn) {
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "quick" : "normal");
+        session.finish();
+        resetWorld();
+        removeTree(save_dir);
+        save_dir = makeTempDir("save");
+        openMachine(5, quick);
+        if (HasFatalFailure()) return;
+        startLimited({1, kNo, kOff, kOff});  // 25 spins
+        if (HasFatalFailure()) return;
+        int lit_spins = 0, lit_over_turning = 0;
+        bool lit_this_spin = false;
+        for (int f = 0; f < 100000 && !(f > 0 && waitsForPlayer()); ++f) {
+            eng::Node* master = Slot::getSlotScene();
+            if (master && master->getChildByName(kMessageBoxName)) session.press(std::string(kMessageBoxName) + "/id_no_btn");
+            step();
+            bool lit = false;
+            for (const Effect& e : effect) lit = lit || (e.active_flag && e.script_no == kEffCellFrame);
+            if (machine->spin_state == kSpinIdle) lit_this_spin = false;
+            if (lit && !lit_this_spin) {
+                lit_this_spin = true;
+                ++lit_spins;
+            }
+            if (lit && machine->spin_state == kSpinReels) ++lit_over_turning;
+        }
+        EXPECT_GT(lit_spins, 0) << "the seed draws a cell-light notice";
+        EXPECT_EQ(lit_over_turning, 0) << "frames with lit cells over turning reels";
+    }
+}
 
 TEST_F(AutoPlayTest, QTogglesQuickSpinAndItsTagOnlyInAMachine) {
     openMachine(3);
