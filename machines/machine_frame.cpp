@@ -104,12 +104,6 @@ constexpr int kMusicBonus = 7;
 constexpr uint32_t kLampDelayFrames = 59;
 constexpr uint32_t kLampStepFrames = 179;
 
-// The frame lists of a machine folder: registered on opening, dropped on closing.
-void forEachArchive(const char* folder, void (*fn)(const std::string& base)) {
-    eng::FileUtils::instance().setSearchPaths({folder});
-    for (int i = 1; i <= kArchives; ++i) fn("tex_slot" + std::to_string(i));
-}
-
 bool linePays(int l) { return payout.line_pay[l].pay != 0; }
 
 // H opens the history only over a machine at rest in normal play: no spin,
@@ -125,10 +119,15 @@ bool historyMayOpen(const MachineFrame& m) {
 
 }  // namespace
 
+void forEachMachineArchive(const char* folder, const std::function<void(const std::string& base)>& fn) {
+    eng::FileUtils::instance().setSearchPaths({folder});
+    for (int i = 1; i <= kArchives; ++i) fn("tex_slot" + std::to_string(i));
+}
+
 // --- opening ------------------------------------------------------------------------------
 
 void MachineFrame::initLoadSpriteCacher() {
-    forEachArchive(row().folder, [](const std::string& base) {
+    forEachMachineArchive(row().folder, [](const std::string& base) {
         eng::SpriteFrameCache::instance().addSpriteFramesWithFile(base + ".plist", base + ".pvr.ccz");
     });
 }
@@ -721,7 +720,7 @@ void MachineFrame::closeMachine() {
     if (eng::Node* scene = Slot::getSlotScene()) deleteSprite(scene, kLayerName);
     back.owner = nullptr;
     // The machine's frames leave with it; the next machine registers its own.
-    forEachArchive(row().folder, [](const std::string& base) {
+    forEachMachineArchive(row().folder, [](const std::string& base) {
         auto& cache = eng::SpriteFrameCache::instance();
         if (cache.isSpriteFramesWithFileLoaded(base + ".plist")) cache.removeSpriteFramesFromFile(base + ".plist");
     });

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "reels/pay_out.h"
 
@@ -85,6 +87,11 @@ inline constexpr MachineFrameRow kMachineFrameTbl[4] = {
     {"ld/android/sengoku", "title_samurai.png", {0, 0, 0}, 200.0f, 5, 6, 27, "back4_1_1.png", "back1_1_1.png", 20,
      true, LongPicStyle::kWildRuns, true, false, true},  // 3 SengokuSlot
 };
+
+// The frame lists of a machine folder (its four atlases), by base name: the
+// search path is left on `folder`. The machine registers them on opening and
+// drops them on closing; the history panel borrows another machine's.
+void forEachMachineArchive(const char* folder, const std::function<void(const std::string& base)>& fn);
 
 class MachineFrame {
 public:

@@ -224,7 +224,6 @@ bool AutoPlayPanel::build() {
     entrySquare(this, "id_auto_shade", cx, cy, display_size_w, display_size_h, 0, 0, 0, 110.0f, 0);
     entrySprite(this, kPanelPicture, "id_auto_back", cx, cy, 1, 1.0f, 0.0f, 255.0f, 0, true);
     entryTextGold(this, "AUTO PLAY", cx, cy + kTitleY, 4, kTitleScale);
-    entrySprite(this, kFocusRow, kFocusName, cx, cy, 2, 1.0f, 0.0f, 255.0f, 0, true);
     for (int row = 0; row < kAutoRows; ++row) {
         if (eng::Label* t = entryTextWhite(this, kRowTitles[row], cx + kRowTitleX,
                                            cy + kRowTitleY - kRowStep * static_cast<float>(row), 4, kRowTitleScale)) {
@@ -271,7 +270,7 @@ bool AutoPlayPanel::build() {
         pushCancel();
         return true;
     });
-    refresh();
+    refresh();  // places the chosen marks and adds the focus ring
     return true;
 }
 

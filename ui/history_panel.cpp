@@ -83,6 +83,8 @@ constexpr float kScrollX = 46.0f;
 constexpr float kScrollUpY = 97.0f;
 constexpr float kScrollDownY = -74.5f;
 constexpr float kScrollBarW = 3.0f;
+constexpr float kTrackH = kScrollUpY - kScrollDownY - 26.0f;  // between the two buttons
+constexpr float kTrackMidY = (kScrollUpY + kScrollDownY) * 0.5f;
 
 // The selected game.
 constexpr float kGameX = 142.0f;            // centre of its column
@@ -148,8 +150,7 @@ template <typename Fn>
 void forEachFrameList(int machine, Fn fn) {
     auto& files = eng::FileUtils::instance();
     const std::vector<std::string> paths = files.getSearchPaths();
-    files.setSearchPaths({kMachineFrameTbl[machine].folder});
-    for (int i = 1; i <= 4; ++i) fn("tex_slot" + std::to_string(i));
+    forEachMachineArchive(kMachineFrameTbl[machine].folder, fn);
     files.setSearchPaths(paths);
 }
 
@@ -267,10 +268,8 @@ bool HistoryPanel::build(std::vector<GameRecord> games) {
            [this] { scrollBy(-(kRowsShown - 1)); });
     button(body_, "id_history_down", "history_down.png", "history_down_on.png", kScrollX, kScrollDownY,
            [this] { scrollBy(kRowsShown - 1); });
-    const float track_h = kScrollUpY - kScrollDownY - 26.0f;
-    entrySquare(body_, "id_history_track", kScrollX, (kScrollUpY + kScrollDownY) * 0.5f, kScrollBarW, track_h, 20, 16,
-                42, 255.0f, 1);
-    entrySquare(body_, "id_history_thumb", kScrollX, 0.0f, kScrollBarW + 1.0f, track_h, 242, 193, 78, 255.0f, 2);
+    entrySquare(body_, "id_history_track", kScrollX, kTrackMidY, kScrollBarW, kTrackH, 20, 16, 42, 255.0f, 1);
+    entrySquare(body_, "id_history_thumb", kScrollX, 0.0f, kScrollBarW + 1.0f, kTrackH, 242, 193, 78, 255.0f, 2);
     game_ = entryNode(body_, "id_history_game", 0.0f, 0.0f, 2);
     showTotals();
     select(0);
@@ -381,15 +380,13 @@ void HistoryPanel::refreshRows() {
 void HistoryPanel::refreshScrollBar() {
     eng::Node* thumb = body_ ? body_->getChildByName("id_history_thumb") : nullptr;
     if (!thumb) return;
-    const float track_h = kScrollUpY - kScrollDownY - 26.0f;
-    const float track_mid = (kScrollUpY + kScrollDownY) * 0.5f;
     const int n = static_cast<int>(games_.size());
     const float share = n <= kRowsShown ? 1.0f : static_cast<float>(kRowsShown) / static_cast<float>(n);
-    const float thumb_h = std::max(8.0f, track_h * share);
-    const float travel = track_h - thumb_h;
+    const float thumb_h = std::max(8.0f, kTrackH * share);
+    const float travel = kTrackH - thumb_h;
     const float pos = maxTop() == 0 ? 0.0f : static_cast<float>(top_) / static_cast<float>(maxTop());
-    thumb->setScale(1.0f, thumb_h / track_h);
-    thumb->setPosition(kScrollX, track_mid + track_h * 0.5f - thumb_h * 0.5f - travel * pos);
+    thumb->setScale(1.0f, thumb_h / kTrackH);
+    thumb->setPosition(kScrollX, kTrackMidY + kTrackH * 0.5f - thumb_h * 0.5f - travel * pos);
 }
 
 // --- the selected game ------------------------------------------------------------------------
@@ -412,17 +409,19 @@ void HistoryPanel::showGame() {
     eng::Node* window = entryNode(game_, "id_history_window", kGameX, kWindowY, 1);
     useMachineFrames(g.machine);
     const float left = -win_w * 0.5f, topy = win_h * 0.5f;
+    const auto cellCentre = [&](int k, int r) {
+        return eng::Vec2{left + (static_cast<float>(k) + 0.5f) * kCellW, topy - (static_cast<float>(r) + 0.5f) * kCellH};
+    };
     for (int r = 0; r < kVisibleRows; ++r) {
         for (int k = 0; k < kReels; ++k) {
             const std::string pic = validMachine(g.machine) ? reelSymbolPicture(g.window[r][k]) : "";
-            const float x = left + (static_cast<float>(k) + 0.5f) * kCellW;
-            const float y = topy - (static_cast<float>(r) + 0.5f) * kCellH;
+            const eng::Vec2 at = cellCentre(k, r);
             const std::string name = "id_history_cell" + std::to_string(r + 1) + "_" + std::to_string(k + 1);
             if (pic.empty()) {
-                entrySquare(window, name, x, y, kCellW - 1.0f, kCellH - 1.0f, 60, 56, 80, 255.0f, 0);
+                entrySquare(window, name, at.x, at.y, kCellW - 1.0f, kCellH - 1.0f, 60, 56, 80, 255.0f, 0);
                 continue;
             }
-            eng::Sprite* s = entrySprite(window, pic, name, x, y, 0, 1.0f, 0.0f, 255.0f, 0, true);
+            eng::Sprite* s = entrySprite(window, pic, name, at.x, at.y, 0, 1.0f, 0.0f, 255.0f, 0, true);
             if (s && s->getContentSize().width > 0.0f) {
                 s->setScale(kCellW / s->getContentSize().width, kCellH / s->getContentSize().height);
             }
@@ -430,9 +429,6 @@ void HistoryPanel::showGame() {
     }
     // The paying lines over it in their lamp colours; a scattered pay rings its symbols.
     auto lines = eng::DrawNode::create();
-    const auto cellCentre = [&](int k, int r) {
-        return eng::Vec2{left + (static_cast<float>(k) + 0.5f) * kCellW, topy - (static_cast<float>(r) + 0.5f) * kCellH};
-    };
     for (const HistoryLine& l : g.lines) {
         if (l.line >= 1 && l.line <= kLines) {
             const int li = l.line - 1;
@@ -489,9 +485,9 @@ void HistoryPanel::showGame() {
         const std::string where = l.line == 0 ? std::string("Scatter") : "Line " + std::to_string(l.line);
         text(game_, "id_history_pay" + n, where + "   " + std::to_string(l.count) + " x", pay_left + 9.0f, y,
              kRowSize, kInk, 0.0f);
-        if (validMachine(g.machine) && !reelSymbolPicture(l.symbol).empty()) {
-            entrySprite(game_, reelSymbolPicture(l.symbol), "id_history_pay_pic" + n, pay_left + 78.0f, y, 1,
-                        kPaySymbolScale, 0.0f, 255.0f, 0, true);
+        if (const std::string pic = validMachine(g.machine) ? reelSymbolPicture(l.symbol) : ""; !pic.empty()) {
+            entrySprite(game_, pic, "id_history_pay_pic" + n, pay_left + 78.0f, y, 1, kPaySymbolScale, 0.0f, 255.0f, 0,
+                        true);
         }
         text(game_, "id_history_pay_amount" + n, convertNumber(l.pay), pay_right, y, kRowSize, kGoldInk, 1.0f);
     }
