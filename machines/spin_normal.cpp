@@ -116,6 +116,16 @@ uint32_t totalBet() {
     return getBetCoin(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id), kSpinLines);
 }
 
+// The production a spin plays after its stops, and its swap draw 0..255.
+uint32_t drawProduction() {
+    numeric.selectProduction(0);
+    numeric.selectReelProAfter();
+    return getRamdam(0, 255);
+}
+
+// What settleWin will credit of a settled spin: a bonus start's own pay is shown, not credited.
+int64_t creditedPay(const PayOut& p) { return p.win_flag && (p.free_flag || !p.bonus_flag) ? p.pay_total : 0; }
+
 void credit(int64_t coins) {
     userdata.coins += coins;
     userdata.game.credit(coins);
@@ -232,9 +242,7 @@ PayOut MachineFrame::settledPay(int stops[kReels]) const {
 void MachineFrame::settlePaidSpin(uint32_t bet) {
     // The draws productionDraw made at the next frame, in the same order and
     // with nothing drawn in between, so a seed plays exactly as before.
-    numeric.selectProduction(0);
-    numeric.selectReelProAfter();
-    production_value_ = getRamdam(0, 255);
+    production_value_ = drawProduction();
     production_drawn_ = true;
 
     int stops[kReels];
@@ -266,29 +274,22 @@ void MachineFrame::settlePaidSpin(uint32_t bet) {
         spin.feature = kHistoryZone;
     }
     spin.jackpot = numeric.jackpot_flag != 0;
-    // A bonus start's own pay is shown, not credited (settleWin).
-    const bool bonus = spin.feature == kHistoryBonus;
-    const int64_t due = win && !bonus ? settled.pay_total : 0;
-    userdata.game.start(spin, due, bonus ? 1 : 0, spin.feature != kHistoryNoFeature,
-                        getBetRate(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id)));
+    userdata.game.start(spin, creditedPay(settled), spin.feature == kHistoryBonus ? 1 : 0,
+                        spin.feature != kHistoryNoFeature, betRate());
 }
 
 // --- before the reels --------------------------------------------------------------------------
 
 void MachineFrame::productionDraw() {
     if (!production_drawn_) {
-        numeric.selectProduction(0);
-        numeric.selectReelProAfter();
-        production_value_ = getRamdam(0, 255);
+        production_value_ = drawProduction();
         if (machine_mode == kMachineZone) {
             // A zone game is settled here, with its last draw: what settleWin
-            // will credit (a bonus start's own pay is not) is due from now.
+            // will credit is due from now.
             int stops[kReels];
             const PayOut settled = settledPay(stops);
-            if (settled.win_flag) {
-                if (settled.free_flag || !settled.bonus_flag) userdata.game.settle(settled.pay_total);
-                if (settled.bonus_flag) userdata.game.bonusStarted();
-            }
+            userdata.game.settle(creditedPay(settled));
+            if (settled.win_flag && settled.bonus_flag) userdata.game.bonusStarted();
             userdata.saveUserData();
         }
     }

@@ -79,6 +79,7 @@ struct Row {
     int64_t credited = 0;
     int64_t pays = 0;      // what the paid spin's own lines and symbols pay
     int feature = 0;       // 0 none, 1 free games, 2 the zone, 3 the bonus game
+    int64_t free_games = 0, zone_games = 0;
     bool jackpot = false;
     bool resumed = false;
     std::string body;
@@ -93,6 +94,8 @@ bool parseRow(const std::string& body, Row& r) {
     r.credited = v[34];
     r.resumed = v[36] != 0;
     r.feature = static_cast<int>(v[29]);
+    r.free_games = v[30];
+    r.zone_games = v[31];
     r.jackpot = v[33] != 0;
     r.body = body;
     if (v.size() != 38 + 4 * static_cast<size_t>(v[37])) return false;
@@ -105,7 +108,6 @@ struct OpenGame {
     int64_t id = 0, due = 0, bonus_due = 0;
     bool jackpot_due = false, features = false;
     Row row;
-    int64_t free_games = 0, zone_games = 0;
 };
 
 // "p1 id due bonus_due jackpot_due features bet_rate" + the row body.
@@ -122,11 +124,7 @@ bool parseOpen(const std::string& text, OpenGame& g) {
     g.jackpot_due = v[3] != 0;
     g.features = v[4] != 0;
     const size_t body_at = text.find(" g1 ");
-    if (body_at == std::string::npos || !parseRow(text.substr(body_at + 1), g.row)) return false;
-    const std::vector<int64_t> b = numbers(g.row.body);
-    g.free_games = b[30];
-    g.zone_games = b[31];
-    return true;
+    return body_at != std::string::npos && parseRow(text.substr(body_at + 1), g.row);
 }
 
 struct StoreView {
@@ -594,7 +592,7 @@ int main(int argc, char** argv) {
         switch (kind) {
             case kFree:
                 stay = 6000;
-                reached = [](const OpenGame& g, int64_t) { return g.open && g.features && g.free_games > 0; };
+                reached = [](const OpenGame& g, int64_t) { return g.open && g.features && g.row.free_games > 0; };
                 break;
             case kZone:
                 stay = 2500;
@@ -645,9 +643,9 @@ int main(int argc, char** argv) {
         else if (!after.damage.empty()) state = "damaged";
         else if (after.game.jackpot_due) state = "jackpot award";
         else if (after.game.bonus_due > 0) state = "bonus game";
-        else if (after.game.open && after.game.features && (after.game.zone_games > 0 || after.game.row.feature == 2))
+        else if (after.game.open && after.game.features && (after.game.row.zone_games > 0 || after.game.row.feature == 2))
             state = "zone";
-        else if (after.game.open && after.game.features && (after.game.free_games > 0 || after.game.row.feature == 1))
+        else if (after.game.open && after.game.features && (after.game.row.free_games > 0 || after.game.row.feature == 1))
             state = "free games";
         else if (after.game.open) state = "paid spin";
         else if (kind == kShop && after.shop != before.shop) state = "coin shop (bought)";
