@@ -18,7 +18,7 @@ uint64_t g_next_arrival = 1;
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 // FNV-1a: cheap, and equal names always hash equal, which is all a lookup needs.
-uint32_t nameHash(std::string_view name) {
+constexpr uint32_t nameHash(std::string_view name) {
     uint32_t h = 2166136261u;
     for (const char c : name) {
         h ^= static_cast<unsigned char>(c);
@@ -27,7 +27,7 @@ uint32_t nameHash(std::string_view name) {
     return h;
 }
 
-const uint32_t kEmptyNameHash = nameHash({});
+constexpr uint32_t kEmptyNameHash = nameHash({});
 
 // Children a node holds before it keeps an index of their names.
 constexpr size_t kIndexFrom = 32;

@@ -57,6 +57,21 @@ struct ReplayRandom {
     }
 };
 
+// Games whose draws the replay has given back, `game_at` being where each
+// game's draws begin.
+int gamesTaken(const std::vector<size_t>& game_at, const ReplayRandom& replay) {
+    int played = 0;
+    for (size_t at : game_at) played += at < replay.at ? 1 : 0;
+    return played;
+}
+
+// Every stop of the normal strips shows `pic` on reels 1 to 3 and plain
+// symbols on the others: the next spin starts that feature.
+void showThreeOnNextSpin(int pic) {
+    for (int k = 0; k < kReels; ++k)
+        for (int p = 0; p < kStripLength; ++p) drawpic.pic_list[k][p] = k < 3 ? pic : k;
+}
+
 // Draws that make drawFree2Marks produce `marks` (`flag` as the game's free2_flag).
 void pushFree2Draws(bool flag, const uint8_t marks[kReels][kVisibleRows], std::vector<uint32_t>& out) {
     if (!flag) {
@@ -222,8 +237,7 @@ protected:
     void playGameSeries(int mno, const StripSet& strips, GameSeries& g) {
         MachineFrame& m = machine(mno);
         std::memcpy(drawpic.free1_pic_data, strips, sizeof(StripSet));
-        for (int k = 0; k < kReels; ++k)
-            for (int p = 0; p < kStripLength; ++p) drawpic.pic_list[k][p] = k < 3 ? kPicFree : k;
+        showThreeOnNextSpin(kPicFree);
         session.press("id_ui_layer/id_spin_btn");
         ASSERT_TRUE(stepUntil([&] { return m.machine_mode == kMachineFree && m.spin_state == kSpinLockWait; }, 3000));
         g.trigger_pay = m.free_total;  // the start's own win waits for the series' pay
@@ -268,8 +282,7 @@ protected:
     void playGameZone(int mno, const StripSet& strips, GameZone& g) {
         MachineFrame& m = machine(mno);
         std::memcpy(drawpic.hight1_pic_data, strips, sizeof(StripSet));
-        for (int k = 0; k < kReels; ++k)
-            for (int p = 0; p < kStripLength; ++p) drawpic.pic_list[k][p] = k < 3 ? kPicHight : k;
+        showThreeOnNextSpin(kPicHight);
         session.press("id_ui_layer/id_spin_btn");
         ASSERT_TRUE(stepUntil([&] { return m.machine_mode == kMachineZone && m.spin_state == kSpinLockWait; }, 3000));
         g.start = {m.free_game_num, m.hight_game_num, free_game_stock, hight_game_stock};
@@ -358,9 +371,7 @@ TEST_F(SeriesAgainstGame, PlayFreeSeriesPlaysWhatTheFreeGameCyclePlays) {
             const uint32_t bet = getBetCoin(static_cast<unsigned>(mno), static_cast<unsigned>(bet_coin_id), 1);
             const uint32_t rate = getBetRate(static_cast<unsigned>(mno), static_cast<unsigned>(bet_coin_id));
             const FreeSeriesOutcome s = playFreeSeries(replay, mno, strips, out, bet, rate, c, [&] {
-                int played = 0;  // games whose draws are taken
-                for (size_t at : g.game_at) played += at < replay.at ? 1 : 0;
-                bonus_after.push_back(played);
+                bonus_after.push_back(gamesTaken(g.game_at, replay));
             });
             EXPECT_FALSE(replay.mismatch) << "the function drew what the game never drew";
             EXPECT_EQ(replay.at, replay.values.size()) << "the game drew what the function never drew";
@@ -410,9 +421,7 @@ TEST_F(SeriesAgainstGame, PlayZonePlaysWhatTheZoneCyclePlays) {
             FeatureTally t;
             std::vector<int> bonus_after;
             const int next = feature_detail::playZone(mm, replay, out, c, t, [&] {
-                int played = 0;
-                for (size_t at : g.game_at) played += at < replay.at ? 1 : 0;
-                bonus_after.push_back(played);
+                bonus_after.push_back(gamesTaken(g.game_at, replay));
             });
             EXPECT_FALSE(replay.mismatch) << "the function drew what the game never drew";
             EXPECT_EQ(replay.at, replay.values.size()) << "the game drew what the function never drew";

@@ -155,7 +155,7 @@ private:
     void checkFrameCredit(uint32_t state_before, int64_t series_before, int64_t pool_before, int64_t delta);
     bool idleStaysStill(int frames);
     void accountedStep();
-    void touchJackpot();
+    void answerWaits();
     void playSpins();
     void settle();
     void checkHeapFlat();
@@ -376,10 +376,7 @@ void Soak::playSpins() {
         // off at idle it leaves the spin button locked: auto is the way on.
         if (!draining && !uilayer.auto_flag && (!uilayer.spin_lock_flag || idle()) && !messageBoxOpen())
             session_.key(eng::Key::A);
-        // The series' first game and the zone's games start with spin.
-        if ((m_.machine_mode == kMachineFree || m_.machine_mode == kMachineZone) && m_.spin_state == kSpinLockWait)
-            session_.key(eng::Key::Space);
-        touchJackpot();
+        answerWaits();
         accountedStep();
         if (draining && idle() && !uilayer.auto_flag) {
             const bool drained = countActiveEffects() == idle_effects_ && countActiveObjects() == idle_objects_;
@@ -394,8 +391,12 @@ void Soak::playSpins() {
         fail("stuck: mode " + std::to_string(m_.machine_mode) + " state " + std::to_string(m_.spin_state));
 }
 
-// The jackpot award waits for a touch once its closing button shows.
-void Soak::touchJackpot() {
+// What the machine waits for besides auto-play: the series' first game and
+// the zone's games start with spin; the jackpot award waits for a touch once
+// its closing button shows.
+void Soak::answerWaits() {
+    if ((m_.machine_mode == kMachineFree || m_.machine_mode == kMachineZone) && m_.spin_state == kSpinLockWait)
+        session_.key(eng::Key::Space);
     if (m_.spin_state == kSpinJackpot && frames_ % 10 == 0) session_.tap(center_pos_x, center_pos_y);
 }
 
@@ -409,9 +410,7 @@ void Soak::settle() {
         }
         if (messageBoxOpen()) session_.press(std::string(kMessageBoxName) + "/id_no_btn");
         // A series still running plays out by hand.
-        if ((m_.machine_mode == kMachineFree || m_.machine_mode == kMachineZone) && m_.spin_state == kSpinLockWait)
-            session_.key(eng::Key::Space);
-        touchJackpot();
+        answerWaits();
         accountedStep();
     }
     if (!idle()) {
