@@ -111,9 +111,9 @@ WinCount countWinLines(const PicWindow& window, PayOut& out, uint32_t bet, uint3
 }
 
 SpinFeatures spinFeatures(const PayOut& result) {
-    SpinFeatures f{result.free_flag, result.bonus_flag, result.hight_flag, false};
+    SpinFeatures f{result.free_flag, result.bonus_flag, result.hight_flag, 0};
     for (const PayRecord& r : result.line_pay) {
-        if (r.pic == kPicLong && r.count >= 4 && r.pay != 0) f.long_pic = true;
+        if (r.pic == kPicLong && r.count >= 4 && r.pay != 0) ++f.long_pic_lines;
     }
     return f;
 }
@@ -123,7 +123,7 @@ void countSpinFeatures(const PayOut& result, UserData& record) {
     record.free_game_count += f.free_game ? 1 : 0;
     record.bonus_game_count += f.bonus_game ? 1 : 0;
     record.high_game_count += f.hight_game ? 1 : 0;
-    record.long_pic_count += f.long_pic ? 1 : 0;
+    record.long_pic_count += f.long_pic_lines;
 }
 
 WinCount countingWinLineInPlay(bool record) {

@@ -40,11 +40,13 @@ struct SpinFeatures {
     bool free_game;   // "FreeGame"
     bool bonus_game;  // "BonusGame"
     bool hight_game;  // "HightGame"
-    bool long_pic;    // "LongPic": a paying line of 4 or 5 long symbols
+    int long_pic_lines;  // "LongPic": paying lines of 4 or 5 long symbols, each counts
 };
 SpinFeatures spinFeatures(const PayOut& result);
 
-// Adds one to each record count the result started. Once per spin.
+// Adds what the result started to the record's counts: one for each feature,
+// one for each long-symbol line of LongPic. Once per spin, with its last
+// evaluation.
 void countSpinFeatures(const PayOut& result, UserData& record);
 
 // The game's evaluation of drawpic into payout for the open machine and bet

@@ -378,13 +378,46 @@ TEST(WinEvaluation, FeaturesAreCountedOncePerSpinNotPerEvaluation) {
     EXPECT_EQ(userdata.free_game_count, 0) << "the evaluation itself counts nothing";
     const SpinFeatures f = spinFeatures(p);
     EXPECT_TRUE(f.free_game);
-    EXPECT_TRUE(f.long_pic);
+    EXPECT_EQ(f.long_pic_lines, 1);
     EXPECT_FALSE(f.bonus_game);
     countSpinFeatures(p, userdata);
     EXPECT_EQ(userdata.free_game_count, 1);
     EXPECT_EQ(userdata.long_pic_count, 1);
     EXPECT_EQ(userdata.bonus_game_count, 0);
     EXPECT_EQ(userdata.high_game_count, 0);
+    resetWorld();
+}
+
+TEST(WinEvaluation, LongPicCountsEveryPayingLongLineOfFourOrMore) {
+    struct Case {
+        const char* name;
+        std::vector<Cell> cells;  // on an empty window
+        bool four_pays;           // the long symbol's count-4 pay is kept (else 0)
+        int lines;                // LongPic after the spin
+    };
+    const Case cases[] = {
+        {"line 39 of four", {{3, 0, 13}, {3, 1, 13}, {3, 2, 13}, {3, 3, 13}}, true, 1},
+        {"lines of three pay but do not count", {{3, 0, 13}, {3, 1, 13}, {3, 2, 13}}, true, 0},
+        {"lines 39 and 44 of five", {{3, 0, 13}, {3, 1, 13}, {3, 2, 13}, {3, 3, 13}, {3, 4, 13}, {2, 3, 13}}, true, 2},
+        {"wilds carry the run", {{3, 0, 13}, {3, 1, 12}, {3, 2, 12}, {3, 3, 13}}, true, 1},
+        {"four long symbols that pay nothing", {{3, 0, 13}, {3, 1, 13}, {3, 2, 13}, {3, 3, 13}}, false, 0},
+        {"a line of five on row 0 and one on row 3",
+         {{0, 0, 13}, {0, 1, 13}, {0, 2, 13}, {0, 3, 13}, {0, 4, 13},
+          {3, 0, 13}, {3, 1, 13}, {3, 2, 13}, {3, 3, 13}, {3, 4, 13}}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetWorld();
+        PicWindow w = {};
+        for (const Cell& cell : c.cells) w[cell.row][cell.reel] = cell.pic;
+        PayOut p = testPayOut();
+        if (!c.four_pays) p.pay_tbl[kPicLong - 1][3] = 0;
+        countWinLines(w, p, 1, 1, true, 0);
+        countWinLines(w, p, 1, 1, true, 0);  // the same spin evaluated again (a restart, a reel back)
+        countSpinFeatures(p, userdata);
+        EXPECT_EQ(userdata.long_pic_count, c.lines);
+        EXPECT_TRUE(p.win_flag) << "every case pays something";
+    }
     resetWorld();
 }
 
