@@ -113,6 +113,7 @@ public:
     int return_mode_no = 0;     // mode resumed after the loading screen or the shop
     int mode_count = 0;         // frame counter of the current transition
     int store_notice_count = 0;  // frames left of the store notice; 0 = not shown
+    std::string post_text;       // the text of the last social post offer: the post's caption
     std::string resumed_text;    // what the launch credited for a game the last run left open; shown on the title
 
 private:

@@ -26,8 +26,10 @@ std::string createFacebooktext(int64_t coin) {
 void offerFacebookPost(int64_t win) {
     eng::Node* master = Slot::getSlotScene();
     if (!master) return;
-    std::unique_ptr<MessageBoxSP> box = MessageBoxSP::create(createFacebooktext(win), "", 2);
+    const std::string text = createFacebooktext(win);
+    std::unique_ptr<MessageBoxSP> box = MessageBoxSP::create(text, "", 2);
     if (!box) return;
+    if (Slot* slot = Slot::instance()) slot->post_text = text;
     box->setCallback(&Slot::facebookmessage);
     master->addChild(std::move(box), kFacebookOfferZ);
 }
@@ -44,9 +46,9 @@ void Slot::postFacebook() {
     SocialShare& bridge = socialShare();
     if (bridge.isAvailable(kSocialFacebook)) {
         if (screenshot_target_) {
-            screenshot_target_->saveToFile(kScreenshotFile, [](bool ok, const std::string& path) {
+            screenshot_target_->saveToFile(kScreenshotFile, [caption = post_text](bool ok, const std::string& path) {
                 if (!ok) return;  // the engine has logged why
-                socialShare().postMessage(kSocialFacebook, "", path, [](int result) {
+                socialShare().postMessage(kSocialFacebook, "", path, caption, [](int result) {
                     if (result == kShareDone) eng::log("Done");
                     if (result == kShareCanceled) eng::log("Canceled");
                 });

@@ -73,7 +73,7 @@ bool LocalSocialShare::isAvailable(int service) const {
 }
 
 void LocalSocialShare::postMessage(int service, const std::string& message, const std::string& image_path,
-                                   std::function<void(int result)> done) {
+                                   const std::string& caption, std::function<void(int result)> done) {
     int result = kShareDone;
     const std::string dir = userPicturesDir();
     std::error_code ec;
@@ -86,7 +86,8 @@ void LocalSocialShare::postMessage(int service, const std::string& message, cons
         if (!ec) fs::copy_file(image_path, base + ".png", fs::copy_options::overwrite_existing, ec);
         if (!ec) {
             std::ofstream text(base + ".txt");
-            text << message << '\n';
+            text << caption << '\n';
+            if (!message.empty()) text << message << '\n';
             if (!text) ec = std::make_error_code(std::errc::io_error);
         }
         if (ec) {
@@ -101,8 +102,8 @@ void LocalSocialShare::postMessage(int service, const std::string& message, cons
 }
 
 void FakeSocialShare::postMessage(int service, const std::string& message, const std::string& image_path,
-                                  std::function<void(int result)> done) {
-    posts.push_back({service, message, image_path});
+                                  const std::string& caption, std::function<void(int result)> done) {
+    posts.push_back({service, message, image_path, caption});
     const int r = result;
     if (done) eng::Director::instance().post([done, r] { done(r); });
 }

@@ -1,7 +1,9 @@
 // The social-share bridge: whether a social network's app is usable, and a
 // post of a message with a picture. Called by the master layer's social post
 // (on the "YES" of the offer). The result callback runs on the main thread in
-// step 1 of a later frame, never inside postMessage.
+// step 1 of a later frame, never inside postMessage. The caption is the
+// offer's text, which the posted message leaves out: a bridge that keeps the
+// picture keeps its caption beside it.
 #pragma once
 
 #include <functional>
@@ -21,16 +23,17 @@ public:
     virtual ~SocialShare() = default;
     virtual bool isAvailable(int service) const = 0;
     virtual void postMessage(int service, const std::string& message, const std::string& image_path,
-                             std::function<void(int result)> done) = 0;
+                             const std::string& caption, std::function<void(int result)> done) = 0;
 };
 
-// The desktop bridge: a post is the picture and its text saved into the
-// user's pictures folder (below), then reported done.
+// The desktop bridge: a post is the picture saved into the user's pictures
+// folder (below) with a text file of the same name holding the caption (and
+// the message, when there is one), then reported done.
 class LocalSocialShare : public SocialShare {
 public:
     bool isAvailable(int service) const override;
     void postMessage(int service, const std::string& message, const std::string& image_path,
-                     std::function<void(int result)> done) override;
+                     const std::string& caption, std::function<void(int result)> done) override;
     const std::string& lastSavedPicture() const { return last_saved_; }
 
 private:
@@ -51,10 +54,11 @@ public:
         int service = 0;
         std::string message;
         std::string image_path;
+        std::string caption;
     };
     bool isAvailable(int service) const override { return available && service == kSocialFacebook; }
     void postMessage(int service, const std::string& message, const std::string& image_path,
-                     std::function<void(int result)> done) override;
+                     const std::string& caption, std::function<void(int result)> done) override;
 
     bool available = true;
     int result = kShareDone;

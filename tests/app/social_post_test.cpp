@@ -3,7 +3,10 @@
 // NO doing nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -34,6 +37,9 @@ protected:
         fake->result = result;
         share = fake.get();
         installSocialShare(std::move(fake));
+        openMachineWithBridge();
+    }
+    void openMachineWithBridge() {
         LaunchOptions o;
         o.setDate(2026, 12, 22);
         o.setSeed(3);
@@ -83,9 +89,41 @@ TEST_F(SocialOffer, YesPostsTheScreenshotAndRewardsAndSaves) {
     ASSERT_TRUE(stepUntil([&] { return !share->posts.empty(); }, 10)) << "posted once the picture is written";
     EXPECT_EQ(share->posts[0].service, kSocialFacebook);
     EXPECT_EQ(share->posts[0].message, "");
+    EXPECT_EQ(share->posts[0].caption, createFacebooktext(1250000)) << "the offer's text goes with the picture";
     EXPECT_EQ(std::filesystem::path(share->posts[0].image_path).filename(), kScreenshotFile);
     EXPECT_TRUE(std::filesystem::exists(share->posts[0].image_path));
     ASSERT_TRUE(stepUntil([] { return logged("Done"); }, 10));
+}
+
+// The desktop bridge: the picture lands in the pictures folder with a text
+// file of the same name holding the offer the player said YES to.
+TEST_F(SocialOffer, TheDesktopPostKeepsTheOffersTextBesideThePicture) {
+    struct PicturesDir {  // the pictures folder for this test only
+        std::string dir = makeTempDir("post_pictures"), old;
+        bool had = false;
+        PicturesDir() {
+            if (const char* v = std::getenv("XDG_PICTURES_DIR")) old = v, had = true;
+            setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+        }
+        ~PicturesDir() {
+            if (had) setenv("XDG_PICTURES_DIR", old.c_str(), 1); else unsetenv("XDG_PICTURES_DIR");
+            removeTree(dir);
+        }
+    } pics;
+    const std::string& pictures = pics.dir;
+    installSocialShare(std::make_unique<LocalSocialShare>());
+    openMachineWithBridge();
+    offer(3000000);  // an older offer's text must not be the one kept
+    ASSERT_TRUE(session.press(std::string(kMessageBoxName) + "/id_no_btn"));
+    offer(1234567);
+    ASSERT_TRUE(session.press(std::string(kMessageBoxName) + "/id_yes_btn"));
+    ASSERT_TRUE(stepUntil([] { return logged("Done"); }, 20));
+    const auto& bridge = static_cast<const LocalSocialShare&>(socialShare());
+    const std::string png = bridge.lastSavedPicture();
+    ASSERT_EQ(png.rfind(pictures + "/", 0), 0u) << png;
+    std::ifstream in(png.substr(0, png.size() - 4) + ".txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, createFacebooktext(1234567) + "\n");
 }
 
 TEST_F(SocialOffer, WithoutTheServiceAnAlertSaysSoAndTheRewardStays) {

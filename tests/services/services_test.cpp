@@ -85,7 +85,7 @@ protected:
     std::string home;
 };
 
-TEST_F(ShareBridge, LocalPostSavesThePictureAndItsTextThenReportsDone) {
+TEST_F(ShareBridge, LocalPostSavesThePictureAndItsCaptionThenReportsDone) {
     EnvVar pics("XDG_PICTURES_DIR", (home + "/pics").c_str());
     const std::string shot = home + "/screenshot.png";
     writeText(shot, "PNG bytes");
@@ -93,25 +93,25 @@ TEST_F(ShareBridge, LocalPostSavesThePictureAndItsTextThenReportsDone) {
     ASSERT_TRUE(bridge.isAvailable(kSocialFacebook));
     EXPECT_FALSE(bridge.isAvailable(7));
     int result = -1;
-    bridge.postMessage(kSocialFacebook, "WIN COINS:1,234", shot, [&](int r) { result = r; });
+    bridge.postMessage(kSocialFacebook, "", shot, "WIN COINS:1,234\n(second line)", [&](int r) { result = r; });
     EXPECT_EQ(result, -1) << "the result comes in a later frame";
     eng::Director::instance().tick();
     EXPECT_EQ(result, kShareDone);
     const std::string saved = bridge.lastSavedPicture();
     ASSERT_EQ(saved.rfind(home + "/pics/", 0), 0u) << saved;
     std::ifstream png(saved), txt(saved.substr(0, saved.size() - 4) + ".txt");
-    std::string a, b;
+    std::string a;
     std::getline(png, a);
-    std::getline(txt, b);
+    const std::string text((std::istreambuf_iterator<char>(txt)), std::istreambuf_iterator<char>());
     EXPECT_EQ(a, "PNG bytes");
-    EXPECT_EQ(b, "WIN COINS:1,234");
+    EXPECT_EQ(text, "WIN COINS:1,234\n(second line)\n") << "the caption whole, the empty message adds nothing";
 }
 
 TEST_F(ShareBridge, APictureThatCannotBeSavedReportsFailure) {
     EnvVar pics("XDG_PICTURES_DIR", (home + "/pics").c_str());
     LocalSocialShare bridge;
     int result = -1;
-    bridge.postMessage(kSocialFacebook, "", home + "/missing.png", [&](int r) { result = r; });
+    bridge.postMessage(kSocialFacebook, "", home + "/missing.png", "caption", [&](int r) { result = r; });
     eng::Director::instance().tick();
     EXPECT_EQ(result, kShareFailed);
     EXPECT_EQ(bridge.lastSavedPicture(), "");
