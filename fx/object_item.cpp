@@ -33,6 +33,13 @@ int countActiveObjects() {
     return n;
 }
 
+bool coinCountUpRunning() {
+    for (const ObjectItem& o : obj) {
+        if (o.active_flag && o.script_no == kObjCoinCountUp) return true;
+    }
+    return false;
+}
+
 void ObjectItem::chackObject() {
     if (!active_flag) return;
     eng::Node* scene = Slot::getSlotScene();

@@ -153,6 +153,9 @@ extern const ObjectScript object_script_tbl[kObjectScriptCount];
 int getObjectNo();
 // Entries in use now (the state report and the soak's leak check).
 int countActiveObjects();
+// A coin count-up (object 17) is running: it shows the HUD's coin figure
+// until it ends on the record's count.
+bool coinCountUpRunning();
 
 // The one starter: takes getObjectNo()'s entry and writes active_flag,
 // script_no, owner, step_no 0, frame_count 0, whole_value 0 and steps

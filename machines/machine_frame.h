@@ -186,6 +186,7 @@ private:
     void reelBack();                // state 46
     uint32_t stepAfter(bool jackpot_branch);  // state 45; the next state or 0 to stay
     void settleWin(bool zone_pays_free);      // state 50 on a win
+    void creditStartPay();                    // a feature start's own win, counted up at settlement
     void lineWinDisplay(bool credit);         // state 61
     void afterCountUp(bool series);           // state 70: true when done
     bool countUpDone(bool series);

@@ -123,8 +123,9 @@ uint32_t drawProduction() {
     return getRamdam(0, 255);
 }
 
-// What settleWin will credit of a settled spin: a bonus start's own pay is shown, not credited.
-int64_t creditedPay(const PayOut& p) { return p.win_flag && (p.free_flag || !p.bonus_flag) ? p.pay_total : 0; }
+// What the game will credit of a settled spin's own win (a free-game start's
+// with its series): every win shown is paid.
+int64_t creditedPay(const PayOut& p) { return p.win_flag ? p.pay_total : 0; }
 
 void credit(int64_t coins) {
     userdata.coins += coins;
@@ -475,16 +476,18 @@ void MachineFrame::settleWin(bool zone_pays_free) {
     if (payout.free_flag) {
         // In normal play the trigger's win is paid with the series; the zone pays it now.
         if (zone_pays_free) {
-            credit(payout.pay_total);
+            creditStartPay();
         } else {
             free_total += payout.pay_total;
         }
         setWinLampStatus(kLampAllOn, 180);
     } else if (payout.bonus_flag) {
+        // The lines lit and the win shown are paid here; the bonus award comes with its game.
+        creditStartPay();
         setWinLampStatus(kLampAllOn, 180);
     } else if (payout.hight_flag) {
         setWinPicAction(kPicKindHightStart);
-        credit(payout.pay_total);
+        creditStartPay();
         setWinLampStatus(kLampAllOn, 180);
     } else {
         setWinLampStatus(long_pic_flag ? kLampDelay : kLampAllOn, 180);
@@ -493,6 +496,14 @@ void MachineFrame::settleWin(bool zone_pays_free) {
     uilayer.win_coin = static_cast<uint32_t>(payout.pay_total);
     uilayer.disp_update_flag = true;
     nextState(next, quickWait(kWinWaitFrames));
+}
+
+void MachineFrame::creditStartPay() {
+    // The small win's count-up, run under the settlement's wait before the announcement.
+    const WinDisplayRow& d = kWinDisplayTbl[0];
+    startCycleObject(kObjCoinCountUp, {.time_frames = static_cast<int>(d.frames), .value = clampInt(payout.pay_total),
+                                       .a = static_cast<float>(userdata.coins), .c = d.count_c, .d = d.count_d});
+    credit(payout.pay_total);
 }
 
 void MachineFrame::startAnnouncement(unsigned param_no) {

@@ -351,7 +351,8 @@ void UILayer::controlDisplay() {
     if (disp_update_flag) {
         dispWinMessage(win_coin != 0 ? "WIN: " + convertNumber(win_coin) : std::string(kGoodLuck));
         dispBetMessage();
-        dispTotalCoin(userdata.coins);
+        // A count-up started with the credit shows the coins rising, not the sum at once.
+        if (!coinCountUpRunning()) dispTotalCoin(userdata.coins);
         if (Slot::getSlotLayer()) {
             dispJackPotCoin("id_reel_frame0", "id_display_jackpot", userdata.jackpot, 380 * view_ajust_w,
                             37 * view_ajust_h);

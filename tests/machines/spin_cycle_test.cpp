@@ -18,6 +18,7 @@
 #include "bonus/jackpot.h"
 #include "engine/label.h"
 #include "engine/node.h"
+#include "engine/store.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
@@ -28,6 +29,7 @@
 #include "reels/pay_out.h"
 #include "reels/picture.h"
 #include "reels/win_line.h"
+#include "rules/game_history.h"
 #include "rules/game_tables.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
@@ -234,6 +236,57 @@ TEST_F(SpinCycle, LineWinIsCreditedWhenItsCountUpStartsAndTheHudEndsOnTheRecord)
         EXPECT_EQ(hudText("id_display_win/id_display_coin"), convertNumber(userdata.coins))
             << "the count-up ends on the record's coins";
         EXPECT_EQ(sound.current_music, kMachineFrameTbl[1].music_normal);
+    }
+}
+
+// A spin that starts the bonus game or the zone pays the win it shows at its
+// settlement, counted up while the start is announced, and the game's
+// record agrees: nothing of it is left due, and the history row holds it.
+TEST_F(SpinCycle, AFeatureStartPaysItsOwnWinWithACountUp) {
+    struct Case {
+        const char* name;
+        Columns columns;
+        uint32_t plays_in;  // machine mode of the spin
+        uint32_t leads_to;  // what it starts
+    };
+    const Case cases[] = {
+        {"bonus start in normal play", {1, kPicBonus, kPicBonus, kPicBonus, 2}, kMachineNormal, kMachineBonusEnter},
+        {"zone start in normal play", {kPicHight, kPicHight, kPicHight, 1, 2}, kMachineNormal, kMachineZoneEnter},
+        {"bonus start in the zone", {1, kPicBonus, kPicBonus, kPicBonus, 2}, kMachineZone, kMachineBonusEnter},
+    };
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m.machine_mode, c.plays_in);
+        setColumns(c.columns);
+        const int64_t w = expectedPay(c.columns).pay_total;
+        ASSERT_GT(w, 0);
+        const int64_t bet = c.plays_in == kMachineNormal ? getBetCoin(1, 0, 50) : 0;
+        const int64_t before = userdata.coins - bet;
+        pressSpin();
+        ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinAnnounce; }, 3000));
+        EXPECT_EQ(userdata.coins, before + w) << "paid at the settlement";
+        EXPECT_EQ(storedCoins(), before + w) << "saved with the credit";
+        EXPECT_EQ(userdata.game.due, 0) << "nothing of the spin's win is left due";
+        EXPECT_EQ(activeObjects(kObjCoinCountUp), 1);
+        EXPECT_EQ(hudText("id_display_win/id_display_coin"), convertNumber(before)) << "the count-up starts from the old coins";
+        ASSERT_TRUE(stepUntil([&] { return activeObjects(kObjCoinCountUp) == 0; }, 200));
+        EXPECT_EQ(m.machine_mode, c.plays_in) << "counted up before the hand-over";
+        EXPECT_EQ(hudText("id_display_win/id_display_coin"), convertNumber(before + w));
+        ASSERT_TRUE(waitMode(1, c.leads_to, 300));
+        if (c.leads_to != kMachineBonusEnter) {
+            ASSERT_TRUE(waitMode(1, kMachineZone, 300));
+            continue;
+        }
+        const int64_t coins_at_bonus = userdata.coins;
+        ASSERT_TRUE(playBonusThrough(1)) << "the bonus game plays to its end";
+        if (c.plays_in != kMachineNormal) continue;
+        ASSERT_TRUE(waitIdle(1, 300));
+        const std::vector<GameRecord> kept = loadGames(eng::KeyValueStore::instance());
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.front().feature, kHistoryBonus);
+        EXPECT_EQ(kept.front().credited, w + (userdata.coins - coins_at_bonus)) << "the start's win and the award";
     }
 }
 

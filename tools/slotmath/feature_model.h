@@ -49,10 +49,9 @@ void bonus(int machine, R& rng, FeatureTally& t) {
 }
 
 // The zone of c.hight_game_num games, as the zone cycle settles each one:
-// a paying game's free-game or zone start is awarded, its pay credited
-// unless it started the bonus game, and the bonus flag hands over to the
-// bonus game (`on_bonus`, which plays it) before the next game. Returns
-// where play goes on.
+// a paying game's free-game or zone start is awarded, its pay credited,
+// and the bonus flag hands over to the bonus game (`on_bonus`, which plays
+// it) before the next game. Returns where play goes on.
 template <SpinRandom R, class OnBonus>
 int playZone(const MachineMath& m, R& rng, PayOut& out, SeriesCounters& c, FeatureTally& t, OnBonus&& on_bonus) {
     ++t.zone_series;
@@ -62,7 +61,7 @@ int playZone(const MachineMath& m, R& rng, PayOut& out, SeriesCounters& c, Featu
         ++t.zone_games;
         if (!s.win) continue;
         if (s.hit_kind == kHitFree || s.hit_kind == kHitHight) awardInZone(m.machine, s.hit_kind, s.hit_reels, c);
-        if (s.hit_kind != kHitBonus) t.zone_pay += s.total;
+        t.zone_pay += s.total;
         if (s.bonus_flag) on_bonus();
     }
     return endZone(m.machine, c);

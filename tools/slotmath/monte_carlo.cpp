@@ -63,8 +63,6 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
         const int64_t drawn = s.drawn_lines + s.drawn_scatter;
         part[kSourceBase] = drawn;
         part[kSourceReelBack] = s.total - drawn;
-        // A free-game start's pay goes with its series even when it shows the bonus too.
-        if (s.hit_kind == kHitBonus) part[kSourceWithheld] = -s.total;
         st.base_lines += s.drawn_lines;
         st.base_scatter += s.drawn_scatter;
         st.hits += s.win ? 1 : 0;

@@ -16,14 +16,13 @@
 enum ReturnSource {
     kSourceBase,      // lines and special symbols at the drawn stops
     kSourceReelBack,  // what the reel back changed
-    kSourceWithheld,  // a bonus start's own pay, not credited (negative)
     kSourceFree,      // free-game series
     kSourceZone,      // High Chance Zone games
     kSourceBonus,     // bonus-game awards
     kSources
 };
-constexpr const char* kSourceNames[kSources] = {"base game", "reel back", "bonus start pay withheld",
-                                                "free games", "High Chance Zone", "bonus game"};
+constexpr const char* kSourceNames[kSources] = {"base game", "reel back", "free games", "High Chance Zone",
+                                                "bonus game"};
 // The jackpot takes 5 % of every bet and pays it all back in the long run.
 constexpr double kJackpotShare = 0.05;
 constexpr double kZ99 = 2.5758293035489;  // two-sided 99 % normal quantile

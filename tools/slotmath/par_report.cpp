@@ -286,8 +286,7 @@ std::vector<Target> targets(const Figures& f) {
 
     t.push_back({"return 94.0-97.0 % (base game, features, jackpot share)", pct(f.total.mean),
                  in(f.total.mean, 0.94, 0.97),
-                 "base and reel back " + pct(f.source[kSourceBase].mean + f.source[kSourceReelBack].mean +
-                                             f.source[kSourceWithheld].mean) +
+                 "base and reel back " + pct(f.source[kSourceBase].mean + f.source[kSourceReelBack].mean) +
                      ", free games " + pct(f.source[kSourceFree].mean) + ", zone " + pct(f.source[kSourceZone].mean) +
                      ", bonus " + pct(bonus_share) + ", jackpot " + pct(f.jackpot)});
     const double grow = f.total.half > 0 ? (f.total.half / 0.002) * (f.total.half / 0.002) : 1;
@@ -348,9 +347,9 @@ const char* const kModelNotes[] = {
     "of each bet in single precision) belongs to the spin cycle and is not played here. The forced "
     "free-game stops of a new record (spin 100 without a free game) are left out: they happen once per "
     "record.",
-    "A bonus start's own line and special pay is not credited by the spin cycle or the zone (only the bonus "
-    "award is); the sheet shows it as a negative source. Inside a free-game series it goes into the series "
-    "total like every game's pay, as the free-game cycle adds it.",
+    "A bonus start's own line and special pay is credited like any win, at its settlement in normal play "
+    "and in the zone (the base game and zone figures hold it); inside a free-game series it goes into the "
+    "series total like every game's pay.",
 };
 
 // --- Markdown ------------------------------------------------------------------------
@@ -432,8 +431,8 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
     out << st.spins << " paid spins and " << r->bonus.games << " bonus games on their own, seed " << o.sim.seed << ", "
         << r->jobs << " jobs, " << fmt("%.1f", r->seconds) << " s.\n\n";
     out << "| source | return | 99 % interval | from |\n|---|---:|---|---|\n";
-    const char* from[kSources] = {"game code", "game code", "spin-cycle rule (tool)", "game code (series)",
-                                  "game code (series)", "game code (bonus games)"};
+    const char* from[kSources] = {"game code", "game code", "game code (series)", "game code (series)",
+                                  "game code (bonus games)"};
     for (int s = 0; s < kSources; ++s) {
         if (s == kSourceBonus && f.split.valid) {
             out << "| bonus game (starts x average award) | " << pct(f.split.bonus) << " | ± "
