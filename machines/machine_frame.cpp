@@ -152,8 +152,10 @@ void MachineFrame::initMachine() {
         if (key == eng::Key::H && historyMayOpen(*this)) HistoryPanel::open();
     });
     initModeStatus();
-    // A refused file keeps the table it had and logs its name; the machine still opens.
-    loadMachineData(machine_no_);
+    // A refused file keeps the table it had and logs its name; the machine still
+    // opens. Data it cannot pay out does not open it: back to the lobby before
+    // any spin (the lobby refuses such a machine already).
+    if (loadMachineData(machine_no_) == MachineLoad::Refused) slot_close_flag = true;
     for (int k = 0; k < kReels; ++k) initReelAndPic(k, center_pos_x, center_pos_y);
     initSlotFrame(center_pos_x, center_pos_y + kClipLift);
     for (int i = 0; i < kLines; ++i) {

@@ -59,6 +59,7 @@ struct ObjectStart {
     int time_frames = 0;
     unsigned param_no = 0;
     int value = 0;
+    int64_t whole = 0;  // an amount past 32 bits that objects 17 and 19 count to (whole_value)
     float a = 0.0f;
     float b = 0.0f;
     float c = 0.0f;

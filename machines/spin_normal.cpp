@@ -145,6 +145,7 @@ ObjectItem* startCycleObject(unsigned script, const ObjectStart& s) {
     o.time_frames = s.time_frames;
     o.param_no = s.param_no;
     o.value = s.value;
+    o.whole_value = s.whole;
     o.param_a = s.a;
     o.param_b = s.b;
     o.param_c = s.c;
@@ -493,7 +494,7 @@ void MachineFrame::settleWin(bool zone_pays_free) {
         setWinLampStatus(long_pic_flag ? kLampDelay : kLampAllOn, 180);
         next = kSpinCountUp;
     }
-    uilayer.win_coin = static_cast<uint32_t>(payout.pay_total);
+    uilayer.win_coin = payout.pay_total;
     uilayer.disp_update_flag = true;
     nextState(next, quickWait(kWinWaitFrames));
 }
@@ -546,7 +547,7 @@ void MachineFrame::lineWinDisplay(bool credit_win) {
         credit(w);
     } else {
         free_total += w;
-        uilayer.win_coin = static_cast<uint32_t>(std::min<int64_t>(free_total, UINT32_MAX));
+        uilayer.win_coin = free_total;
         uilayer.disp_update_flag = true;
     }
     nextState(kSpinAfterCountUp, quickWait(d.frames));

@@ -55,7 +55,7 @@ void storeCounters(MachineFrame& m, const SeriesCounters& c) {
 }
 
 void showSeriesTotal(int64_t total) {
-    uilayer.win_coin = static_cast<uint32_t>(std::clamp<int64_t>(total, 0, UINT32_MAX));
+    uilayer.win_coin = std::max<int64_t>(total, 0);
     uilayer.disp_update_flag = true;
 }
 
@@ -264,11 +264,13 @@ uint32_t MachineFrame::spinModeFree() {
             const int shown = clampInt(free_total);
             startCycleObject(kObjPayoutPlate,
                              {.time_frames = static_cast<int>(kSeriesPayFrames), .value = shown, .a = 2.0f, .b = 4.0f});
+            // A long series can pass 32 bits: the number and the count-up show it whole.
             startCycleObject(kObjBigWinNumber, {.x = center_pos_x, .y = center_pos_y,
                                                 .time_frames = static_cast<int>(kSeriesPayFrames), .value = shown,
-                                                .c = 60.0f, .d = 290.0f});
+                                                .whole = free_total, .c = 60.0f, .d = 290.0f});
             startCycleObject(kObjCoinCountUp, {.time_frames = static_cast<int>(kSeriesPayFrames), .value = shown,
-                                               .a = static_cast<float>(userdata.coins), .c = 60.0f, .d = 290.0f});
+                                               .whole = free_total, .a = static_cast<float>(userdata.coins),
+                                               .c = 60.0f, .d = 290.0f});
             userdata.coins += free_total;
             userdata.game.credit(free_total);
             userdata.saveUserData();

@@ -68,6 +68,14 @@ constexpr int kLineRows[kLines][kReels] = {
 // Largest pay a data file may give one symbol count, per unit of line bet.
 constexpr int32_t kMaxPayCoin = 100000000;
 
+// The largest total one spin can pay on `pay` at the machine's highest bet
+// step: the best special pay (the three starts exclude each other) and all
+// 50 lines at the best line pay. The evaluation stores its total in the
+// 32-bit pay_total, so data whose largest total passes INT32_MAX cannot be
+// played; slotmath check and the game's loader refuse it alike.
+int64_t largestSpinTotal(const int32_t (&pay)[kPaySymbols][kPayCounts], int machine);
+constexpr int64_t kMaxSpinTotal = INT32_MAX;
+
 // One evaluated line or special symbol.
 struct PayRecord {
     int32_t pic;    // symbol id

@@ -1,5 +1,8 @@
 #include "reels/win_line.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/globals.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
@@ -23,6 +26,15 @@ int countReels(const PicWindow& window, int pic, int& pic_status) {
     return n;
 }
 
+// Pays are reckoned in 64 bits and stored in the result's 32-bit fields,
+// held at their largest value rather than wrapped into a debit. The loader
+// refuses data that could reach it (largestSpinTotal).
+int32_t storedPay(int64_t coins) { return static_cast<int32_t>(std::min<int64_t>(coins, INT32_MAX)); }
+
+int64_t payOf(const PayOut& out, int pic, int count, uint32_t bet) {
+    return int64_t{out.pay_tbl[pic - 1][count - 1]} * bet;
+}
+
 bool reelShows(const PicWindow& window, int reel, int pic) {
     for (int r = 0; r < kVisibleRows; ++r)
         if (window[r][reel] == pic) return true;
@@ -43,45 +55,45 @@ WinCount countWinLines(const PicWindow& window, PayOut& out, uint32_t bet, uint3
                        int pic_status) {
     out.initBetLine();
     WinCount wc{};
-    uint32_t total = 0;
+    int64_t total = 0;
 
     // Free games first; the bonus and the zone are looked at only when the
     // features before them did not start.
     wc.free_reels = countReels(window, kPicFree, pic_status);
-    uint32_t pay = 0;
+    int64_t pay = 0;
     if (wc.free_reels >= 3) {
-        pay = static_cast<uint32_t>(out.pay_tbl[kPicFree - 1][wc.free_reels - 1]) * bet;
+        pay = payOf(out, kPicFree, wc.free_reels, bet);
         if (pay != 0) {
             out.free_flag = true;
             total = pay;
         }
     }
-    out.special_pay[kSpecialFree] = {kPicFree, wc.free_reels, static_cast<int32_t>(pay)};
+    out.special_pay[kSpecialFree] = {kPicFree, wc.free_reels, storedPay(pay)};
 
     if (!out.free_flag) {
         wc.bonus_reels = countReels(window, kPicBonus, pic_status);
         pay = 0;
         if (reelShows(window, 1, kPicBonus) && reelShows(window, 2, kPicBonus) && reelShows(window, 3, kPicBonus)) {
-            pay = static_cast<uint32_t>(out.pay_tbl[kPicBonus - 1][2]) * bet;  // the count-3 pay, whatever the count
+            pay = payOf(out, kPicBonus, 3, bet);  // the count-3 pay, whatever the count
             if (pay != 0) {
                 out.bonus_flag = true;
                 total += pay;
             }
         }
-        out.special_pay[kSpecialBonus] = {kPicBonus, wc.bonus_reels, static_cast<int32_t>(pay)};
+        out.special_pay[kSpecialBonus] = {kPicBonus, wc.bonus_reels, storedPay(pay)};
     }
 
     if (!out.free_flag && !out.bonus_flag) {
         wc.hight_reels = countReels(window, kPicHight, pic_status);
         pay = 0;
         if (wc.hight_reels >= 3) {
-            pay = static_cast<uint32_t>(out.pay_tbl[kPicHight - 1][wc.hight_reels - 1]) * bet;
+            pay = payOf(out, kPicHight, wc.hight_reels, bet);
             if (pay != 0) {
                 out.hight_flag = true;
                 total += pay;
             }
         }
-        out.special_pay[kSpecialHight] = {kPicHight, wc.hight_reels, static_cast<int32_t>(pay)};
+        out.special_pay[kSpecialHight] = {kPicHight, wc.hight_reels, storedPay(pay)};
     }
 
     for (int l = 0; l < kLines; ++l) {
@@ -96,15 +108,15 @@ WinCount countWinLines(const PicWindow& window, PayOut& out, uint32_t bet, uint3
             if (s != c && s != kPicWild) break;
             ++n;
         }
-        const uint32_t line = static_cast<uint32_t>(out.pay_tbl[c - 1][n - 1]) * bet;
-        out.line_pay[l] = {c, n, static_cast<int32_t>(line)};
+        const int64_t line = payOf(out, c, n, bet);
+        out.line_pay[l] = {c, n, storedPay(line)};
         total += line;
     }
 
     if (record && total != 0) {
-        out.pay_total = static_cast<int32_t>(total);
+        out.pay_total = storedPay(total);
         out.win_flag = true;
-        if (pic_status == 0) pic_status = winClass(total, bet_rate);
+        if (pic_status == 0) pic_status = winClass(static_cast<uint32_t>(out.pay_total), bet_rate);
     }
     wc.pic_status = pic_status;
     return wc;

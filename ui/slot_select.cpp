@@ -8,11 +8,13 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "reels/machine_data.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "services/web_page.h"
 #include "ui/menu_button.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ constexpr int kWebViewZ = 20;  // a web view lies over the machines, as a phone'
 constexpr int kBackTiles = 5;
 constexpr float kMachineScale = 2.0f;
 constexpr uint8_t kLockTint = 128;
+constexpr int kRefusalBoxZ = 100;
+constexpr const char* kRefusalText = "This machine cannot open:\nits pay table is broken.";
 
 // Per machine: picture, node name, x as a share of the width, the row it
 // opens at and the progress goal shown while locked.
@@ -113,6 +117,13 @@ void SlotSelect::updateSlotSelect() {
 
 void SlotSelect::pushMachine(int machine) {
     sound.onSE(1, false);
+    // Data the game cannot pay out stays shut: no bet panel, nothing charged.
+    if (!machineDataRefusal(machine).empty()) {
+        if (eng::Node* master = Slot::getSlotScene()) {
+            if (auto box = MessageBoxSP::create(kRefusalText, "", 0)) master->addChild(std::move(box), kRefusalBoxZ);
+        }
+        return;
+    }
     select_status = kSelectPressed;
     slot_type_id = machine;
 }

@@ -78,7 +78,7 @@ public:
     eng::Node* personal_node = nullptr;  // "id_personal" while the HUD is open
     eng::Node* display_node = nullptr;   // "id_display_win" while the HUD is open
     eng::Node* bet_plate_node = nullptr; // "id_bet_plate" while the HUD is open
-    uint32_t win_coin = 0;               // win to show; 0 shows "GOOD LUCK !"
+    int64_t win_coin = 0;                // win to show, coins (a series' total can pass 32 bits); 0 shows "GOOD LUCK !"
     bool disp_update_flag = false;       // redraw the texts at the end of this frame
     int exp_object_no = -1;              // object-pool entry of the experience meter; -1 = none
     bool spin_flag = false;              // spin requested (button or auto-play); one frame

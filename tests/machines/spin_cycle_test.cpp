@@ -338,6 +338,38 @@ TEST_F(FreeGames, MachineOneHoldsAReelOfWildsAndAddsGamesWhileItHolds) {
     EXPECT_EQ(userdata.coins, coins + total) << "paid once, at the end";
 }
 
+// Data the loader takes can pay a series past 32 bits: every game at the
+// highest bet near the largest total. The HUD, the series' number and its
+// count-up show the whole total, and the coins take it whole.
+TEST_F(FreeGames, ASeriesPast32BitsIsShownAndPaidWhole) {
+    openMachine(1, 4);
+    MachineFrame& m = kanzashislot;
+    payout.pay_tbl[0][4] = 26841;  // five of symbol 1
+    ASSERT_LE(largestSpinTotal(payout.pay_tbl, 1), kMaxSpinTotal) << "a table the loader takes";
+    setColumns({kPicFree, kPicFree, kPicFree, 1, 2});
+    pressSpin();
+    ASSERT_TRUE(waitMode(1, kMachineFree, 3000)) << "free games never started";
+    setColumns({1, 1, 1, 1, 1});
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinSeriesOffer; }, 40000)) << "stuck in state " << m.spin_state;
+    const int64_t total = m.free_total;
+    ASSERT_GT(total, int64_t{UINT32_MAX});
+    EXPECT_EQ(hudText("id_display_win/id_display_message"), "WIN: " + convertNumber(total));
+    int whole = 0;
+    for (const ObjectItem& o : obj) {
+        if (!o.active_flag || (o.script_no != kObjBigWinNumber && o.script_no != kObjCoinCountUp)) continue;
+        EXPECT_EQ(o.countAmount(), total) << "object " << o.script_no;
+        ++whole;
+    }
+    EXPECT_EQ(whole, 2) << "the series' number and its count-up";
+    const int64_t coins = userdata.coins;
+    ASSERT_TRUE(stepUntil([&] {
+        declineOffer();
+        return m.machine_mode != kMachineFree;
+    }, 2000));
+    EXPECT_EQ(hudText("id_display_win/id_display_coin"), convertNumber(coins)) << "the count-up ends on the coins";
+}
+
 TEST_F(FreeGames, SeriesPaysItsTotalAtTheEndAndTheCoinsStandStillUntilThen) {
     enterFreeGames(2, {1, 1, 1, 2, 3});
     MachineFrame& m = nangokuslot;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -683,6 +684,61 @@ TEST_F(DataFiles, BrokenFilesKeepThePreviousTableAndLogOneLine) {
     EXPECT_TRUE(drawpic.loadPicDataToHight1("longer.xml"));
 }
 
+// Pays are reckoned without wrapping: five of symbol 1 at 30,000,000 a coin
+// of line bet and machine 1's lowest bet of 100 pass 2^31 on one line. The
+// result holds its largest value, never a debit; the loader refuses such data.
+TEST(WinEvaluation, PaysPastThePayTotalAreHeldNotWrapped) {
+    PayOut p = testPayOut();
+    p.pay_tbl[0][4] = 30000000;
+    PicWindow w = {};
+    for (int k = 0; k < kReels; ++k) w[0][k] = 1;  // line 1: five of symbol 1
+    const WinCount wc = countWinLines(w, p, 100, 100, true, 0);
+    EXPECT_EQ(p.line_pay[0].pay, INT32_MAX);
+    EXPECT_EQ(p.pay_total, INT32_MAX);
+    EXPECT_TRUE(p.win_flag);
+    EXPECT_EQ(wc.pic_status, 4);
+}
+
+TEST_F(DataFiles, AMachineWhoseLargestTotalDoesNotFitLoadsNothing) {
+    std::filesystem::create_directories(dir_ + "/data/kanzashi");
+    for (const char* f : {"pic_nomal_1.xml", "pic_free_1.xml", "pic_high_1.xml"})
+        write(std::string("data/kanzashi/") + f, stripXml(kStripLength, "5"));
+    struct Case {
+        const char* five_of_symbol_1;
+        MachineLoad load;
+        int logged;
+    };
+    // Largest total at the highest bet, 1,600 a line: (the best special pay,
+    // 113 + 50 lines x the best line pay) x 1,600.
+    const Case cases[] = {
+        {"30000000", MachineLoad::Refused, 1},  // passes 2^31 even at the lowest bet
+        {"26842", MachineLoad::Refused, 1},     // (113 + 50 x 26,842) x 1,600 = 2,147,540,800
+        {"26841", MachineLoad::Loaded, 0},      // (113 + 50 x 26,841) x 1,600 = 2,147,460,800
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.five_of_symbol_1);
+        resetWorld();
+        eng::FileUtils::instance().setAssetRoot(dir_);
+        std::string pay = payoutXml();
+        const std::string five = "<coin>15</coin>";  // symbol 1 count 5
+        pay.replace(pay.find(five), five.size(), std::string("<coin>") + c.five_of_symbol_1 + "</coin>");
+        write("data/kanzashi/payout_1.xml", pay);
+        eng::clearRecordedLog();
+        EXPECT_EQ(loadMachineData(1), c.load);
+        ASSERT_EQ(static_cast<int>(eng::recordedLog().size()), c.logged);
+        if (c.logged) {
+            EXPECT_NE(eng::recordedLog()[0].find("data/kanzashi/payout_1.xml: largest spin total"), std::string::npos)
+                << eng::recordedLog()[0];
+            EXPECT_EQ(payout.pay_tbl[0][4], 0) << "the pay table is not taken";
+            EXPECT_EQ(drawpic.normal_pic_data[0][0], 0) << "nor the strips";
+        } else {
+            EXPECT_EQ(payout.pay_tbl[0][4], 26841);
+            EXPECT_EQ(drawpic.normal_pic_data[0][0], 5);
+        }
+    }
+    resetWorld();
+}
+
 // --- the shipped data -----------------------------------------------------------------
 
 TEST(ShippedData, EveryMachineLoadsAndItsForcedStopsStartFreeGames) {
@@ -691,7 +747,7 @@ TEST(ShippedData, EveryMachineLoadsAndItsForcedStopsStartFreeGames) {
     eng::clearRecordedLog();
     for (int m = 1; m <= 3; ++m) {
         SCOPED_TRACE("machine " + std::to_string(m));
-        ASSERT_TRUE(loadMachineData(m));
+        ASSERT_EQ(loadMachineData(m), MachineLoad::Loaded);
         slot_type_id = m;
         bet_coin_id = 0;
         for (const StripSet* set : {&drawpic.normal_pic_data, &drawpic.hight1_pic_data}) {
@@ -705,7 +761,7 @@ TEST(ShippedData, EveryMachineLoadsAndItsForcedStopsStartFreeGames) {
             EXPECT_EQ(numeric.pic_status, kPicStatusSpecial3);
         }
     }
-    EXPECT_FALSE(loadMachineData(0));
+    EXPECT_EQ(loadMachineData(0), MachineLoad::Unknown);
     EXPECT_TRUE(eng::recordedLog().empty());
     resetWorld();
 }

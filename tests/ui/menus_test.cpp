@@ -3,6 +3,9 @@
 // events from the scriptable fake service.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/globals.h"
@@ -25,6 +28,7 @@
 #include "support/game_fixture.h"
 #include "ui/charge_menu.h"
 #include "ui/login_bonus.h"
+#include "ui/message_box.h"
 #include "ui/slot_select.h"
 #include "ui/ui_layer.h"
 
@@ -74,6 +78,79 @@ protected:
 };
 
 // --- lobby ------------------------------------------------------------------------------------
+// The build's asset pack with a data folder of its own, to edit: every other
+// entry is a link to the pack.
+class OwnDataPack {
+public:
+    OwnDataPack() : dir_(makeTempDir("own_data_pack")) {
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry& e : fs::directory_iterator(SLOT_TEST_ASSET_DIR)) {
+            const fs::path to = fs::path(dir_) / e.path().filename();
+            if (e.path().filename() == "data") fs::copy(e.path(), to, fs::copy_options::recursive);
+            else fs::create_symlink(e.path(), to);
+        }
+    }
+    ~OwnDataPack() { removeTree(dir_); }
+    const std::string& dir() const { return dir_; }
+    // Machine 1's five-of-a-kind pay of symbol 1, per coin of line bet.
+    void setKanzashiFiveOfSymbol1(long long coin) {
+        const std::string file = dir_ + "/data/kanzashi/payout_1.xml";
+        std::ifstream in(file);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        size_t at = 0;
+        for (int i = 0; i < 5; ++i) at = text.find("<coin>", at) + 6;  // the first symbol's fifth count
+        const size_t end = text.find("</coin>", at);
+        text.replace(at, end - at, std::to_string(coin));
+        std::ofstream(file, std::ios::trunc) << text;
+    }
+
+private:
+    std::string dir_;
+};
+
+// A pay table whose largest spin total does not fit the pay total (30,000,000
+// coins for five of symbol 1 pass 2^31 even at machine 1's lowest bet, 100
+// coins a line) cannot be played: the lobby keeps the machine shut and says
+// so, and a table that turns so between the lobby and the machine sends the
+// machine back before any spin. Nothing is charged either way.
+TEST_F(Menus, AMachineWhosePayTableOverflowsDoesNotOpen) {
+    OwnDataPack pack;
+    pack.setKanzashiFiveOfSymbol1(30000000);
+    LaunchOptions o = onTheDay();
+    o.asset_dir = pack.dir();
+    launchToLobby(0, o);
+    const int64_t coins = userdata.coins;
+    const int spins = userdata.spin_counter;
+    eng::clearRecordedLog();
+    ASSERT_TRUE(chooseMachine(1, 0));
+    steps(2);
+    eng::Node* box = Slot::getSlotScene()->getChildByName(kMessageBoxName);
+    ASSERT_NE(box, nullptr) << "the player is told";
+    EXPECT_EQ(Slot::getSlotScene()->getChildByName("id_bet_scene"), nullptr) << "no bet panel";
+    int refusals = 0;
+    for (const std::string& line : eng::recordedLog()) {
+        refusals += line.find("data/kanzashi/payout_1.xml: largest spin total") != std::string::npos &&
+                    line.find("does not fit") != std::string::npos;
+    }
+    EXPECT_EQ(refusals, 1);
+    ASSERT_TRUE(session.press(std::string(kMessageBoxName) + "/id_yes_btn"));
+    steps(200);
+    EXPECT_EQ(mode(), kModeLobby);
+    EXPECT_FALSE(sawMode(kModeMachine1Init));
+
+    // Good data at the press, the overflow by the time the machine opens.
+    pack.setKanzashiFiveOfSymbol1(10);
+    ASSERT_TRUE(chooseMachine(1, 0));
+    ASSERT_NE(Slot::getSlotScene()->getChildByName("id_bet_scene"), nullptr) << "good data: the bet panel opens";
+    pack.setKanzashiFiveOfSymbol1(30000000);
+    ASSERT_TRUE(stepUntil([&] { return sawMode(kModeMachine1Init); }, 400));
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "the machine goes back without playing";
+    EXPECT_EQ(userdata.coins, coins);
+    EXPECT_EQ(userdata.spin_counter, spins);
+}
+
 
 struct LockCase {
     int row;            // stored level row

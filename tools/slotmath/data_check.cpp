@@ -173,25 +173,10 @@ void checkPayout(const std::string& file, int machine, const PayTable& pay, Repo
     }
     need(kPicBonus, 3, "the bonus game");
 
-    // Largest total: one special pay (they exclude each other) and every line
-    // at its best pay, at the machine's highest bet.
-    int64_t special = 0, line = 0;
-    for (int n = 3; n <= 5; ++n) {
-        special = std::max<int64_t>(special, pay[kPicFree - 1][n - 1]);
-        special = std::max<int64_t>(special, pay[kPicHight - 1][n - 1]);
-    }
-    special = std::max<int64_t>(special, pay[kPicBonus - 1][2]);
-    for (int s = 1; s <= kPaySymbols; ++s) {
-        if (s > 8 && s != kPicLong) continue;
-        for (int n = 1; n <= kPayCounts; ++n) line = std::max<int64_t>(line, pay[s - 1][n - 1]);
-    }
-    int64_t rate = 0;
-    for (unsigned step = 0; step < kBetSteps; ++step)
-        rate = std::max<int64_t>(rate, getBetRate(static_cast<unsigned>(machine), step));
-    const int64_t total = (special + kLines * line) * rate;
-    if (total > INT32_MAX) {
+    const int64_t total = largestSpinTotal(pay, machine);
+    if (total > kMaxSpinTotal) {
         report.add(file, -1, -1, "largest spin total " + std::to_string(total) + " coins does not fit the pay total (" +
-                                     std::to_string(INT32_MAX) + ")");
+                                     std::to_string(kMaxSpinTotal) + ")");
     }
 }
 
