@@ -260,9 +260,8 @@ struct Ledger {
                 continue;
             }
             // The spin's outcome was settled at its start: a plain game
-            // credits its pays, free games and the zone at least those.
-            if ((r.feature == 0 && !r.jackpot && r.credited != r.pays) ||
-                ((r.feature == 1 || r.feature == 2) && r.credited < r.pays)) {
+            // credits its pays, a game with a feature at least those.
+            if ((r.feature == 0 && !r.jackpot && r.credited != r.pays) || (r.feature != 0 && r.credited < r.pays)) {
                 fail(when + ": game " + std::to_string(id) + " pays " + std::to_string(r.pays) + " and credited " +
                      std::to_string(r.credited));
             }
