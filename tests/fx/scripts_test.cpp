@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "bonus/jackpot1_rules.h"
+#include "engine/audio.h"
 #include "engine/label.h"
 #include "fx_world.h"
 #include "reels/win_lamp.h"
 #include "rules/game_tables.h"
+#include "rules/sound.h"
 #include "rules/user_data.h"
 
 namespace {
@@ -558,6 +560,82 @@ TEST_F(Scripts, LineRunnerOnALineThatDoesNotExistEndsAtOnce) {
 
 // Machine 2's free-game cycle ends its wild bubbles by sending them to their
 // burst step, not to 99: they must end from there with their nodes.
+// Object 30's volleys: six or eight items and one SE 38 each, once per
+// volley, whatever the entry's hold flag held before.
+TEST_F(Scripts, ThrownItemsComeInSingleVolleys) {
+    struct Row {
+        float b, c, d;  // the production values
+        int items, volleys;
+    };
+    const Row rows[] = {
+        {2, 0, 0, 6, 1},   // frame 0 only
+        {2, 1, 0, 12, 2},  // and frame 50
+        {2, 1, 1, 18, 3},  // and frame 100 by d
+        {5, 0, 0, 12, 2},  // a big value throws at 50 by itself
+        {5, 1, 0, 18, 3},  // and at 100 by c
+        {5, 0, 1, 20, 3},  // and the eight-item volley 70 before the end
+        {5, 1, 1, 26, 4},
+    };
+    userdata.sound_enable = true;
+    for (const Row& row : rows) {
+        for (float held : {0.0f, 1.0f}) {
+            SCOPED_TRACE("b " + std::to_string(row.b) + " c " + std::to_string(row.c) + " d " +
+                         std::to_string(row.d) + (held != 0.0f ? ", hold flag left set" : ""));
+            machine->removeAllChildren();
+            resetGame();
+            userdata.sound_enable = true;
+            eng::Audio::instance().clearEvents();
+            slot_type_id = 1;
+            obj[0].work_x = held;
+            ObjectItem& o = startObject(kObjThrownItems, machine);
+            o.time_frames = 420;
+            o.value = 1;
+            o.param_a = 120;
+            o.param_b = row.b;
+            o.param_c = row.c;
+            o.param_d = row.d;
+            int items = 0;
+            for (int f = 0; f < 500 && o.active_flag; ++f) {
+                frame();
+                for (const Effect& e : effect) {
+                    // A new item has run its first step only: still on the ground.
+                    if (e.active_flag && e.script_no == kEffThrownItem && e.pos_y == 0.0f) ++items;
+                }
+            }
+            EXPECT_FALSE(o.active_flag) << "still throwing after 500 frames";
+            int se = 0;
+            for (const auto& ev : eng::Audio::instance().events()) {
+                se += ev.kind == eng::Audio::Event::PlayEffect && ev.path == se_name_list[38] ? 1 : 0;
+            }
+            EXPECT_EQ(items, row.items) << "items thrown";
+            EXPECT_EQ(se, row.volleys) << "SE 38 plays";
+        }
+    }
+}
+
+// Object 29's falling paper starts over the screen, from edge to edge.
+TEST_F(Scripts, FallingPaperStartsAcrossTheScreenAndNeverBesideIt) {
+    ObjectItem& o = startObject(kObjFallingPaper, machine);
+    o.time_frames = 2000;
+    float lowest = display_size_w, highest = 0.0f;
+    int pieces = 0;
+    for (int f = 0; f < 2000 && o.active_flag; ++f) {
+        frame();
+        for (const Effect& e : effect) {
+            // A new piece has run its first step only: still at the top.
+            if (!e.active_flag || e.script_no != kEffFallingPaper || e.pos_y != display_size_h + 20.0f) continue;
+            ++pieces;
+            lowest = std::min(lowest, e.pos_x);
+            highest = std::max(highest, e.pos_x);
+            ASSERT_GE(e.pos_x, 0.0f) << "a piece starts left of the screen, frame " << f;
+            ASSERT_LE(e.pos_x, display_size_w) << "a piece starts right of the screen, frame " << f;
+        }
+    }
+    EXPECT_GT(pieces, 300);
+    EXPECT_LT(lowest, 0.05f * display_size_w) << "nothing falls at the left edge";
+    EXPECT_GT(highest, 0.95f * display_size_w) << "nothing falls at the right edge";
+}
+
 TEST_F(Scripts, WildBubblesBurstOnTheFreeGameCommandAndLeaveNothing) {
     struct Case {
         const char* when;

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "app/globals.h"
@@ -129,6 +131,23 @@ protected:
         const long long v = readStoreInt(save_dir + "/store.db", key, found);
         EXPECT_TRUE(found) << key;
         return v;
+    }
+    // The lettering pictures the announcement showed on the machine layer until
+    // `until` held (the "GET!" word that comes with each is left out).
+    std::set<std::string> announcedLetterings(const std::function<bool()>& until, int limit) {
+        std::set<std::string> seen;
+        stepUntil([&] {
+            if (eng::Node* layer = Slot::getSlotLayer()) {
+                for (eng::Node* n : layer->getChildren()) {
+                    auto* sprite = dynamic_cast<eng::Sprite*>(n);
+                    if (!sprite) continue;
+                    const std::string& pic = sprite->getPictureName();
+                    if (pic.rfind("get", 0) == 0 && pic.rfind("get4_", 0) != 0) seen.insert(pic);
+                }
+            }
+            return until();
+        }, limit);
+        return seen;
     }
     long long storedCoins() { return stored("Coin1") * 1000000000LL + stored("Coin2"); }
     long long storedJackpot() { return stored("Jackpot1") * 1000000000LL + stored("Jackpot2"); }
@@ -379,6 +398,46 @@ TEST_F(SpinCycle, BonusBackIntoTheZoneUnlocksOnlyTheSpinButton) {
     EXPECT_FALSE(uilayer.spin_lock_flag);
     EXPECT_TRUE(uilayer.bet_lock_flag) << "the zone keeps the bet it began with";
     EXPECT_EQ(sound.current_music, kMachineFrameTbl[1].music_feature);
+}
+
+// --- the trigger announcement -------------------------------------------------------------------
+
+struct AnnouncementRow {
+    const char* what;
+    Columns trigger;
+    uint32_t mode;  // the machine mode the trigger hands over to
+    const char* lettering;
+};
+
+class Announcement : public SpinCycle, public ::testing::WithParamInterface<AnnouncementRow> {};
+
+TEST_P(Announcement, LettersWhatTheTriggerStarted) {
+    const AnnouncementRow& row = GetParam();
+    openMachine(1);
+    setColumns(row.trigger);
+    pressSpin();
+    const MachineFrame& m = kanzashislot;
+    const std::set<std::string> seen = announcedLetterings([&] { return m.machine_mode == row.mode; }, 3000);
+    EXPECT_EQ(m.machine_mode, row.mode) << "the trigger never handed over";
+    EXPECT_EQ(seen, std::set<std::string>{row.lettering});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, Announcement,
+    ::testing::Values(AnnouncementRow{"FreeGames", {kPicFree, kPicFree, kPicFree, 1, 2}, kMachineFreeEnter, "get1_1.png"},
+                      AnnouncementRow{"Zone", {kPicHight, kPicHight, kPicHight, 1, 2}, kMachineZone, "get5_1.png"},
+                      AnnouncementRow{"BonusGame", {1, kPicBonus, kPicBonus, kPicBonus, 2}, kMachineBonus,
+                                      "get2_2.png"}),
+    [](const ::testing::TestParamInfo<AnnouncementRow>& info) { return std::string(info.param.what); });
+
+TEST_F(FreeGames, AZoneWonInFreeGamesIsAnnouncedAsTheZone) {
+    enterFreeGames(1, {kPicHight, kPicHight, kPicHight, 1, 2});
+    MachineFrame& m = kanzashislot;
+    pressSpin();
+    const std::set<std::string> seen =
+        announcedLetterings([&] { return hight_game_stock > 0 && activeObjects(kObjAnnouncement) == 0; }, 3000);
+    EXPECT_GT(hight_game_stock, 0) << "the zone was not stocked; state " << m.spin_state;
+    EXPECT_EQ(seen, std::set<std::string>{"get5_1.png"});
 }
 
 // --- the zone -----------------------------------------------------------------------------------------
