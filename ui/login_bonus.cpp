@@ -85,20 +85,22 @@ std::string dottedNumber(uint32_t v) {
     return s;
 }
 
+// Through the pool's own starter (full-pool rule, pace of the moment); the
+// index is kept to end the effect later.
 Effect& startEffect(unsigned script, eng::Node* owner, int& index_out) {
-    const int n = getEffectNo();
-    index_out = n;
-    Effect& e = effect[n];
-    e.active_flag = true;
-    e.reserved_flag = false;
-    e.effect_no = n;
-    e.script_no = script;
-    e.step_no = kEffectStepStart;
-    e.owner = owner;
-    e.time_frames = 0;
-    e.param_no = 0;
-    e.param_a = e.param_b = e.param_c = e.param_d = 0.0f;
+    Effect& e = startEffect(script, owner, EffectStart{});
+    index_out = static_cast<int>(&e - effect);
     return e;
+}
+
+// The effect at a kept index, when it still runs `script` on this screen:
+// the entry may have ended and been taken by another effect since.
+Effect* keptEffect(int index, unsigned script) {
+    if (index < 0 || index >= kEffectPoolSize) return nullptr;
+    Effect& e = effect[index];
+    eng::Node* layer = Slot::getLoginBonusLayer();
+    if (!e.active_flag || e.script_no != script || !layer || e.owner != layer) return nullptr;
+    return &e;
 }
 
 }  // namespace
@@ -207,7 +209,7 @@ void LoginBonus::updateLoginBonus() {
         case kLoginWaitTap:
             break;
         case kLoginDraw:
-            effect[start_effect_no].step_no = kEffectStepEnd;
+            if (Effect* prompt = keptEffect(start_effect_no, kEffectStartPrompt)) prompt->step_no = kEffectStepEnd;
             judgeOutput();
             bonus_status = kLoginSpin1;
             break;
@@ -305,20 +307,14 @@ void LoginBonus::stepResult() {
 
 void LoginBonus::pushBtn() {
     if (bonus_status == kLoginWaitTap) {
-        const int n = getObjectNo();
-        ObjectItem& o = obj[n];
-        o.active_flag = true;
-        o.script_no = kObjectGlow;
-        o.owner = Slot::getLoginBonusLayer();
+        ObjectItem& o = startObject(kObjectGlow, Slot::getLoginBonusLayer());
         o.pos_x = roulette_x;
         o.pos_y = roulette_y;
-        o.step_no = 0;
-        o.frame_count = 0;
         o.time_frames = 0;
         o.param_no = 0;
         o.value = 0;
         o.param_a = o.param_b = o.param_c = o.param_d = 0.0f;
-        glow_object_no = n;
+        glow_object_no = static_cast<int>(&o - obj);
         sound.onSE(kSeTap, false);
         bonus_status = kLoginDraw;
         return;
@@ -326,7 +322,9 @@ void LoginBonus::pushBtn() {
     if (bonus_status != kLoginResult || close_flag) return;
     close_flag = true;
     sound.onSE(kSeTap, false);
-    for (int i = 0; i < dice_no; ++i) effect[dice_effect_no[i]].step_no = kEffectStepEnd;
+    for (int i = 0; i < dice_no; ++i) {
+        if (Effect* die = keptEffect(dice_effect_no[i], kEffectResultDie)) die->step_no = kEffectStepEnd;
+    }
     // The glow ends now, while its owner node is still there (the screen
     // closes 29 frames later).
     if (glow_object_no >= 0) {

@@ -3,6 +3,7 @@
 // events from the scriptable fake service.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/globals.h"
@@ -13,6 +14,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "fx/effect.h"
 #include "fx/object_item.h"
 #include "rules/game_clock.h"
 #include "rules/game_tables.h"
@@ -293,6 +295,66 @@ TEST_F(Menus, LoginRouletteCreditsAndSavesItsPrizeWhenDrawn) {
     session.tap(10, 10);
     ASSERT_TRUE(stepUntilMode(kModeLobby, 400));
     EXPECT_FALSE(sawMode(kModeLoginStart));
+}
+
+// Entries last used at quick pace (four script steps a frame) are free
+// again; the screens' own scripts started in them run one step a frame.
+void leaveQuickPaceInFreeEntries() {
+    for (Effect& e : effect) {
+        if (!e.active_flag) e.steps = 4;
+    }
+    for (ObjectItem& o : obj) {
+        if (!o.active_flag) o.steps = 4;
+    }
+}
+
+TEST_F(Menus, LoginScriptsAndTheMeterRunAtNormalPaceInEntriesLastUsedQuick) {
+    launch(onTheDay(11));
+    steps(5);
+    leaveQuickPaceInFreeEntries();
+    session.tap(10, 10);
+    ASSERT_TRUE(stepUntilMode(kModeLogin, 400));
+    steps(2);
+    // The prompt swings 2 degrees a frame.
+    const Effect& prompt = effect[loginbonus.start_effect_no];
+    ASSERT_TRUE(prompt.active_flag);
+    ASSERT_EQ(prompt.script_no, 64u);
+    eng::Node* home = Slot::getLoginBonusLayer()->getChildByName(prompt.sprite_name);
+    ASSERT_NE(home, nullptr);
+    const float before = home->getChildByName("text")->getRotation();
+    step();
+    EXPECT_FLOAT_EQ(std::fabs(home->getChildByName("text")->getRotation() - before), 2.0f) << "degrees a frame";
+
+    // The glow brightens 30 a frame from the frame after the tap's.
+    leaveQuickPaceInFreeEntries();
+    session.tap(center_pos_x, center_pos_y);
+    eng::Node* login = Slot::getLoginBonusLayer();
+    for (int opacity : {0, 30, 60, 90}) {
+        step();
+        eng::Node* glow = login->getChildByName("id_roulette_eff1");
+        ASSERT_NE(glow, nullptr);
+        EXPECT_EQ(static_cast<int>(glow->getOpacity()), opacity) << "glow opacity";
+    }
+    ASSERT_TRUE(stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, 400));
+    session.tap(center_pos_x, center_pos_y);
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+
+    // The HUD's meter fills over its 60 frames.
+    leaveQuickPaceInFreeEntries();
+    ASSERT_TRUE(openMachineFromLobby(1));
+    ASSERT_GE(uilayer.exp_object_no, 0);
+    const ObjectItem& meter = obj[uilayer.exp_object_no];
+    ASSERT_EQ(meter.script_no, static_cast<unsigned>(kObjExperienceMeter));
+    ASSERT_TRUE(stepUntil([&] { return meter.step_no == 1; }, 200)) << "the meter never rests";
+    userdata.experience += 3;
+    uilayer.updateGameLevel();
+    int fill = 0;
+    step();
+    while (meter.step_no == 2 && fill < 200) {
+        ++fill;
+        step();
+    }
+    EXPECT_EQ(fill, 61) << "frames in the meter's fill: its 60, then the one that rests it";
 }
 
 TEST_F(Menus, LoginRouletteDrawIsTheSeedsAndRingsStopInOrder) {
