@@ -589,14 +589,16 @@ void Effect::mainEffect071() {
     }
 }
 
-// 72: the glow at the left edge beside the beam of 71 (its starter names no
+// 72: the glow in the left half beside the beam of 71 (its starter names no
 // picture: it is the beam's light), opacity 156 x sin(180 x frame / T).
 void Effect::mainEffect072() {
     enum : unsigned { kGlow = 1 };
     switch (step_no) {
     case kEffectStepStart:
         beginScript(kGlow);
-        pos_x = -center_pos_x / 2.0f;
+        // Half way from the left edge to the centre, where the beam passes:
+        // measured from the screen's centre it would sit left of the screen.
+        pos_x = center_pos_x / 2.0f;
         pos_y = center_pos_y;
         entryEffectSprite(owner, "freez1_2.png", sprite_name,
                           {.x = pos_x, .y = pos_y, .z = z_order, .rotation = 90.0f, .opacity = 0.0f,

@@ -103,6 +103,10 @@ void ObjectItem::runProduction(unsigned decoration) {
     }
 }
 
+// The productions' paper and thrown items fly over the reels and under the
+// lamps: at z 0 the machine's background (z 1) would cover them whole.
+constexpr int kProductionPieceZ = 8;
+
 // 29: falling paper in three streams (left, middle, right) until the count
 // passes T.
 void ObjectItem::mainObject029() {
@@ -114,7 +118,7 @@ void ObjectItem::mainObject029() {
         nextStep(kFall);
         [[fallthrough]];
     case kFall: {
-        auto paper = [&](float a) { startEffect(kEffFallingPaper, owner, {.a = a}); };
+        auto paper = [&](float a) { startEffect(kEffFallingPaper, owner, {.z = kProductionPieceZ, .a = a}); };
         if (frame_count % 33 == 0) paper(static_cast<float>(draw(0, 3 * w / 10)) - 0.5f * display_size_w);
         // The right-hand stream mirrors the left one, inside the right edge:
         // drawn from the centre it would start past the screen.
@@ -143,7 +147,7 @@ void ObjectItem::mainObject030() {
     auto volley = [&](std::span<const Item> items) {
         for (const Item& it : items) {
             startEffect(kEffThrownItem, owner,
-                        {.x = center_pos_x, .y = 0.0f, .param_no = value, .a = it.a, .d = it.d});
+                        {.x = center_pos_x, .y = 0.0f, .z = kProductionPieceZ, .param_no = value, .a = it.a, .d = it.d});
         }
         fxkit::playSE(38);
     };

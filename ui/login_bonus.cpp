@@ -4,6 +4,8 @@
 
 #include "app/globals.h"
 #include "app/slot.h"
+#include "engine/action.h"
+#include "engine/label.h"
 #include "engine/menu.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
@@ -65,6 +67,26 @@ constexpr int kDicePitch = 10;
 constexpr int kEqualsAt = 60;
 constexpr int kPrizeAt = 100;
 constexpr int kResultCountMax = 101;
+
+// The result row, in display widths: the dice right of the prize table (it
+// ends at 0.33), then "=" and the prize, on a dark band over the roulette;
+// "TAP TO COLLECT" under it once the prize shows, breathing.
+constexpr const char* kTableName = "id_prize_table";
+constexpr float kDiceX = 0.40f;
+constexpr float kDicePitchX = 0.06f;
+constexpr float kEqualsX = 0.585f;
+constexpr float kPrizeX = 0.63f;
+constexpr float kBandX = 0.60f;
+constexpr float kBandWidth = 0.46f;
+constexpr float kBandHeight = 84.0f;  // points, the row and the line under it
+constexpr float kBandDy = -17.0f;     // its centre below the row
+constexpr int kBandOpacity = 176;
+constexpr const char* kCollectName = "id_tap_collect";
+constexpr const char* kCollectText = "TAP TO COLLECT";
+constexpr float kCollectDy = -37.0f;  // points below the row
+constexpr float kCollectScale = 2.2f;
+constexpr int kCollectBreathFrames = 30;  // each way
+constexpr uint8_t kCollectDim = 150;
 
 // Scripts it starts (fx/): the prompt, a result die, the glow.
 constexpr unsigned kEffectStartPrompt = 64;
@@ -158,7 +180,7 @@ void LoginBonus::initLoginBonus() {
     if (eng::Label* caption = entryTextWhite(root, "Daily Bonus", 20.0f, H - 20.0f, 2, 4.0f)) {
         caption->setAnchorPoint({0.0f, 0.5f});
     }
-    entrySquare(root, "", 0.18f * W, 0.43f * H, 0.3f * W, 0.9f * H, 0, 0, 0, 128, 2);
+    entrySquare(root, kTableName, 0.18f * W, 0.43f * H, 0.3f * W, 0.9f * H, 0, 0, 0, 128, 2);
     for (int r = 0; r < kLoginPrizeRows; ++r) {
         const float y = 0.88f * H - 15.0f - 21.0f * static_cast<float>(r);
         for (int d = 0; d < 3; ++d) {
@@ -271,6 +293,8 @@ void LoginBonus::updateLoginBonus() {
         case kLoginStop3:
             setSpriteDisp(root, "id_stop_eff1", true);
             entrySquare(root, "", center_pos_x, center_pos_y, display_size_w, display_size_h, 0, 0, 0, 128, 10);
+            entrySquare(root, "", kBandX * display_size_w, center_pos_y + kBandDy, kBandWidth * display_size_w,
+                        kBandHeight, 0, 0, 0, kBandOpacity, 10);
             sound.onSE(kSeRingStop, false);
             dice_no = 0;
             bonus_status = kLoginResult;
@@ -289,17 +313,26 @@ void LoginBonus::stepResult() {
     if (dice_no <= 2 && bonus_count % kDicePitch == 0) {
         Effect& die = startEffect(kEffectResultDie, root, dice_effect_no[dice_no]);
         die.z_order = 11;
-        die.pos_x = (0.2f + 0.05f * static_cast<float>(dice_no)) * W;
+        die.pos_x = (kDiceX + kDicePitchX * static_cast<float>(dice_no)) * W;
         die.pos_y = cy;
         die.param_no = roulette_result[dice_no];
         ++dice_no;
     }
-    if (bonus_count == kEqualsAt) entryTextWhite(root, "=", 0.4f * W, cy, 11, 3.0f);
+    if (bonus_count == kEqualsAt) entryTextWhite(root, "=", kEqualsX * W, cy, 11, 3.0f);
     if (bonus_count == kPrizeAt) {
         sound.onSE(kSePrize, false);
-        if (eng::Label* prize = entryTextNumber(root, convertNumber(bonus_coin), 0.47f * W, cy, 11, 2.0f)) {
+        if (eng::Label* prize = entryTextNumber(root, convertNumber(bonus_coin), kPrizeX * W, cy, 11, 2.0f)) {
             prize->setAnchorPoint({0.0f, 0.5f});
             prize->setName("id_bonus_coin");
+        }
+        // The prize is there: say what the next tap does.
+        if (eng::Label* collect = entryTextWhite(root, kCollectText, kBandX * W, cy + kCollectDy, 11, kCollectScale)) {
+            collect->setName(kCollectName);
+            constexpr float kBreath = kCollectBreathFrames / 60.0f;
+            std::vector<std::unique_ptr<eng::Action>> breath;
+            breath.push_back(eng::fadeTo(kBreath, kCollectDim));
+            breath.push_back(eng::fadeTo(kBreath, 255));
+            collect->runAction(eng::repeatForever(eng::sequence(std::move(breath))));
         }
     }
     if (bonus_count < kResultCountMax) ++bonus_count;

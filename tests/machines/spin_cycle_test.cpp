@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -20,6 +21,8 @@
 #include "bonus/jackpot.h"
 #include "engine/label.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
+#include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
@@ -354,6 +357,31 @@ TEST_F(FreeGames, MachineThreeKeepsEveryWildOfTheSeriesToItsLastGame) {
     EXPECT_EQ(m.free_game_num, 8) << "machine 3 gives 8 games for three symbols";
 }
 
+// Share of a node's box that lies on the screen.
+float shareOnScreen(const eng::Node* n) {
+    const eng::Rect b = n->getBoundingBox();
+    const float w = std::max(0.0f, std::min(b.x + b.width, display_size_w) - std::max(b.x, 0.0f));
+    const float h = std::max(0.0f, std::min(b.y + b.height, display_size_h) - std::max(b.y, 0.0f));
+    return b.width * b.height > 0.0f ? w * h / (b.width * b.height) : 0.0f;
+}
+
+TEST_F(FreeGames, MachineThreesStickyWildEntranceShowsOnTheScreen) {
+    enterFreeGames(3, {1, 2, kPicWild, 3, 4});
+    pressSpin();
+    // Game 2 opens with the light over the wilds kept from game 1.
+    std::map<std::string, float> last_share;  // node name -> its share on screen, last frame seen
+    ASSERT_TRUE(stepUntil([&] {
+        eng::Node* layer = Slot::getSlotLayer();
+        for (eng::Node* n : layer ? layer->getChildren() : std::vector<eng::Node*>{}) {
+            auto* sprite = dynamic_cast<eng::Sprite*>(n);
+            if (sprite && sprite->getPictureName() == "freez1_2.png") last_share[n->getName()] = shareOnScreen(n);
+        }
+        return sengokuslot.free_game_count == 3;
+    }, 6000));
+    ASSERT_EQ(last_share.size(), 2u) << "the beam and its side light";
+    for (const auto& [name, share] : last_share) EXPECT_GT(share, 0.9f) << name << " lies off the screen";
+}
+
 TEST_F(FreeGames, BonusInsideTheSeriesGoesOnByItselfAndEndsTheSeriesOnItsLastGame) {
     enterFreeGames(1, {1, kPicBonus, kPicBonus, kPicBonus, 2});
     MachineFrame& m = kanzashislot;
@@ -438,6 +466,30 @@ TEST_F(FreeGames, AZoneWonInFreeGamesIsAnnouncedAsTheZone) {
         announcedLetterings([&] { return hight_game_stock > 0 && activeObjects(kObjAnnouncement) == 0; }, 3000);
     EXPECT_GT(hight_game_stock, 0) << "the zone was not stocked; state " << m.spin_state;
     EXPECT_EQ(seen, std::set<std::string>{"get5_1.png"});
+}
+
+// The productions' falling paper and thrown items are drawn over the
+// machine's background, not hidden under it.
+TEST_F(SpinCycle, ProductionPiecesFlyInFrontOfTheBackground) {
+    openMachine(3);
+    eng::Node* layer = Slot::getSlotLayer();
+    const eng::Node* back = layer->getChildByName("id_back_image");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(startCycleObject(kObjFallingPaper, {.time_frames = 120}), nullptr);
+    ASSERT_NE(startCycleObject(kObjThrownItems, {.time_frames = 120, .value = 1, .b = 5, .c = 1, .d = 1}), nullptr);
+    int seen[2] = {};
+    for (int f = 0; f < 60; ++f) {
+        step();
+        for (const Effect& e : effect) {
+            if (!e.active_flag || (e.script_no != kEffFallingPaper && e.script_no != kEffThrownItem)) continue;
+            const eng::Node* piece = layer->getChildByName(e.sprite_name);
+            ASSERT_NE(piece, nullptr) << "effect " << e.script_no << " has no sprite";
+            ++seen[e.script_no == kEffFallingPaper ? 0 : 1];
+            ASSERT_GT(piece->getLocalZOrder(), back->getLocalZOrder()) << "effect " << e.script_no << " under the background";
+        }
+    }
+    EXPECT_GT(seen[0], 0) << "no paper fell";
+    EXPECT_GT(seen[1], 0) << "nothing was thrown";
 }
 
 // --- the zone -----------------------------------------------------------------------------------------

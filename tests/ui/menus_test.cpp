@@ -357,6 +357,45 @@ TEST_F(Menus, LoginScriptsAndTheMeterRunAtNormalPaceInEntriesLastUsedQuick) {
     EXPECT_EQ(fill, 61) << "frames in the meter's fill: its 60, then the one that rests it";
 }
 
+bool overlaps(const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Once the prize shows the screen says a tap collects it, and the result
+// dice land beside the prize table, never on it.
+TEST_F(Menus, LoginResultSaysTapToCollectWithItsPrizeAndKeepsItsDiceOffTheTable) {
+    launch(onTheDay(11));
+    steps(5);
+    session.tap(10, 10);
+    ASSERT_TRUE(stepUntilMode(kModeLogin, 400));
+    steps(3);
+    session.tap(center_pos_x, center_pos_y);
+    ASSERT_TRUE(stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, 400));
+    eng::Node* root = Slot::getLoginBonusLayer();
+    int frames = 0;
+    while (!root->getChildByName("id_bonus_coin")) {
+        ASSERT_EQ(root->getChildByName("id_tap_collect"), nullptr) << "asks for the tap before the prize shows";
+        ASSERT_LT(++frames, 200) << "the prize never shows";
+        step();
+    }
+    const auto* collect = dynamic_cast<const eng::Label*>(root->getChildByName("id_tap_collect"));
+    ASSERT_NE(collect, nullptr) << "the prize shows without saying what to do";
+    EXPECT_EQ(collect->getString(), "TAP TO COLLECT");
+    steps(40);  // the dice have grown to their size
+    const eng::Node* table = root->getChildByName("id_prize_table");
+    ASSERT_NE(table, nullptr);
+    for (int d = 0; d < kLoginRings; ++d) {
+        const Effect& die = effect[loginbonus.dice_effect_no[d]];
+        ASSERT_EQ(die.script_no, 65u);
+        const eng::Node* sprite = root->getChildByName(die.sprite_name);
+        ASSERT_NE(sprite, nullptr) << "die " << d;
+        EXPECT_FALSE(overlaps(sprite->getBoundingBox(), table->getBoundingBox()))
+            << "die " << d << " at x " << sprite->getPositionX() << " lies on the prize table";
+    }
+    session.tap(center_pos_x, center_pos_y);
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+}
+
 TEST_F(Menus, LoginRouletteDrawIsTheSeedsAndRingsStopInOrder) {
     int results[2][3] = {};
     for (int run = 0; run < 2; ++run) {
@@ -412,6 +451,12 @@ protected:
         ASSERT_TRUE(stepUntilMode(kModeShop, 5));
     }
     long frameNow() const { return session.frame(); }
+    // The HUD's "+N" of a purchase; empty when none shows.
+    static std::string addedCoinsShown() {
+        const auto* label =
+            dynamic_cast<const eng::Label*>(findChildPath(Slot::getSlotScene(), "id_ui_layer/id_shop_added"));
+        return label && label->isVisible() && label->getOpacity() > 0 ? label->getString() : "";
+    }
     FakePurchaseService* service = nullptr;
 };
 
@@ -480,6 +525,8 @@ TEST_P(ShopSuccess, CreditsTheNamedPackOnceAndSavesAtOnce) {
     EXPECT_EQ(mode(), kModeMachine1) << "the shop closes after a success";
     EXPECT_EQ(userdata.coins, coins + c.coins) << "the repeated event credited again";
     EXPECT_TRUE(logHas("credited already"));
+    EXPECT_EQ(addedCoinsShown(), "+" + convertNumber(static_cast<uint32_t>(c.coins)))
+        << "the coins the purchase added, over the machine";
 }
 
 INSTANTIATE_TEST_SUITE_P(TenNames, ShopSuccess,
@@ -535,6 +582,10 @@ TEST_F(Shop, SuccessAfterTheShopClosedIsStillCreditedByItsName) {
         findChildPath(Slot::getSlotScene(), "id_ui_layer/id_display_win/id_display_coin"));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getString(), convertNumber(coins + 225000)) << "the HUD shows the credit";
+    EXPECT_EQ(addedCoinsShown(), "+225,000") << "and what it added";
+    steps(160);
+    EXPECT_EQ(addedCoinsShown(), "") << "the sign of the purchase goes after its show";
+    EXPECT_EQ(findChildPath(Slot::getSlotScene(), "id_ui_layer/id_shop_added"), nullptr) << "and takes its node";
 }
 
 // --- the local sandbox store, through the game ------------------------------------------------------
