@@ -159,7 +159,7 @@ void Jackpot3::mainGame() {
                                         .b = 20.0f, .c = arc, .d = 0.8f});
             star.speed_x = star.speed_y = 0.0f;
         }
-        // The picture of what was credited; nothing shows for a plaque that took nothing.
+        // The picture of the catch: a gold coin's value, or the plaque's mark.
         if (c.number_pic != kNoNumberPic)
             startOn(kEffJackpotNumber, box_x, g.cy + 7.0f - 1.4f * g.cell_h, 30, kCatchZ, c.number_pic);
         coin->nextStep(kEffectStepEnd);

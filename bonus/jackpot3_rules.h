@@ -87,9 +87,10 @@ constexpr Jackpot3Geometry kDesignGeometry = {
 
 // --- plain functions ------------------------------------------------------------
 
-// What a caught coin credits and which picture effect 41 shows for it: the
-// picture of the credited value, as in bonus game 1 (a plaque caught under
-// 50 coins credits 0 and shows none). A kind outside 0..5 credits nothing.
+// What a caught coin credits and which picture effect 41 shows for it: a
+// gold coin the picture of its value, as in bonus game 1; the plaque always
+// its own "-50" mark with its sound, also caught under 50 coins, where it
+// takes nothing. A kind outside 0..5 credits nothing and shows nothing.
 struct CoinCatch {
     int64_t value = 0;           // coins added to get_coin (-50..200)
     int number_pic = kNoNumberPic;  // effect 41's param_no; kNoNumberPic: start no number
@@ -100,7 +101,7 @@ constexpr CoinCatch coinCatch(int kind, int64_t get_coin) {
     const int index = kCoinKindTbl[kind];
     if (index < 0 || index >= kCoinValues) return {};
     int64_t value = kCoinValueTbl[index];
-    if (kind == kPlaqueKind && get_coin < kPlaqueFloor) value = 0;
+    if (kind == kPlaqueKind) return {get_coin < kPlaqueFloor ? 0 : value, kNumberPicMinus50};
     return {value, numberPicForValue(value)};
 }
 

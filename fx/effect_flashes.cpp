@@ -259,6 +259,7 @@ void Effect::mainEffect017() {
     case kEffectStepStart:
         beginScript(kGrow);
         scale = param_a;
+        rotation = 0.0f;
         alpha = 255.0f;
         if (const char* pic = pictureAt(kExpandingFlashes, param_no)) {
             entryEffectSprite(owner, pic, sprite_name,
@@ -318,6 +319,7 @@ void Effect::mainEffect025() {
     case kEffectStepStart:
         beginScript(kPop);
         scale = 0.5f;
+        rotation = 0.0f;
         alpha = 255.0f;
         if (const char* pic = pictureAt(kStars, param_no)) {
             entryEffectSprite(owner, pic, sprite_name,
@@ -407,6 +409,7 @@ void Effect::mainEffect042() {
     case kEffectStepStart: {
         beginScript(kBurst);
         scale = static_cast<float>(draw(0, 10) / 10);  // integer division: 0, or 1 for a 10
+        rotation = 0.0f;
         const float angle = static_cast<float>(draw(0, 360));
         speed_x = 4.0f * fxkit::cosDeg(angle) * view_ajust_w;
         speed_y = 4.0f * fxkit::sinDeg(angle) * view_ajust_h;
@@ -443,6 +446,7 @@ void Effect::mainEffect055() {
     case kEffectStepStart:
         beginScript(kArc);
         scale = 0.0f;
+        rotation = 0.0f;
         alpha = 0.0f;
         speed_y = pos_y;  // base line
         entryEffectSprite(owner, "star_3.png", sprite_name,
@@ -471,6 +475,7 @@ void Effect::mainEffect061() {
     case kEffectStepStart:
         beginScript(kFlash);
         scale = 2.0f;
+        rotation = 0.0f;
         alpha = 0.0f;
         entryEffectSprite(owner, "sai_effect.png", sprite_name,
                           {.x = pos_x, .y = pos_y, .z = z_order, .scale = scale, .opacity = alpha, .blend = kBlendAdd});
@@ -584,14 +589,16 @@ void Effect::mainEffect071() {
     }
 }
 
-// 72: the glow at the left edge beside the beam of 71 (its starter names no
+// 72: the glow in the left half beside the beam of 71 (its starter names no
 // picture: it is the beam's light), opacity 156 x sin(180 x frame / T).
 void Effect::mainEffect072() {
     enum : unsigned { kGlow = 1 };
     switch (step_no) {
     case kEffectStepStart:
         beginScript(kGlow);
-        pos_x = -center_pos_x / 2.0f;
+        // Half way from the left edge to the centre, where the beam passes:
+        // measured from the screen's centre it would sit left of the screen.
+        pos_x = center_pos_x / 2.0f;
         pos_y = center_pos_y;
         entryEffectSprite(owner, "freez1_2.png", sprite_name,
                           {.x = pos_x, .y = pos_y, .z = z_order, .rotation = 90.0f, .opacity = 0.0f,

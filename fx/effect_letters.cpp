@@ -42,8 +42,8 @@ constexpr float kWinGrow = 0.03f;
 // "GET" lettering, one picture per row of the announcement's table: rows
 // 0..5 enter from the right, 6 and 7 from the left.
 constexpr const char* kGetLetterings[] = {
-    "get1_1.png",  // 0 free games / high chance zone
-    "get2_1.png",  // 1 high chance zone
+    "get1_1.png",  // 0 free games
+    "get5_1.png",  // 1 high chance zone
     "get3_1.png",  // 2 jackpot
     "get1_2.png",  // 3 free games, second style
     "get2_2.png",  // 4 bonus game

@@ -194,7 +194,7 @@ void Effect::mainEffect023() {
     case kEffectStepStart:
         beginScript(kOpen);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
-        scale = 0.0f;
+        alpha = 0.0f;  // the window opens from transparent
         entryEffectClip(owner, kLongSymbolFrames, sprite_name, sprite_name2, 20, 0.05f, pic_ajust_w,
                         static_cast<float>(std::max(param_no, 1)) * pic_ajust_h,
                         {.x = pos_x, .y = pos_y, .z = z_order, .opacity = 0});

@@ -214,6 +214,14 @@ enum ObjectScriptNo : unsigned {
     kObjCellSparks = 41,
 };
 
+// What a trigger announcement (object 3) tells, its param_no: each has its
+// own lettering, so the zone is never announced as free games.
+enum AnnouncementKind : unsigned {
+    kAnnounceFree = 0,
+    kAnnounceZone = 1,
+    kAnnounceBonus = 4,
+};
+
 // Command a starter writes into a closed gate to open it.
 constexpr unsigned kGateOpenCommand = 30;
 

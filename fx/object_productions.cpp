@@ -103,7 +103,12 @@ void ObjectItem::runProduction(unsigned decoration) {
     }
 }
 
-// 29: falling paper in three streams until the count passes T.
+// The productions' paper and thrown items fly over the reels and under the
+// lamps: at z 0 the machine's background (z 1) would cover them whole.
+constexpr int kProductionPieceZ = 8;
+
+// 29: falling paper in three streams (left, middle, right) until the count
+// passes T.
 void ObjectItem::mainObject029() {
     enum : unsigned { kFall = 1 };
     const int w = static_cast<int>(display_size_w);
@@ -113,9 +118,11 @@ void ObjectItem::mainObject029() {
         nextStep(kFall);
         [[fallthrough]];
     case kFall: {
-        auto paper = [&](float a) { startEffect(kEffFallingPaper, owner, {.a = a}); };
+        auto paper = [&](float a) { startEffect(kEffFallingPaper, owner, {.z = kProductionPieceZ, .a = a}); };
         if (frame_count % 33 == 0) paper(static_cast<float>(draw(0, 3 * w / 10)) - 0.5f * display_size_w);
-        if (frame_count % 21 == 0) paper(static_cast<float>(draw(w / 2, 8 * w / 10)));
+        // The right-hand stream mirrors the left one, inside the right edge:
+        // drawn from the centre it would start past the screen.
+        if (frame_count % 21 == 0) paper(static_cast<float>(draw(w / 2, 8 * w / 10)) - 0.3f * display_size_w);
         if (frame_count % 10 == 0) paper(static_cast<float>(draw(0, w / 2)) - 0.1f * display_size_w);
         if (countPast(time_frames)) nextStep(kObjectStepEnd);
         break;
@@ -140,13 +147,14 @@ void ObjectItem::mainObject030() {
     auto volley = [&](std::span<const Item> items) {
         for (const Item& it : items) {
             startEffect(kEffThrownItem, owner,
-                        {.x = center_pos_x, .y = 0.0f, .param_no = value, .a = it.a, .d = it.d});
+                        {.x = center_pos_x, .y = 0.0f, .z = kProductionPieceZ, .param_no = value, .a = it.a, .d = it.d});
         }
         fxkit::playSE(38);
     };
     const bool big = static_cast<int>(param_b) > 4;
     switch (step_no) {
     case 0:
+        work_x = 0.0f;  // set while a volley holds the count
         nextStep(kDelay);
         break;
     case kDelay:
@@ -156,6 +164,13 @@ void ObjectItem::mainObject030() {
         }
         break;
     case kThrow: {
+        // The frame a volley holds the count: its frame count was tested
+        // already, so it moves on without throwing again.
+        if (work_x != 0.0f) {
+            work_x = 0.0f;
+            if (countPast(time_frames)) nextStep(kObjectStepEnd);
+            break;
+        }
         const int f = frame_count;
         bool thrown = false;
         if (f == 0 || (f == 50 && (big || param_c == 1.0f)) || (f == 100 && (big ? param_c : param_d) == 1.0f)) {
@@ -166,11 +181,10 @@ void ObjectItem::mainObject030() {
             thrown = true;
         }
         // A volley takes a frame of its own: the count waits once.
-        if (thrown && work_x == 0.0f) {
+        if (thrown) {
             work_x = 1.0f;
             break;
         }
-        work_x = 0.0f;
         if (countPast(time_frames)) nextStep(kObjectStepEnd);
         break;
     }

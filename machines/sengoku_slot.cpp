@@ -40,7 +40,9 @@ void SengokuSlot::startStickyWilds() {
     if (spin_count != 0 || !numeric.free3_flag) return;
     eng::Node* layer = Slot::getSlotLayer();
     if (layer) {
-        startEffect(kEffLightBeam, layer, {.time_frames = kBeamFrames, .z = kWildZ});
+        // The beam sweeps in from the left edge onto the reels' middle.
+        startEffect(kEffLightBeam, layer,
+                    {.x = center_pos_x, .y = center_pos_y + 7.0f, .time_frames = kBeamFrames, .z = kWildZ});
         startEffect(kEffSidePicture, layer, {.time_frames = kBeamFrames, .z = kWildZ});
     }
     spin_wait = kBeamWait;

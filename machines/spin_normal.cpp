@@ -662,13 +662,13 @@ uint32_t MachineFrame::spinModeNormal() {
             if (!tickPast()) break;
             if (payout.free_flag) {
                 free_game_num = numeric.getFreeGameNum(1, static_cast<unsigned>(payout.special_pay[kSpecialFree].count));
-                startAnnouncement(0);
+                startAnnouncement(kAnnounceFree);
             } else if (payout.hight_flag) {
                 hight_game_num =
                     numeric.getFreeGameNum(2, static_cast<unsigned>(payout.special_pay[kSpecialHight].count));
-                startAnnouncement(0);
+                startAnnouncement(kAnnounceZone);
             } else if (payout.bonus_flag) {
-                startAnnouncement(4);
+                startAnnouncement(kAnnounceBonus);
                 uilayer.win_coin = 0;
                 uilayer.disp_update_flag = true;
             }

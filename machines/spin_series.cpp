@@ -220,13 +220,13 @@ uint32_t MachineFrame::spinModeFree() {
             if (free_hit_kind == kHitFree) {
                 awardInFreeGames(machine_no_, kHitFree, 0, c);
                 free_hit_games = 0;
-                startAnnouncement(0);
+                startAnnouncement(kAnnounceFree);
                 wait = kRetriggerFrames;
             } else if (free_hit_kind == kHitHight) {
                 awardInFreeGames(machine_no_, kHitHight, free_hit_games, c);
-                startAnnouncement(0);
+                startAnnouncement(kAnnounceZone);
             } else if (free_hit_kind == kHitBonus) {
-                startAnnouncement(4);
+                startAnnouncement(kAnnounceBonus);
             }
             storeCounters(*this, c);
             free_total += payout.pay_total;
@@ -403,9 +403,9 @@ uint32_t MachineFrame::spinModeHiding() {
             const int kind = startedHitKind(payout);
             if (kind == kHitFree || kind == kHitHight) {
                 awardInZone(machine_no_, kind, startedReels(payout, kind), c);
-                startAnnouncement(0);
+                startAnnouncement(kind == kHitHight ? kAnnounceZone : kAnnounceFree);
             } else if (kind == kHitBonus) {
-                startAnnouncement(4);
+                startAnnouncement(kAnnounceBonus);
                 uilayer.win_coin = 0;
                 uilayer.disp_update_flag = true;
             }

@@ -5,6 +5,8 @@
 
 #include "app/globals.h"
 #include "app/slot.h"
+#include "engine/action.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
@@ -20,6 +22,18 @@ constexpr const char* kSaleBannerName = "id_sale_text";
 constexpr int kRootZ = 3;
 constexpr float kRowPitch = 44.0f;  // rows i = 0..4 at cy - (i - 1.5) * 44 - 5
 constexpr float kPi = 3.14159265358979f;
+
+// The "+N" of a purchase: over the HUD's coin count, held, then rising
+// while it fades.
+constexpr const char* kAddedName = "id_shop_added";
+constexpr float kAddedDx = 65.0f;  // from the win plate's centre: the coin count's right end
+constexpr float kAddedDy = 30.0f;
+constexpr float kAddedScale = 2.4f;
+constexpr int kAddedZ = 20;
+constexpr int kAddedHoldFrames = 90;
+constexpr int kAddedFadeFrames = 60;
+constexpr float kAddedRise = 14.0f;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 float rowY(int i) { return center_pos_y - (static_cast<float>(i) - 1.5f) * kRowPitch - 5.0f; }
 
@@ -103,6 +117,27 @@ void ChargeMenu::updateChargeMenu() {
 void ChargeMenu::closeChargeMenu() {
     sale_flag = false;
     if (eng::Node* layer = Slot::getSlotScene()) deleteSprite(layer, kRootName);
+    showAddedCoins();
+}
+
+void ChargeMenu::showAddedCoins() {
+    eng::Node* hud = Slot::getUILayer();
+    if (added_coins <= 0 || !hud) return;
+    eng::Node* plate = hud->getChildByName("id_display_win");
+    const float x = (plate ? plate->getPositionX() : center_pos_x) + kAddedDx;
+    const float y = (plate ? plate->getPositionY() : 0.0f) + kAddedDy;
+    deleteSprite(hud, kAddedName);
+    const std::string text = "+" + convertNumber(static_cast<uint32_t>(std::min<int64_t>(added_coins, UINT32_MAX)));
+    added_coins = 0;
+    eng::Label* label = anchored(entryTextGold(hud, text, x, y, kAddedZ, kAddedScale), 1.0f, 0.5f);
+    if (!label) return;
+    label->setName(kAddedName);
+    label->runAction(eng::moveBy((kAddedHoldFrames + kAddedFadeFrames) * kFrameSeconds, {0.0f, kAddedRise}));
+    std::vector<std::unique_ptr<eng::Action>> steps;
+    steps.push_back(eng::delayTime(kAddedHoldFrames * kFrameSeconds));
+    steps.push_back(eng::fadeOut(kAddedFadeFrames * kFrameSeconds));
+    steps.push_back(eng::callFunc([label] { label->removeFromParent(); }));
+    label->runAction(eng::sequence(std::move(steps)));
 }
 
 void ChargeMenu::pushBuyBtn(int index) {
@@ -142,11 +177,14 @@ void ChargeMenu::onSuccess(const PurchaseProduct& product) {
     userdata.charge_money += buy_dollar[index];
     userdata.coins += chargePackCoins(index, sale);
     userdata.shop_coins += chargePackCoins(index, sale);
+    added_coins += chargePackCoins(index, sale);
     // Paid for: in the store before anything else can happen.
     userdata.saveUserData();
     uilayer.disp_update_flag = true;
     viewProductsLog(product.name);
     charge_status = kChargeBought;
+    // Bought with the shop closed: nothing else will show it.
+    if (!Slot::getCoinChargeLayer()) showAddedCoins();
 }
 
 void ChargeMenu::onFailure(const PurchaseProduct& product, const std::string& message) {

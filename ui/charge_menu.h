@@ -42,6 +42,10 @@ public:
     void pushBuyBtn(int index);
     void pushClose();
     void viewProductsLog(const std::string& name);
+    // "+N" over the HUD's coin count, rising and fading: the coins purchases
+    // added since the last showing. Shown when the shop closes, or at once
+    // for a purchase that completes with the shop closed.
+    void showAddedCoins();
 
     // Purchase events.
     void onSuccess(const PurchaseProduct& product) override;
@@ -58,6 +62,7 @@ public:
     bool sale_flag = false;   // sale mode (written by the master loop, cleared on close)
     int buy_index = 0;        // pack 1..5 of the last buy press; 0 = none yet
     bool close_flag = false;  // the shop wants to close (read by the master loop)
+    int64_t added_coins = 0;  // coins credited by purchases and not yet shown as "+N"
     // Transactions already credited this run: a success delivered again is
     // not paid twice.
     std::vector<std::string> credited_transactions;

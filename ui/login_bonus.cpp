@@ -4,6 +4,8 @@
 
 #include "app/globals.h"
 #include "app/slot.h"
+#include "engine/action.h"
+#include "engine/label.h"
 #include "engine/menu.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
@@ -66,6 +68,26 @@ constexpr int kEqualsAt = 60;
 constexpr int kPrizeAt = 100;
 constexpr int kResultCountMax = 101;
 
+// The result row, in display widths: the dice right of the prize table (it
+// ends at 0.33), then "=" and the prize, on a dark band over the roulette;
+// "TAP TO COLLECT" under it once the prize shows, breathing.
+constexpr const char* kTableName = "id_prize_table";
+constexpr float kDiceX = 0.40f;
+constexpr float kDicePitchX = 0.06f;
+constexpr float kEqualsX = 0.585f;
+constexpr float kPrizeX = 0.63f;
+constexpr float kBandX = 0.60f;
+constexpr float kBandWidth = 0.46f;
+constexpr float kBandHeight = 84.0f;  // points, the row and the line under it
+constexpr float kBandDy = -17.0f;     // its centre below the row
+constexpr int kBandOpacity = 176;
+constexpr const char* kCollectName = "id_tap_collect";
+constexpr const char* kCollectText = "TAP TO COLLECT";
+constexpr float kCollectDy = -37.0f;  // points below the row
+constexpr float kCollectScale = 2.2f;
+constexpr int kCollectBreathFrames = 30;  // each way
+constexpr uint8_t kCollectDim = 150;
+
 // Scripts it starts (fx/): the prompt, a result die, the glow.
 constexpr unsigned kEffectStartPrompt = 64;
 constexpr unsigned kEffectResultDie = 65;
@@ -85,20 +107,22 @@ std::string dottedNumber(uint32_t v) {
     return s;
 }
 
+// Through the pool's own starter (full-pool rule, pace of the moment); the
+// index is kept to end the effect later.
 Effect& startEffect(unsigned script, eng::Node* owner, int& index_out) {
-    const int n = getEffectNo();
-    index_out = n;
-    Effect& e = effect[n];
-    e.active_flag = true;
-    e.reserved_flag = false;
-    e.effect_no = n;
-    e.script_no = script;
-    e.step_no = kEffectStepStart;
-    e.owner = owner;
-    e.time_frames = 0;
-    e.param_no = 0;
-    e.param_a = e.param_b = e.param_c = e.param_d = 0.0f;
+    Effect& e = startEffect(script, owner, EffectStart{});
+    index_out = static_cast<int>(&e - effect);
     return e;
+}
+
+// The effect at a kept index, when it still runs `script` on this screen:
+// the entry may have ended and been taken by another effect since.
+Effect* keptEffect(int index, unsigned script) {
+    if (index < 0 || index >= kEffectPoolSize) return nullptr;
+    Effect& e = effect[index];
+    eng::Node* layer = Slot::getLoginBonusLayer();
+    if (!e.active_flag || e.script_no != script || !layer || e.owner != layer) return nullptr;
+    return &e;
 }
 
 }  // namespace
@@ -156,7 +180,7 @@ void LoginBonus::initLoginBonus() {
     if (eng::Label* caption = entryTextWhite(root, "Daily Bonus", 20.0f, H - 20.0f, 2, 4.0f)) {
         caption->setAnchorPoint({0.0f, 0.5f});
     }
-    entrySquare(root, "", 0.18f * W, 0.43f * H, 0.3f * W, 0.9f * H, 0, 0, 0, 128, 2);
+    entrySquare(root, kTableName, 0.18f * W, 0.43f * H, 0.3f * W, 0.9f * H, 0, 0, 0, 128, 2);
     for (int r = 0; r < kLoginPrizeRows; ++r) {
         const float y = 0.88f * H - 15.0f - 21.0f * static_cast<float>(r);
         for (int d = 0; d < 3; ++d) {
@@ -207,7 +231,7 @@ void LoginBonus::updateLoginBonus() {
         case kLoginWaitTap:
             break;
         case kLoginDraw:
-            effect[start_effect_no].step_no = kEffectStepEnd;
+            if (Effect* prompt = keptEffect(start_effect_no, kEffectStartPrompt)) prompt->step_no = kEffectStepEnd;
             judgeOutput();
             bonus_status = kLoginSpin1;
             break;
@@ -269,6 +293,8 @@ void LoginBonus::updateLoginBonus() {
         case kLoginStop3:
             setSpriteDisp(root, "id_stop_eff1", true);
             entrySquare(root, "", center_pos_x, center_pos_y, display_size_w, display_size_h, 0, 0, 0, 128, 10);
+            entrySquare(root, "", kBandX * display_size_w, center_pos_y + kBandDy, kBandWidth * display_size_w,
+                        kBandHeight, 0, 0, 0, kBandOpacity, 10);
             sound.onSE(kSeRingStop, false);
             dice_no = 0;
             bonus_status = kLoginResult;
@@ -287,17 +313,26 @@ void LoginBonus::stepResult() {
     if (dice_no <= 2 && bonus_count % kDicePitch == 0) {
         Effect& die = startEffect(kEffectResultDie, root, dice_effect_no[dice_no]);
         die.z_order = 11;
-        die.pos_x = (0.2f + 0.05f * static_cast<float>(dice_no)) * W;
+        die.pos_x = (kDiceX + kDicePitchX * static_cast<float>(dice_no)) * W;
         die.pos_y = cy;
         die.param_no = roulette_result[dice_no];
         ++dice_no;
     }
-    if (bonus_count == kEqualsAt) entryTextWhite(root, "=", 0.4f * W, cy, 11, 3.0f);
+    if (bonus_count == kEqualsAt) entryTextWhite(root, "=", kEqualsX * W, cy, 11, 3.0f);
     if (bonus_count == kPrizeAt) {
         sound.onSE(kSePrize, false);
-        if (eng::Label* prize = entryTextNumber(root, convertNumber(bonus_coin), 0.47f * W, cy, 11, 2.0f)) {
+        if (eng::Label* prize = entryTextNumber(root, convertNumber(bonus_coin), kPrizeX * W, cy, 11, 2.0f)) {
             prize->setAnchorPoint({0.0f, 0.5f});
             prize->setName("id_bonus_coin");
+        }
+        // The prize is there: say what the next tap does.
+        if (eng::Label* collect = entryTextWhite(root, kCollectText, kBandX * W, cy + kCollectDy, 11, kCollectScale)) {
+            collect->setName(kCollectName);
+            constexpr float kBreath = kCollectBreathFrames / 60.0f;
+            std::vector<std::unique_ptr<eng::Action>> breath;
+            breath.push_back(eng::fadeTo(kBreath, kCollectDim));
+            breath.push_back(eng::fadeTo(kBreath, 255));
+            collect->runAction(eng::repeatForever(eng::sequence(std::move(breath))));
         }
     }
     if (bonus_count < kResultCountMax) ++bonus_count;
@@ -305,20 +340,14 @@ void LoginBonus::stepResult() {
 
 void LoginBonus::pushBtn() {
     if (bonus_status == kLoginWaitTap) {
-        const int n = getObjectNo();
-        ObjectItem& o = obj[n];
-        o.active_flag = true;
-        o.script_no = kObjectGlow;
-        o.owner = Slot::getLoginBonusLayer();
+        ObjectItem& o = startObject(kObjectGlow, Slot::getLoginBonusLayer());
         o.pos_x = roulette_x;
         o.pos_y = roulette_y;
-        o.step_no = 0;
-        o.frame_count = 0;
         o.time_frames = 0;
         o.param_no = 0;
         o.value = 0;
         o.param_a = o.param_b = o.param_c = o.param_d = 0.0f;
-        glow_object_no = n;
+        glow_object_no = static_cast<int>(&o - obj);
         sound.onSE(kSeTap, false);
         bonus_status = kLoginDraw;
         return;
@@ -326,7 +355,9 @@ void LoginBonus::pushBtn() {
     if (bonus_status != kLoginResult || close_flag) return;
     close_flag = true;
     sound.onSE(kSeTap, false);
-    for (int i = 0; i < dice_no; ++i) effect[dice_effect_no[i]].step_no = kEffectStepEnd;
+    for (int i = 0; i < dice_no; ++i) {
+        if (Effect* die = keptEffect(dice_effect_no[i], kEffectResultDie)) die->step_no = kEffectStepEnd;
+    }
     // The glow ends now, while its owner node is still there (the screen
     // closes 29 frames later).
     if (glow_object_no >= 0) {

@@ -313,17 +313,11 @@ void UILayer::findNodes() {
 }
 
 void UILayer::startExpMeter() {
-    const int n = getObjectNo();
-    exp_object_no = n;
-    ObjectItem& o = obj[n];
-    o.active_flag = true;
-    o.script_no = kExpMeterScript;
-    o.owner = personal_node;
+    ObjectItem& o = startObject(kExpMeterScript, personal_node);
+    exp_object_no = static_cast<int>(&o - obj);
     o.pos_x = 40 * view_ajust_w;
     o.pos_y = -16;
-    o.frame_count = 0;
     o.time_frames = 0;
-    o.step_no = 0;
     o.param_no = 0;
     o.param_c = 0;
     o.param_d = 0;
@@ -332,15 +326,20 @@ void UILayer::startExpMeter() {
     o.param_b = static_cast<float>(userdata.experience);
 }
 
+ObjectItem* UILayer::expMeter() const {
+    if (exp_object_no < 0 || exp_object_no >= kObjectPoolSize) return nullptr;
+    ObjectItem& o = obj[exp_object_no];
+    // The entry may have been dropped and taken by another script since.
+    if (!o.active_flag || o.script_no != kExpMeterScript || !o.owner || o.owner != personal_node) return nullptr;
+    return &o;
+}
+
 void UILayer::endExpMeter() {
     // The meter's nodes go with the panel; the entry must not outlive them,
     // or it would draw into a removed node and hold a pool entry for ever.
-    if (exp_object_no >= 0 && exp_object_no < kObjectPoolSize) {
-        ObjectItem& o = obj[exp_object_no];
-        if (o.active_flag && o.script_no == kExpMeterScript) {
-            o.active_flag = false;
-            o.owner = nullptr;
-        }
+    if (ObjectItem* o = expMeter()) {
+        o->active_flag = false;
+        o->owner = nullptr;
     }
     exp_object_no = -1;
 }
@@ -422,8 +421,8 @@ void UILayer::dispTitleName() {
 }
 
 void UILayer::updateGameLevel() {
-    if (exp_object_no >= 0 && exp_object_no < kObjectPoolSize) {
-        ObjectItem& o = obj[exp_object_no];
+    if (ObjectItem* meter = expMeter()) {
+        ObjectItem& o = *meter;
         o.value = std::clamp(userdata.level, 0, kTopLevelRow);
         o.param_a = o.param_b;
         o.param_b = static_cast<float>(userdata.experience);

@@ -24,6 +24,7 @@
 namespace eng {
 class Node;
 }
+class ObjectItem;
 
 class UILayer {
 public:
@@ -97,6 +98,8 @@ private:
     void showTags();
     void startExpMeter();
     void endExpMeter();
+    // The meter's entry while it still runs the meter in this panel; null otherwise.
+    ObjectItem* expMeter() const;
 };
 
 extern UILayer uilayer;

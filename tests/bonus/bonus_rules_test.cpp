@@ -320,11 +320,11 @@ TEST(Jackpot2Rules, AWholeGameInTheGamesDrawOrder) {
 
 // --- bonus game 3 -----------------------------------------------------------------------
 
-TEST(Jackpot3Rules, CoinCatchCreditsAndShowsTheSameValue) {
+TEST(Jackpot3Rules, CoinCatchCreditsItsValueAndShowsItsPicture) {
     struct Case { int kind; int64_t get_coin; int64_t value; int pic; };
     const Case cases[] = {
         {1, 0, 50, 4}, {2, 0, 70, 6}, {3, 0, 90, 8}, {4, 0, 100, 9}, {5, 0, 200, 10},
-        {0, 0, 0, kNoNumberPic}, {0, 49, 0, kNoNumberPic},  // the plaque takes nothing under 50
+        {0, 0, 0, kNumberPicMinus50}, {0, 49, 0, kNumberPicMinus50},  // under 50 it takes nothing, shows its mark
         {0, 50, -50, kNumberPicMinus50}, {0, 1'000, -50, kNumberPicMinus50},
         {6, 100, 0, kNoNumberPic}, {-1, 100, 0, kNoNumberPic}, {20, 100, 0, kNoNumberPic},
     };

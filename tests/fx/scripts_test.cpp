@@ -1,15 +1,19 @@
 // The effect and object scripts: representative scripts frame by frame, the
 // lifetime of every script from a plain start, and the mends of the pools'
 // rules (pictures past a list, steering, fixed names, a full pool).
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bonus/jackpot1_rules.h"
+#include "engine/audio.h"
 #include "engine/label.h"
 #include "fx_world.h"
 #include "reels/win_lamp.h"
 #include "rules/game_tables.h"
+#include "rules/sound.h"
 #include "rules/user_data.h"
 
 namespace {
@@ -556,6 +560,82 @@ TEST_F(Scripts, LineRunnerOnALineThatDoesNotExistEndsAtOnce) {
 
 // Machine 2's free-game cycle ends its wild bubbles by sending them to their
 // burst step, not to 99: they must end from there with their nodes.
+// Object 30's volleys: six or eight items and one SE 38 each, once per
+// volley, whatever the entry's hold flag held before.
+TEST_F(Scripts, ThrownItemsComeInSingleVolleys) {
+    struct Row {
+        float b, c, d;  // the production values
+        int items, volleys;
+    };
+    const Row rows[] = {
+        {2, 0, 0, 6, 1},   // frame 0 only
+        {2, 1, 0, 12, 2},  // and frame 50
+        {2, 1, 1, 18, 3},  // and frame 100 by d
+        {5, 0, 0, 12, 2},  // a big value throws at 50 by itself
+        {5, 1, 0, 18, 3},  // and at 100 by c
+        {5, 0, 1, 20, 3},  // and the eight-item volley 70 before the end
+        {5, 1, 1, 26, 4},
+    };
+    userdata.sound_enable = true;
+    for (const Row& row : rows) {
+        for (float held : {0.0f, 1.0f}) {
+            SCOPED_TRACE("b " + std::to_string(row.b) + " c " + std::to_string(row.c) + " d " +
+                         std::to_string(row.d) + (held != 0.0f ? ", hold flag left set" : ""));
+            machine->removeAllChildren();
+            resetGame();
+            userdata.sound_enable = true;
+            eng::Audio::instance().clearEvents();
+            slot_type_id = 1;
+            obj[0].work_x = held;
+            ObjectItem& o = startObject(kObjThrownItems, machine);
+            o.time_frames = 420;
+            o.value = 1;
+            o.param_a = 120;
+            o.param_b = row.b;
+            o.param_c = row.c;
+            o.param_d = row.d;
+            int items = 0;
+            for (int f = 0; f < 500 && o.active_flag; ++f) {
+                frame();
+                for (const Effect& e : effect) {
+                    // A new item has run its first step only: still on the ground.
+                    if (e.active_flag && e.script_no == kEffThrownItem && e.pos_y == 0.0f) ++items;
+                }
+            }
+            EXPECT_FALSE(o.active_flag) << "still throwing after 500 frames";
+            int se = 0;
+            for (const auto& ev : eng::Audio::instance().events()) {
+                se += ev.kind == eng::Audio::Event::PlayEffect && ev.path == se_name_list[38] ? 1 : 0;
+            }
+            EXPECT_EQ(items, row.items) << "items thrown";
+            EXPECT_EQ(se, row.volleys) << "SE 38 plays";
+        }
+    }
+}
+
+// Object 29's falling paper starts over the screen, from edge to edge.
+TEST_F(Scripts, FallingPaperStartsAcrossTheScreenAndNeverBesideIt) {
+    ObjectItem& o = startObject(kObjFallingPaper, machine);
+    o.time_frames = 2000;
+    float lowest = display_size_w, highest = 0.0f;
+    int pieces = 0;
+    for (int f = 0; f < 2000 && o.active_flag; ++f) {
+        frame();
+        for (const Effect& e : effect) {
+            // A new piece has run its first step only: still at the top.
+            if (!e.active_flag || e.script_no != kEffFallingPaper || e.pos_y != display_size_h + 20.0f) continue;
+            ++pieces;
+            lowest = std::min(lowest, e.pos_x);
+            highest = std::max(highest, e.pos_x);
+            ASSERT_GE(e.pos_x, 0.0f) << "a piece starts left of the screen, frame " << f;
+            ASSERT_LE(e.pos_x, display_size_w) << "a piece starts right of the screen, frame " << f;
+        }
+    }
+    EXPECT_GT(pieces, 300);
+    EXPECT_LT(lowest, 0.05f * display_size_w) << "nothing falls at the left edge";
+    EXPECT_GT(highest, 0.95f * display_size_w) << "nothing falls at the right edge";
+}
+
 TEST_F(Scripts, WildBubblesBurstOnTheFreeGameCommandAndLeaveNothing) {
     struct Case {
         const char* when;
@@ -624,40 +704,43 @@ TEST_F(Scripts, EveryEffectScriptEndsAndTakesItsNodesOrWaitsForItsCommand) {
     }
 }
 
+// A plain start of every object script.
+struct ObjectRow {
+    unsigned script;
+    int time_frames;
+    unsigned param_no;
+    int value;
+    float a, b, c, d;
+    bool waits;
+};
+const ObjectRow kObjectRows[] = {
+    {kObjBigWinPlate, 230, 0, 0, 0, 0, 0, 0, false},     {kObjBigWinPlate, 590, 2, 0, 0, 0, 0, 0, false},
+    {kObjLanterns, 0, 0, 0, 0, 0, 0, 0, true},           {kObjAnnouncement, 120, 4, 0, 0, 0, 0, 0, false},
+    {kObjGateKanzashi, 60, 0, 0, 0, 0, 0, 0, true},      {kObjPayoutPlate, 410, 0, 5000, 2, 4, 0, 0, false},
+    {kObjCellLightFrame, 20, 3, 0, 0, 0, 0, 0, false},   {kObjLineRunner, 60, 7, 0, 0, 0, 0, 0, false},
+    {kObjRainbow, 0, 2, 0, 0, 0, 0, 0, false},
+    {kObjSpotlight, 30, 2, 0, 0, 0, 0, 0, false},        {kObjZoneRolls, 60, 0, 0, 0, 0, 0, 0, false},
+    {kObjFlowerBurst, 270, 0, 0, 0, 0, 0, 0, false},     {kObjMediumPlate, 180, 0, 3000, 0, -500, -345, 0, false},
+    {kObjCoinCountUp, 0, 0, 50, 10, 0, 3, 60, false},    {kObjExperienceMeter, 0, 0, 0, 0, 5, 0, 0, true},
+    {kObjBigWinNumber, 230, 0, 9000, 0, 0, 60, 110, false},
+    {kObjFreeGameCounter, 90, 0, 10, 3, 0, 0, 0, false},
+    {kObjCellPattern1, 4, 0, 100, 200, 60, 40, 0, false}, {kObjCellPattern2, 3, 0, 100, 200, 60, 40, 0, false},
+    {kObjProductionKanzashi, 150, 15, 60, 160, 0, 0, 0, false},
+    {kObjGateNangoku, 60, 0, 0, 0, 0, 0, 0, true},       {kObjReachLights, 30, 1, 0, 0, 0, 0, 0, false},
+    {kObjGateSengoku, 60, 0, 0, 0, 0, 0, 0, true},
+    {kObjFallingPaper, 100, 0, 0, 0, 0, 0, 0, false},    {kObjThrownItems, 300, 0, 2, 120, 5, 1, 1, false},
+    {kObjProductionPlain, 150, 15, 60, 160, 0, 0, 0, false},
+    {kObjFishSchool, 90, 0, 0, 0, 0, 0, 0, false},       {kObjReelWaiting, 0, 0, 0, 0, 0, 0, 0, false},
+    {kObjCard, 180, 0, 0, 1, 2, 0, 3, true},             {kObjReelRings, 45, 0, 0, 0, 1, 0, 0, false},
+    {kObjProductionNangoku, 150, 15, 60, 160, 0, 0, 0, false},
+    {kObjProductionSengoku, 150, 15, 60, 160, 0, 0, 0, false},
+    {kObjHeldReelFire, 45, 0, 10, 2, 0, 0, 0, true},     {kObjStockIcons, 0, 0, 0, 0, 0, 0, 0, true},
+    {kObjCellSparks, 0, 0, 0, 0, 0, 0, 0, false},
+};
+
+
 TEST_F(Scripts, EveryObjectScriptEndsAndTakesItsNodesOrWaitsForItsCommand) {
-    struct Row {
-        unsigned script;
-        int time_frames;
-        unsigned param_no;
-        int value;
-        float a, b, c, d;
-        bool waits;
-    };
-    const Row rows[] = {
-        {kObjBigWinPlate, 230, 0, 0, 0, 0, 0, 0, false},     {kObjBigWinPlate, 590, 2, 0, 0, 0, 0, 0, false},
-        {kObjLanterns, 0, 0, 0, 0, 0, 0, 0, true},           {kObjAnnouncement, 120, 4, 0, 0, 0, 0, 0, false},
-        {kObjGateKanzashi, 60, 0, 0, 0, 0, 0, 0, true},      {kObjPayoutPlate, 410, 0, 5000, 2, 4, 0, 0, false},
-        {kObjCellLightFrame, 20, 3, 0, 0, 0, 0, 0, false},   {kObjLineRunner, 60, 7, 0, 0, 0, 0, 0, false},
-        {kObjRainbow, 0, 2, 0, 0, 0, 0, 0, false},
-        {kObjSpotlight, 30, 2, 0, 0, 0, 0, 0, false},        {kObjZoneRolls, 60, 0, 0, 0, 0, 0, 0, false},
-        {kObjFlowerBurst, 270, 0, 0, 0, 0, 0, 0, false},     {kObjMediumPlate, 180, 0, 3000, 0, -500, -345, 0, false},
-        {kObjCoinCountUp, 0, 0, 50, 10, 0, 3, 60, false},    {kObjExperienceMeter, 0, 0, 0, 0, 5, 0, 0, true},
-        {kObjBigWinNumber, 230, 0, 9000, 0, 0, 60, 110, false},
-        {kObjFreeGameCounter, 90, 0, 10, 3, 0, 0, 0, false},
-        {kObjCellPattern1, 4, 0, 100, 200, 60, 40, 0, false}, {kObjCellPattern2, 3, 0, 100, 200, 60, 40, 0, false},
-        {kObjProductionKanzashi, 150, 15, 60, 160, 0, 0, 0, false},
-        {kObjGateNangoku, 60, 0, 0, 0, 0, 0, 0, true},       {kObjReachLights, 30, 1, 0, 0, 0, 0, 0, false},
-        {kObjGateSengoku, 60, 0, 0, 0, 0, 0, 0, true},
-        {kObjFallingPaper, 100, 0, 0, 0, 0, 0, 0, false},    {kObjThrownItems, 300, 0, 2, 120, 5, 1, 1, false},
-        {kObjProductionPlain, 150, 15, 60, 160, 0, 0, 0, false},
-        {kObjFishSchool, 90, 0, 0, 0, 0, 0, 0, false},       {kObjReelWaiting, 0, 0, 0, 0, 0, 0, 0, false},
-        {kObjCard, 180, 0, 0, 1, 2, 0, 3, true},             {kObjReelRings, 45, 0, 0, 0, 1, 0, 0, false},
-        {kObjProductionNangoku, 150, 15, 60, 160, 0, 0, 0, false},
-        {kObjProductionSengoku, 150, 15, 60, 160, 0, 0, 0, false},
-        {kObjHeldReelFire, 45, 0, 10, 2, 0, 0, 0, true},     {kObjStockIcons, 0, 0, 0, 0, 0, 0, 0, true},
-        {kObjCellSparks, 0, 0, 0, 0, 0, 0, 0, false},
-    };
-    for (const Row& row : rows) {
+    for (const ObjectRow& row : kObjectRows) {
         SCOPED_TRACE("object script " + std::to_string(row.script));
         machine->removeAllChildren();
         resetGame();
@@ -681,6 +764,120 @@ TEST_F(Scripts, EveryObjectScriptEndsAndTakesItsNodesOrWaitsForItsCommand) {
         }
         ASSERT_GT(drain(1500), 0) << "never ended";
         EXPECT_EQ(machine->getChildrenCount(), 0u) << "left nodes behind";
+    }
+}
+
+// --- start values: step 0 sets what the later steps push -----------------------------
+
+// Every node under `root`, depth first: name, picture, place and look, so two
+// runs can be compared node by node.
+std::vector<std::string> lookOf(eng::Node* root) {
+    std::vector<std::string> out;
+    for (eng::Node* n : root->getChildren()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(n);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s [%s] at (%.2f, %.2f) scale %.3f/%.3f rot %.2f opacity %d %s",
+                      n->getName().c_str(), sprite ? sprite->getPictureName().c_str() : "-", n->getPositionX(),
+                      n->getPositionY(), n->getScaleX(), n->getScaleY(), n->getRotation(), n->getOpacity(),
+                      n->isVisible() ? "shown" : "hidden");
+        out.emplace_back(line);
+        for (std::string& inner : lookOf(n)) out.push_back("  " + inner);
+    }
+    return out;
+}
+
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] != b[i]) return "clean entry: " + a[i] + "\nused entry:  " + b[i];
+    }
+    if (a.size() != b.size()) return "clean entry has " + std::to_string(a.size()) + " nodes, used entry " +
+                                      std::to_string(b.size());
+    return {};
+}
+
+// A script runs the same whatever the entry's last script left in its work
+// fields: frames 1..12 of a start on a fresh entry and on one that held
+// other values look alike node for node.
+constexpr int kFramesCompared = 60;
+
+TEST_F(Scripts, EveryEffectScriptStartsFromItsOwnValues) {
+    const EffectStart plain{.x = 240, .y = 160, .time_frames = 40, .z = 5, .param_no = 1, .a = 1, .b = 3, .c = 1};
+    for (unsigned s = 1; s < kEffectScriptCount; ++s) {
+        EffectStart start = plain;
+        if (s == kEffScreenFade || s == kEffQuickFade) start.a = 480, start.b = 320, start.c = 255;
+        if (s == kEffWhiteFlash) start.param_no = 255;
+        if (s == kEffFullFade) start.param_no = 5, start.a = 200;
+        std::vector<std::vector<std::string>> runs[2];
+        for (int used = 0; used < 2; ++used) {
+            machine->removeAllChildren();
+            resetGame();
+            setRandomSeed(3);
+            if (used) {
+                Effect& last = effect[0];
+                last.scale = 7.0f;
+                last.rotation = -20.0f;
+                last.alpha = 31.0f;
+                last.speed_x = 13.0f;
+                last.speed_y = -9.0f;
+            }
+            Effect& e = startEffect(s, machine, start);
+            ASSERT_EQ(&e, &effect[0]);
+            for (int f = 0; f < kFramesCompared; ++f) {
+                frame();
+                runs[used].push_back(lookOf(machine));
+            }
+            e.step_no = kEffectStepEnd;
+            drain(1200);
+        }
+        for (size_t f = 0; f < runs[0].size(); ++f) {
+            const std::string diff = firstDifference(runs[0][f], runs[1][f]);
+            EXPECT_EQ(diff, "") << "effect script " << s << ", frame " << f + 1;
+            if (!diff.empty()) break;
+        }
+    }
+}
+
+// The same for the object scripts, with the work fields of the last script
+// left in the entry.
+TEST_F(Scripts, EveryObjectScriptStartsFromItsOwnValues) {
+    for (const ObjectRow& row : kObjectRows) {
+        std::vector<std::vector<std::string>> runs[2];
+        for (int used = 0; used < 2; ++used) {
+            machine->removeAllChildren();
+            resetGame();
+            setRandomSeed(5);
+            slot_type_id = 2;
+            if (used) {
+                ObjectItem& last = obj[0];
+                last.scale = 7.0f;
+                last.rotation = -20.0f;
+                last.alpha = 31.0f;
+                last.work_x = 1.0f;
+                last.work_y = -9.0f;
+            }
+            ObjectItem& o = startObject(row.script, machine);
+            ASSERT_EQ(&o, &obj[0]);
+            o.pos_x = 240;
+            o.pos_y = 120;
+            o.time_frames = row.time_frames;
+            o.param_no = row.param_no;
+            o.value = row.value;
+            o.param_a = row.a;
+            o.param_b = row.b;
+            o.param_c = row.c;
+            o.param_d = row.d;
+            for (int f = 0; f < kFramesCompared; ++f) {
+                frame();
+                runs[used].push_back(lookOf(machine));
+            }
+            o.step_no = kObjectStepEnd;
+            drain(1500);
+        }
+        for (size_t f = 0; f < runs[0].size(); ++f) {
+            const std::string diff = firstDifference(runs[0][f], runs[1][f]);
+            EXPECT_EQ(diff, "") << "object script " << row.script << ", frame " << f + 1;
+            if (!diff.empty()) break;
+        }
     }
 }
 

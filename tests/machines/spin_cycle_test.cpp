@@ -11,6 +11,9 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 #include "app/globals.h"
@@ -19,6 +22,8 @@
 #include "engine/label.h"
 #include "engine/node.h"
 #include "engine/store.h"
+#include "engine/sprite.h"
+#include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
@@ -131,6 +136,23 @@ protected:
         const long long v = readStoreInt(save_dir + "/store.db", key, found);
         EXPECT_TRUE(found) << key;
         return v;
+    }
+    // The lettering pictures the announcement showed on the machine layer until
+    // `until` held (the "GET!" word that comes with each is left out).
+    std::set<std::string> announcedLetterings(const std::function<bool()>& until, int limit) {
+        std::set<std::string> seen;
+        stepUntil([&] {
+            if (eng::Node* layer = Slot::getSlotLayer()) {
+                for (eng::Node* n : layer->getChildren()) {
+                    auto* sprite = dynamic_cast<eng::Sprite*>(n);
+                    if (!sprite) continue;
+                    const std::string& pic = sprite->getPictureName();
+                    if (pic.rfind("get", 0) == 0 && pic.rfind("get4_", 0) != 0) seen.insert(pic);
+                }
+            }
+            return until();
+        }, limit);
+        return seen;
     }
     long long storedCoins() { return stored("Coin1") * 1000000000LL + stored("Coin2"); }
     long long storedJackpot() { return stored("Jackpot1") * 1000000000LL + stored("Jackpot2"); }
@@ -420,6 +442,31 @@ TEST_F(FreeGames, MachineThreeKeepsEveryWildOfTheSeriesToItsLastGame) {
     EXPECT_EQ(m.free_game_num, 8) << "machine 3 gives 8 games for three symbols";
 }
 
+// Share of a node's box that lies on the screen.
+float shareOnScreen(const eng::Node* n) {
+    const eng::Rect b = n->getBoundingBox();
+    const float w = std::max(0.0f, std::min(b.x + b.width, display_size_w) - std::max(b.x, 0.0f));
+    const float h = std::max(0.0f, std::min(b.y + b.height, display_size_h) - std::max(b.y, 0.0f));
+    return b.width * b.height > 0.0f ? w * h / (b.width * b.height) : 0.0f;
+}
+
+TEST_F(FreeGames, MachineThreesStickyWildEntranceShowsOnTheScreen) {
+    enterFreeGames(3, {1, 2, kPicWild, 3, 4});
+    pressSpin();
+    // Game 2 opens with the light over the wilds kept from game 1.
+    std::map<std::string, float> last_share;  // node name -> its share on screen, last frame seen
+    ASSERT_TRUE(stepUntil([&] {
+        eng::Node* layer = Slot::getSlotLayer();
+        for (eng::Node* n : layer ? layer->getChildren() : std::vector<eng::Node*>{}) {
+            auto* sprite = dynamic_cast<eng::Sprite*>(n);
+            if (sprite && sprite->getPictureName() == "freez1_2.png") last_share[n->getName()] = shareOnScreen(n);
+        }
+        return sengokuslot.free_game_count == 3;
+    }, 6000));
+    ASSERT_EQ(last_share.size(), 2u) << "the beam and its side light";
+    for (const auto& [name, share] : last_share) EXPECT_GT(share, 0.9f) << name << " lies off the screen";
+}
+
 TEST_F(FreeGames, BonusInsideTheSeriesGoesOnByItselfAndEndsTheSeriesOnItsLastGame) {
     enterFreeGames(1, {1, kPicBonus, kPicBonus, kPicBonus, 2});
     MachineFrame& m = kanzashislot;
@@ -464,6 +511,70 @@ TEST_F(SpinCycle, BonusBackIntoTheZoneUnlocksOnlyTheSpinButton) {
     EXPECT_FALSE(uilayer.spin_lock_flag);
     EXPECT_TRUE(uilayer.bet_lock_flag) << "the zone keeps the bet it began with";
     EXPECT_EQ(sound.current_music, kMachineFrameTbl[1].music_feature);
+}
+
+// --- the trigger announcement -------------------------------------------------------------------
+
+struct AnnouncementRow {
+    const char* what;
+    Columns trigger;
+    uint32_t mode;  // the machine mode the trigger hands over to
+    const char* lettering;
+};
+
+class Announcement : public SpinCycle, public ::testing::WithParamInterface<AnnouncementRow> {};
+
+TEST_P(Announcement, LettersWhatTheTriggerStarted) {
+    const AnnouncementRow& row = GetParam();
+    openMachine(1);
+    setColumns(row.trigger);
+    pressSpin();
+    const MachineFrame& m = kanzashislot;
+    const std::set<std::string> seen = announcedLetterings([&] { return m.machine_mode == row.mode; }, 3000);
+    EXPECT_EQ(m.machine_mode, row.mode) << "the trigger never handed over";
+    EXPECT_EQ(seen, std::set<std::string>{row.lettering});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, Announcement,
+    ::testing::Values(AnnouncementRow{"FreeGames", {kPicFree, kPicFree, kPicFree, 1, 2}, kMachineFreeEnter, "get1_1.png"},
+                      AnnouncementRow{"Zone", {kPicHight, kPicHight, kPicHight, 1, 2}, kMachineZone, "get5_1.png"},
+                      AnnouncementRow{"BonusGame", {1, kPicBonus, kPicBonus, kPicBonus, 2}, kMachineBonus,
+                                      "get2_2.png"}),
+    [](const ::testing::TestParamInfo<AnnouncementRow>& info) { return std::string(info.param.what); });
+
+TEST_F(FreeGames, AZoneWonInFreeGamesIsAnnouncedAsTheZone) {
+    enterFreeGames(1, {kPicHight, kPicHight, kPicHight, 1, 2});
+    MachineFrame& m = kanzashislot;
+    pressSpin();
+    const std::set<std::string> seen =
+        announcedLetterings([&] { return hight_game_stock > 0 && activeObjects(kObjAnnouncement) == 0; }, 3000);
+    EXPECT_GT(hight_game_stock, 0) << "the zone was not stocked; state " << m.spin_state;
+    EXPECT_EQ(seen, std::set<std::string>{"get5_1.png"});
+}
+
+// The productions' falling paper and thrown items are drawn over the
+// machine's background, not hidden under it.
+TEST_F(SpinCycle, ProductionPiecesFlyInFrontOfTheBackground) {
+    openMachine(3);
+    eng::Node* layer = Slot::getSlotLayer();
+    const eng::Node* back = layer->getChildByName("id_back_image");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(startCycleObject(kObjFallingPaper, {.time_frames = 120}), nullptr);
+    ASSERT_NE(startCycleObject(kObjThrownItems, {.time_frames = 120, .value = 1, .b = 5, .c = 1, .d = 1}), nullptr);
+    int seen[2] = {};
+    for (int f = 0; f < 60; ++f) {
+        step();
+        for (const Effect& e : effect) {
+            if (!e.active_flag || (e.script_no != kEffFallingPaper && e.script_no != kEffThrownItem)) continue;
+            const eng::Node* piece = layer->getChildByName(e.sprite_name);
+            ASSERT_NE(piece, nullptr) << "effect " << e.script_no << " has no sprite";
+            ++seen[e.script_no == kEffFallingPaper ? 0 : 1];
+            ASSERT_GT(piece->getLocalZOrder(), back->getLocalZOrder()) << "effect " << e.script_no << " under the background";
+        }
+    }
+    EXPECT_GT(seen[0], 0) << "no paper fell";
+    EXPECT_GT(seen[1], 0) << "nothing was thrown";
 }
 
 // --- the zone -----------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cmath>
 #include <string>
 
 #include "app/globals.h"
@@ -16,6 +17,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "fx/effect.h"
 #include "fx/object_item.h"
 #include "rules/game_clock.h"
 #include "rules/game_tables.h"
@@ -372,6 +374,105 @@ TEST_F(Menus, LoginRouletteCreditsAndSavesItsPrizeWhenDrawn) {
     EXPECT_FALSE(sawMode(kModeLoginStart));
 }
 
+// Entries last used at quick pace (four script steps a frame) are free
+// again; the screens' own scripts started in them run one step a frame.
+void leaveQuickPaceInFreeEntries() {
+    for (Effect& e : effect) {
+        if (!e.active_flag) e.steps = 4;
+    }
+    for (ObjectItem& o : obj) {
+        if (!o.active_flag) o.steps = 4;
+    }
+}
+
+TEST_F(Menus, LoginScriptsAndTheMeterRunAtNormalPaceInEntriesLastUsedQuick) {
+    launch(onTheDay(11));
+    steps(5);
+    leaveQuickPaceInFreeEntries();
+    session.tap(10, 10);
+    ASSERT_TRUE(stepUntilMode(kModeLogin, 400));
+    steps(2);
+    // The prompt swings 2 degrees a frame.
+    const Effect& prompt = effect[loginbonus.start_effect_no];
+    ASSERT_TRUE(prompt.active_flag);
+    ASSERT_EQ(prompt.script_no, 64u);
+    eng::Node* home = Slot::getLoginBonusLayer()->getChildByName(prompt.sprite_name);
+    ASSERT_NE(home, nullptr);
+    const float before = home->getChildByName("text")->getRotation();
+    step();
+    EXPECT_FLOAT_EQ(std::fabs(home->getChildByName("text")->getRotation() - before), 2.0f) << "degrees a frame";
+
+    // The glow brightens 30 a frame from the frame after the tap's.
+    leaveQuickPaceInFreeEntries();
+    session.tap(center_pos_x, center_pos_y);
+    eng::Node* login = Slot::getLoginBonusLayer();
+    for (int opacity : {0, 30, 60, 90}) {
+        step();
+        eng::Node* glow = login->getChildByName("id_roulette_eff1");
+        ASSERT_NE(glow, nullptr);
+        EXPECT_EQ(static_cast<int>(glow->getOpacity()), opacity) << "glow opacity";
+    }
+    ASSERT_TRUE(stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, 400));
+    session.tap(center_pos_x, center_pos_y);
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+
+    // The HUD's meter fills over its 60 frames.
+    leaveQuickPaceInFreeEntries();
+    ASSERT_TRUE(openMachineFromLobby(1));
+    ASSERT_GE(uilayer.exp_object_no, 0);
+    const ObjectItem& meter = obj[uilayer.exp_object_no];
+    ASSERT_EQ(meter.script_no, static_cast<unsigned>(kObjExperienceMeter));
+    ASSERT_TRUE(stepUntil([&] { return meter.step_no == 1; }, 200)) << "the meter never rests";
+    userdata.experience += 3;
+    uilayer.updateGameLevel();
+    int fill = 0;
+    step();
+    while (meter.step_no == 2 && fill < 200) {
+        ++fill;
+        step();
+    }
+    EXPECT_EQ(fill, 61) << "frames in the meter's fill: its 60, then the one that rests it";
+}
+
+bool overlaps(const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Once the prize shows the screen says a tap collects it, and the result
+// dice land beside the prize table, never on it.
+TEST_F(Menus, LoginResultSaysTapToCollectWithItsPrizeAndKeepsItsDiceOffTheTable) {
+    launch(onTheDay(11));
+    steps(5);
+    session.tap(10, 10);
+    ASSERT_TRUE(stepUntilMode(kModeLogin, 400));
+    steps(3);
+    session.tap(center_pos_x, center_pos_y);
+    ASSERT_TRUE(stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, 400));
+    eng::Node* root = Slot::getLoginBonusLayer();
+    int frames = 0;
+    while (!root->getChildByName("id_bonus_coin")) {
+        ASSERT_EQ(root->getChildByName("id_tap_collect"), nullptr) << "asks for the tap before the prize shows";
+        ASSERT_LT(++frames, 200) << "the prize never shows";
+        step();
+    }
+    const auto* collect = dynamic_cast<const eng::Label*>(root->getChildByName("id_tap_collect"));
+    ASSERT_NE(collect, nullptr) << "the prize shows without saying what to do";
+    EXPECT_EQ(collect->getString(), "TAP TO COLLECT");
+    steps(40);  // the dice have grown to their size
+    const eng::Node* table = root->getChildByName("id_prize_table");
+    ASSERT_NE(table, nullptr);
+    for (int d = 0; d < kLoginRings; ++d) {
+        const Effect& die = effect[loginbonus.dice_effect_no[d]];
+        ASSERT_EQ(die.script_no, 65u);
+        const eng::Node* sprite = root->getChildByName(die.sprite_name);
+        ASSERT_NE(sprite, nullptr) << "die " << d;
+        EXPECT_FALSE(overlaps(sprite->getBoundingBox(), table->getBoundingBox()))
+            << "die " << d << " at x " << sprite->getPositionX() << " lies on the prize table";
+    }
+    session.tap(center_pos_x, center_pos_y);
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
+}
+
 TEST_F(Menus, LoginRouletteDrawIsTheSeedsAndRingsStopInOrder) {
     int results[2][3] = {};
     for (int run = 0; run < 2; ++run) {
@@ -427,6 +528,12 @@ protected:
         ASSERT_TRUE(stepUntilMode(kModeShop, 5));
     }
     long frameNow() const { return session.frame(); }
+    // The HUD's "+N" of a purchase; empty when none shows.
+    static std::string addedCoinsShown() {
+        const auto* label =
+            dynamic_cast<const eng::Label*>(findChildPath(Slot::getSlotScene(), "id_ui_layer/id_shop_added"));
+        return label && label->isVisible() && label->getOpacity() > 0 ? label->getString() : "";
+    }
     FakePurchaseService* service = nullptr;
 };
 
@@ -495,6 +602,8 @@ TEST_P(ShopSuccess, CreditsTheNamedPackOnceAndSavesAtOnce) {
     EXPECT_EQ(mode(), kModeMachine1) << "the shop closes after a success";
     EXPECT_EQ(userdata.coins, coins + c.coins) << "the repeated event credited again";
     EXPECT_TRUE(logHas("credited already"));
+    EXPECT_EQ(addedCoinsShown(), "+" + convertNumber(static_cast<uint32_t>(c.coins)))
+        << "the coins the purchase added, over the machine";
 }
 
 INSTANTIATE_TEST_SUITE_P(TenNames, ShopSuccess,
@@ -550,6 +659,10 @@ TEST_F(Shop, SuccessAfterTheShopClosedIsStillCreditedByItsName) {
         findChildPath(Slot::getSlotScene(), "id_ui_layer/id_display_win/id_display_coin"));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getString(), convertNumber(coins + 225000)) << "the HUD shows the credit";
+    EXPECT_EQ(addedCoinsShown(), "+225,000") << "and what it added";
+    steps(160);
+    EXPECT_EQ(addedCoinsShown(), "") << "the sign of the purchase goes after its show";
+    EXPECT_EQ(findChildPath(Slot::getSlotScene(), "id_ui_layer/id_shop_added"), nullptr) << "and takes its node";
 }
 
 // --- the local sandbox store, through the game ------------------------------------------------------
