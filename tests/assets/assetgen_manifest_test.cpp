@@ -23,7 +23,7 @@ TEST(AssetgenManifest, ReadsRecordsAndOptions) {
         "link ld/tex.pvr.ccz a/tex.pvr.ccz\n"
         "font fonts/x.fnt color=ffffff outline=000000 size=30\n"
         "copy fonts/arial.ttf regular\n"
-        "sound sound/SE/se1.ogg thump 7\n";
+        "sound sound/SE/se1.ogg wood 7\n";
     Manifest m;
     std::string error;
     ASSERT_TRUE(parseManifest(text, "m.txt", m, error)) << error;
@@ -56,7 +56,7 @@ TEST(AssetgenManifest, ReadsRecordsAndOptions) {
     ASSERT_EQ(1u, m.copies.size());
     EXPECT_FALSE(m.copies[0].bold);
     ASSERT_EQ(1u, m.sounds.size());
-    EXPECT_EQ(SoundKind::Thump, m.sounds[0].kind);
+    EXPECT_EQ(SoundKind::Wood, m.sounds[0].kind);
     EXPECT_EQ(7, m.sounds[0].variant);
 }
 
@@ -130,8 +130,8 @@ TEST(AssetgenManifest, BadRecordsNameTheLineAndTheReason) {
         {"font f.txt color=ffffff\n", 1, "must end in .fnt"},
         {"font f.fnt color=ffffff size=2\n", 1, "size must be"},
         {"sound s.ogg bell 1\n", 1, "sound kind"},
-        {"sound s.wav blip 1\n", 1, "must end in .ogg"},
-        {"sound s.ogg blip -1\n", 1, "variant"},
+        {"sound s.wav click 1\n", 1, "must end in .ogg"},
+        {"sound s.ogg click -1\n", 1, "variant"},
         {"copy c.ttf italic\n", 1, "regular|bold"},
         {"link a.pvr.ccz /abs/b.pvr.ccz\n", 1, "relative"},
         {"\n\nbogus thing\n", 3, "unknown record 'bogus'"},
