@@ -31,7 +31,7 @@ constexpr float kTwoPi = 6.28318531f;
 constexpr float kMusicQuality = 0.0f;    // about 40 kbit/s mono: plenty for a phone speaker
 constexpr float kEffectQuality = 0.1f;   // short clips: a little more for crisp attacks
 constexpr float kTargetDb = -18.0f;      // loudness of every clip's active part (dBFS)
-constexpr float kCeiling = 0.8f;         // peaks before encoding; Vorbis overshoots by a dB or two
+constexpr float kCeiling = 0.72f;        // peaks before encoding; Vorbis overshoots by a dB or two
 constexpr float kDecodedCeiling = 0.89f; // -1 dBFS, what a decoder may give back at most
 constexpr double kMinPieceSeconds = 64.0;
 
@@ -74,28 +74,38 @@ struct OnePole {
     float operator()(float x) { return y += a * (x - y); }
 };
 
-// State-variable band-pass, for swept noise.
+// Band-pass for swept noise: a state-variable filter in its trapezoidal
+// form, stable at any centre and Q (the plain form blows up near Nyquist).
 struct BandPass {
-    float low = 0, band = 0;
+    float ic1 = 0, ic2 = 0;
     float operator()(float x, float hz, float q) {
-        float f = 2.0f * std::sin(kPi * std::min(hz, kRate * 0.2f) / kRate);
-        low += f * band;
-        float high = x - low - band / q;
-        band += f * high;
-        return band;
+        const float g = std::tan(kPi * std::min(hz, kRate * 0.45f) / kRate);
+        const float k = 1.0f / q;
+        const float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
+        const float v3 = x - ic2;
+        const float v1 = a1 * ic1 + a2 * v3;
+        const float v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2 * v1 - ic1;
+        ic2 = 2 * v2 - ic2;
+        return v1;
     }
 };
 
-// The mix a clip is rendered into. A looping piece wraps: a note that rings
-// past the end continues at the start.
+// The mix a clip is rendered into. A looping piece keeps a tail past its
+// end for the notes still ringing there; fold() lays that tail over the
+// start, so the loop continues without a seam.
 struct Bus {
+    static constexpr size_t kTail = 5 * kRate;  // longer than any note rings
     std::vector<float> pcm;
-    bool wrap = false;
-    Bus(size_t n, bool loops) : pcm(n, 0.0f), wrap(loops) {}
+    size_t length;
+    Bus(size_t n, bool loops) : pcm(n + (loops ? kTail : 0), 0.0f), length(n) {}
     void add(int64_t i, float v) {
-        const int64_t n = static_cast<int64_t>(pcm.size());
-        if (wrap) pcm[static_cast<size_t>(((i % n) + n) % n)] += v;
-        else if (i >= 0 && i < n) pcm[static_cast<size_t>(i)] += v;
+        if (i >= 0 && i < static_cast<int64_t>(pcm.size())) pcm[static_cast<size_t>(i)] += v;
+    }
+    std::vector<float> fold() {
+        for (size_t i = length; i < pcm.size(); ++i) pcm[(i - length) % length] += pcm[i];
+        pcm.resize(length);
+        return std::move(pcm);
     }
 };
 
@@ -281,7 +291,7 @@ constexpr DrumSpec kBongoHigh{420, 1.35f, 45, 16, 0.25f, 90, 0.25f};
 constexpr DrumSpec kBongoLow{300, 1.3f, 45, 13, 0.25f, 90, 0.3f};
 constexpr DrumSpec kLogLow{196, 1.05f, 50, 11, 0.1f, 150, 0.4f};
 constexpr DrumSpec kLogHigh{294, 1.05f, 50, 12, 0.1f, 150, 0.35f};
-constexpr DrumSpec kTsuzumi{350, 1.6f, 22, 12, 0.3f, 70, 0.35f};
+constexpr DrumSpec kTsuzumi{350, 1.3f, 30, 12, 0.3f, 70, 0.35f};
 
 // Noise hit through a band-pass: hats, shakers, snares, rim.
 void noiseHit(Bus& b, double t0, float hz, float q, float attack, float decay, float gain, uint32_t seed,
@@ -577,15 +587,15 @@ void bandBar(const Piece& p, Bus& bus, const Chord& c, int bar, Section s) {
                 if (breakdown && e % 2) continue;
                 int idx = kArp[var][e];
                 int m = (idx == 3 ? chord_midi[0] + 12 : chord_midi[idx]) - 12 + (lift && e % 4 == 3 ? 12 : 0);
-                pluck(bus, tb(e * 0.5), midiHz(static_cast<float>(m)), 0.13f, 0.45f, 0.18f, 1.4f, seed + e);
+                pluck(bus, tb(e * 0.5), midiHz(static_cast<float>(m)), 0.1f, 0.45f, 0.18f, 1.4f, seed + e);
             }
             for (int k = 0; k < 3; ++k)
-                pad(bus, t, static_cast<float>(4 * beat_s), midiHz(static_cast<float>(chord_midi[k] + (var == 2 ? 12 : 0))), 0.03f);
-            bass(bus, t, static_cast<float>(1.8 * beat_s), root, 0.22f);
-            bass(bus, tb(var == 1 ? 1.5 : 2), static_cast<float>(1.8 * beat_s), root * 1.5f, 0.16f);
+                pad(bus, t, static_cast<float>(4 * beat_s), midiHz(static_cast<float>(chord_midi[k] + (var == 2 ? 12 : 0))), 0.02f);
+            bass(bus, t, static_cast<float>(1.8 * beat_s), root, 0.16f);
+            bass(bus, tb(var == 1 ? 1.5 : 2), static_cast<float>(1.8 * beat_s), root * 1.5f, 0.12f);
             if (!drums) break;
-            drum(bus, t, kTsuzumi, 0.2f, seed);
-            drum(bus, tb(var == 2 ? 1.5 : 2.5), kTsuzumi, 0.15f, seed + 1);
+            drum(bus, t, kTsuzumi, 0.13f, seed);
+            drum(bus, tb(var == 2 ? 1.5 : 2.5), kTsuzumi, 0.1f, seed + 1);
             if (var >= 1) rim(bus, tb(3.5), 0.2f, seed + 2);
             if (var == 2) rim(bus, tb(1.5), 0.15f, seed + 5);
             if (p.busy || lift) {
@@ -615,7 +625,7 @@ void bandBar(const Piece& p, Bus& bus, const Chord& c, int bar, Section s) {
             static constexpr float kBassBeat[3][4] = {{0, 1.5f, 2, 3.5f}, {0, 0.75f, 2, 3}, {0, 1.5f, 2.5f, 3.5f}};
             static constexpr float kBassMul[4] = {1.0f, 1.0f, 1.5f, 2.0f};
             for (int k = 0; k < 4; ++k)
-                bass(bus, tb(kBassBeat[var][k]), static_cast<float>(0.9 * beat_s), root * kBassMul[k], 0.22f);
+                bass(bus, tb(kBassBeat[var][k]), static_cast<float>(0.9 * beat_s), root * kBassMul[k], 0.17f);
             if (!drums) break;
             for (int e = 0; e < 16; ++e) shaker(bus, tb(e * 0.25), e % 4 == 2 ? 0.08f : 0.04f, seed + 60 + e);
             drum(bus, t, kLogLow, 0.26f, seed + 80);
@@ -648,8 +658,8 @@ void bandBar(const Piece& p, Bus& bus, const Chord& c, int bar, Section s) {
             }
             for (int k = 0; k < 3; k += (var == 1 ? 1 : 2))
                 brass(bus, t, static_cast<float>(3.8 * beat_s), midiHz(static_cast<float>(chord_midi[k] - 12)), 0.04f, 0.3f);
-            pad(bus, t, static_cast<float>(4 * beat_s), root, 0.07f);
-            bass(bus, t, static_cast<float>(1.5 * beat_s), root, 0.22f);
+            pad(bus, t, static_cast<float>(4 * beat_s), root, 0.05f);
+            bass(bus, t, static_cast<float>(1.5 * beat_s), root, 0.16f);
             if (var == 2) bass(bus, tb(2), static_cast<float>(1.5 * beat_s), root * 1.5f, 0.16f);
             break;
         }
@@ -662,7 +672,7 @@ void bandBar(const Piece& p, Bus& bus, const Chord& c, int bar, Section s) {
                          midiHz(static_cast<float>(chord_midi[k] - 12 + (var == 2 && k == 0 ? 12 : 0))), 0.05f, 0);
             static constexpr float kWalk[3][4] = {{1.0f, 1.26f, 1.5f, 1.68f}, {1.0f, 1.5f, 2.0f, 1.5f}, {1.0f, 1.12f, 1.26f, 1.5f}};
             for (int beat = 0; beat < 4; ++beat)
-                bass(bus, tb(beat), static_cast<float>(0.9 * beat_s), root * kWalk[var][beat], 0.2f);
+                bass(bus, tb(beat), static_cast<float>(0.9 * beat_s), root * kWalk[var][beat], 0.16f);
             if (!drums) break;
             drum(bus, t, kKick, 0.3f, seed);
             drum(bus, tb(var == 1 ? 2.5 : 2), kKick, 0.26f, seed + 1);
@@ -677,7 +687,7 @@ void bandBar(const Piece& p, Bus& bus, const Chord& c, int bar, Section s) {
         case Band::Bonus: {
             // Four on the floor, octave bass on eighths, brass stabs on the off-beats.
             for (int e = 0; e < 8; ++e)
-                bass(bus, tb(e * 0.5), static_cast<float>(0.4 * beat_s), root * (e % 2 ? 2.0f : 1.0f), 0.2f);
+                bass(bus, tb(e * 0.5), static_cast<float>(0.4 * beat_s), root * (e % 2 ? 2.0f : 1.0f), 0.15f);
             static constexpr float kStab[3][3] = {{0.5f, 1.5f, 3.0f}, {0.0f, 0.75f, 2.5f}, {1.5f, 2.5f, 3.5f}};
             for (float sb : kStab[var])
                 for (int k = 0; k < 3; ++k)
@@ -705,26 +715,26 @@ void leadNote(const Piece& p, Bus& bus, const Note& n, uint32_t seed) {
     const float dur = static_cast<float>(n.len * beat_s);
     switch (p.band) {
         case Band::Koto:
-            pluck(bus, t, hz, 0.5f * n.vel, 0.75f, 0.1f, 2.2f, seed);
+            pluck(bus, t, hz, 0.8f * n.vel, 0.75f, 0.1f, 2.6f, seed);
             if (n.len >= 2.0f)  // a long note shimmers with the koto's tremolo
                 for (int k = 1; k < static_cast<int>(n.len * 2); ++k)
                     pluck(bus, t + k * beat_s * 0.5, hz, 0.2f * n.vel, 0.6f, 0.1f, 1.0f, seed + k);
             if (p.busy) pluck(bus, t, hz * 2, 0.14f * n.vel, 0.8f, 0.1f, 1.2f, seed + 99);
             break;
         case Band::Island:
-            pluck(bus, t, hz, 0.42f * n.vel, 1.0f, 0.08f, 1.3f, seed);
-            marimba(bus, t, hz, 0.22f * n.vel);
+            pluck(bus, t, hz, 0.55f * n.vel, 1.0f, 0.08f, 1.3f, seed);
+            marimba(bus, t, hz, 0.28f * n.vel);
             if (p.busy) marimba(bus, t, hz * 2, 0.1f * n.vel);
             break;
         case Band::Taiko:
-            brass(bus, t, std::max(0.12f, dur * 0.95f), hz, 0.3f * n.vel, 0.55f);
+            brass(bus, t, std::max(0.12f, dur * 0.95f), hz, 0.38f * n.vel, 0.55f);
             if (p.busy) brass(bus, t, std::max(0.12f, dur * 0.95f), hz * 2, 0.09f * n.vel, 0.4f);
             break;
         case Band::Lounge:
-            keys(bus, t, dur, hz, 0.3f * n.vel, 1.0f);
+            keys(bus, t, dur, hz, 0.4f * n.vel, 1.0f);
             break;
         case Band::Bonus:
-            brass(bus, t, std::max(0.1f, dur * 0.85f), hz, 0.26f * n.vel, 0.9f);
+            brass(bus, t, std::max(0.1f, dur * 0.85f), hz, 0.32f * n.vel, 0.9f);
             pluck(bus, t, hz * 2, 0.16f * n.vel, 0.9f, 0.1f, 0.6f, seed);
             break;
     }
@@ -747,7 +757,7 @@ std::vector<float> composePiece(const Piece& p) {
         for (int bar = 0; bar < 8; ++bar) bandBar(p, bus, (is_b ? p.b : p.a)[bar], sec * 8 + bar, s);
     }
     for (size_t i = 0; i < melody.size(); ++i) leadNote(p, bus, melody[i], p.seed * 31u + static_cast<uint32_t>(i));
-    return std::move(bus.pcm);
+    return bus.fold();
 }
 
 // The win jingle: a run up the scale, a rising arpeggio, and a held chord
@@ -774,7 +784,7 @@ std::vector<float> composeJingle() {
     drum(bus, hold, kTaiko, 0.6f, 730);
     for (int i = 0; i < 8; ++i) bell(bus, hold + 0.12 * i, midiHz(static_cast<float>(key + 24 + kRun[i % 5 + 3])), 0.12f, 1.6f);
     noiseHit(bus, hold, 6000, 0.6f, 0.005f, 2.2f, 0.25f, 740);  // the cymbal
-    return std::move(bus.pcm);
+    return bus.fold();
 }
 
 // ---- effects ---------------------------------------------------------------
@@ -817,7 +827,7 @@ std::vector<float> effect(SoundKind kind, int v) {
                 float u = static_cast<float>(i) / static_cast<float>(b.pcm.size());
                 float sweep = v == 0 ? std::sin(kPi * u) : (v == 1 ? u : 1.0f - u);
                 float hz = 350.0f + 2600.0f * sweep;
-                float env = std::pow(std::sin(kPi * std::min(1.0f, u * (v == 1 ? 1.0f : 1.1f))), 1.5f);
+                float env = std::pow(std::max(0.0f, std::sin(kPi * std::min(1.0f, u * (v == 1 ? 1.0f : 1.1f)))), 1.5f);
                 float out = bp(lp(r.bi()) + 0.5f * r.bi(), hz, 2.2f) * env;
                 if (v == 1 && r.chance(0.004f + 0.01f * u)) out += 0.8f * r.bi();
                 b.pcm[i] = out;
@@ -1163,6 +1173,11 @@ bool buildSound(const Output& out, const SoundSpec& sound, std::string& error) {
     if (pcm.empty()) {
         error = "no such piece: music " + std::to_string(sound.variant) + " (0.." +
                 std::to_string(musicPieceCount() - 1) + ")";
+        return false;
+    }
+    // An unstable filter would leave silence where the encoder met them.
+    if (std::any_of(pcm.begin(), pcm.end(), [](float x) { return !std::isfinite(x); })) {
+        error = "the synthesis went out of range (samples that are not numbers)";
         return false;
     }
     uint32_t serial = 2166136261u;  // from the name, so the bytes do not change between runs
