@@ -461,11 +461,13 @@ void phrase(const Piece& p, const Motif& m, const Chord* chords, double bar0, in
     }();
     int hi_step = lo_step;
     while (stepMidi(p, hi_step + 1) <= p.lead_high) ++hi_step;
-    int pos = m.start + shift;
+    int pos = m.start + shift, prev = -99;
     for (size_t i = 0; i < rh.size(); ++i) {
         pos += m.moves[i];
         if (vary > 0 && i > 0 && rh[i].first % 4 != 0 && r.chance(vary * 0.5f)) pos += r.chance(0.5f) ? 1 : -1;
-        pos = std::clamp(pos, lo_step, hi_step);
+        // A line that runs out of range turns back rather than sticking to its edge.
+        if (pos < lo_step) pos = std::min(hi_step, 2 * lo_step - pos);
+        if (pos > hi_step) pos = std::max(lo_step, 2 * hi_step - pos);
         const Chord& c = chords[rh[i].first / 8];
         int step = pos;
         const bool last = i + 1 == rh.size();
@@ -485,7 +487,17 @@ void phrase(const Piece& p, const Motif& m, const Chord* chords, double bar0, in
                     break;
                 }
         }
-        pos = step;
+        if (!last && step == prev && i > 0 && r.chance(0.75f)) {
+            // Few repeated notes: step to a neighbour (a chord tone on a strong beat).
+            for (int d : {pos >= (lo_step + hi_step) / 2 ? -1 : 1, pos >= (lo_step + hi_step) / 2 ? 1 : -1, 2, -2}) {
+                int t = step + d;
+                if (t < lo_step || t > hi_step) continue;
+                if (rh[i].first % 4 == 0 && !inChord(p, c, stepMidi(p, t))) continue;
+                step = t;
+                break;
+            }
+        }
+        pos = prev = step;
         float len = static_cast<float>(rh[i].second) * 0.5f;
         double beat = bar0 * 4 + rh[i].first * 0.5;
         float vel = rh[i].first % 4 == 0 ? 1.0f : 0.8f;
