@@ -67,6 +67,17 @@ float sine(float cycles) {
 
 float midiHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
+// exp(-rate * t) one sample at a time, without an exp per sample.
+struct Decay {
+    float v = 1.0f, k;
+    explicit Decay(float per_second) : k(std::exp(-per_second / kRate)) {}
+    float operator()() {
+        float r = v;
+        v *= k;
+        return r;
+    }
+};
+
 // One-pole low-pass; `a` from its cut-off.
 struct OnePole {
     float a = 1, y = 0;
@@ -77,11 +88,18 @@ struct OnePole {
 // Band-pass for swept noise: a state-variable filter in its trapezoidal
 // form, stable at any centre and Q (the plain form blows up near Nyquist).
 struct BandPass {
-    float ic1 = 0, ic2 = 0;
-    float operator()(float x, float hz, float q) {
+    float ic1 = 0, ic2 = 0, a1 = 0, a2 = 0, a3 = 0;
+    void tune(float hz, float q) {
         const float g = std::tan(kPi * std::min(hz, kRate * 0.45f) / kRate);
-        const float k = 1.0f / q;
-        const float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
+        a1 = 1.0f / (1.0f + g * (g + 1.0f / q));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+    float operator()(float x, float hz, float q) {
+        tune(hz, q);
+        return (*this)(x);
+    }
+    float operator()(float x) {
         const float v3 = x - ic2;
         const float v1 = a1 * ic1 + a2 * v3;
         const float v2 = ic2 + a2 * ic1 + a3 * v3;
@@ -189,17 +207,19 @@ void brass(Bus& b, double t0, float dur, float hz, float gain, float bright) {
     const float attack = 0.05f, release = 0.18f;
     const size_t n = static_cast<size_t>((dur + release) * kRate);
     const int64_t s0 = at(t0);
+    Decay settle(6.0f), fade(22.0f), close(3.0f);
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
-        float env = t < attack ? t / attack : (t < dur ? 0.75f + 0.25f * std::exp(-(t - attack) * 6.0f) : 0.0f);
-        if (t >= dur) env = 0.75f * std::exp(-(t - dur) * 22.0f);
+        float env = t < attack ? t / attack : (t < dur ? 0.75f + 0.25f * settle() : 0.75f * fade());
         float vib = t > 0.3f ? 0.004f * sine(5.2f * t) * std::min(1.0f, (t - 0.3f) * 2.0f) : 0.0f;
         float f = hz * (1.0f + vib);
         float v = s1(f / kRate) + s2(f * 1.003f / kRate);
-        float open = t < attack * 2 ? t / (attack * 2) : 0.6f + 0.4f * std::exp(-(t - attack * 2) * 3.0f);
-        float cut = hz * (1.2f + bright * 5.0f * open * env);
-        f1.cutoff(cut);
-        f2.cutoff(cut);
+        float open = t < attack * 2 ? t / (attack * 2) : 0.6f + 0.4f * close();
+        if (i % 16 == 0) {  // the filter moves slowly: new coefficients now and then
+            float cut = hz * (1.2f + bright * 5.0f * open * env);
+            f1.cutoff(cut);
+            f2.cutoff(cut);
+        }
         b.add(s0 + static_cast<int64_t>(i), gain * env * f2(f1(v)) * 0.5f);
     }
 }
@@ -227,10 +247,11 @@ void keys(Bus& b, double t0, float dur, float hz, float gain, float bell) {
     const float ratio = bell > 0.5f ? 3.5f : 1.0f;
     const size_t n = static_cast<size_t>((dur + 0.6f) * kRate);
     const int64_t s0 = at(t0);
+    Decay body(2.2f), bright(5.0f), release(9.0f);
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
-        float env = std::min(1.0f, t * 300.0f) * std::exp(-t * 2.2f) * (t < dur ? 1.0f : std::exp(-(t - dur) * 9.0f));
-        float index = 1.6f * std::exp(-t * 5.0f) + 0.25f;
+        float env = std::min(1.0f, t * 300.0f) * body() * (t < dur ? 1.0f : release());
+        float index = 1.6f * bright() + 0.25f;
         float m = index * sine(hz * ratio * t) / kTwoPi;
         b.add(s0 + static_cast<int64_t>(i), gain * env * sine(hz * t + m));
     }
@@ -240,10 +261,10 @@ void keys(Bus& b, double t0, float dur, float hz, float gain, float bell) {
 void marimba(Bus& b, double t0, float hz, float gain) {
     const size_t n = static_cast<size_t>(0.9f * kRate);
     const int64_t s0 = at(t0);
+    Decay d1(5.5f), d2(20.0f), d3(60.0f);
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
-        float v = sine(hz * t) * std::exp(-t * 5.5f) + 0.35f * sine(hz * 3.93f * t) * std::exp(-t * 20.0f) +
-                  0.12f * sine(hz * 9.2f * t) * std::exp(-t * 60.0f);
+        float v = sine(hz * t) * d1() + 0.35f * sine(hz * 3.93f * t) * d2() + 0.12f * sine(hz * 9.2f * t) * d3();
         b.add(s0 + static_cast<int64_t>(i), gain * std::min(1.0f, t * 900.0f) * v);
     }
 }
@@ -252,10 +273,11 @@ void marimba(Bus& b, double t0, float hz, float gain) {
 void bass(Bus& b, double t0, float dur, float hz, float gain) {
     const size_t n = static_cast<size_t>((dur + 0.08f) * kRate);
     const int64_t s0 = at(t0);
+    Decay body(1.8f), octave(4.0f), release(60.0f);
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
-        float env = std::min(1.0f, t * 200.0f) * std::exp(-t * 1.8f) * (t < dur ? 1.0f : std::exp(-(t - dur) * 60.0f));
-        float v = sine(hz * t) + 0.3f * sine(2 * hz * t) * std::exp(-t * 4.0f);
+        float env = std::min(1.0f, t * 200.0f) * body() * (t < dur ? 1.0f : release());
+        float v = sine(hz * t) + 0.3f * sine(2 * hz * t) * octave();
         b.add(s0 + static_cast<int64_t>(i), gain * env * std::tanh(1.4f * v));
     }
 }
@@ -274,12 +296,13 @@ void drum(Bus& b, double t0, const DrumSpec& d, float gain, uint32_t seed) {
     gain *= 0.9f + 0.2f * r.uni();
     const size_t n = static_cast<size_t>(d.len * kRate);
     const int64_t s0 = at(t0 + 0.004 * r.uni());
+    Decay drop(d.drop_rate), body(d.decay), skin(d.noise_decay);
     float phase = 0;
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
-        float f = tune * d.hz * (1.0f + (d.drop - 1.0f) * std::exp(-t * d.drop_rate));
+        float f = tune * d.hz * (1.0f + (d.drop - 1.0f) * drop());
         phase += f / kRate;
-        float v = sine(phase) * std::exp(-t * d.decay) + d.noise * lp(r.bi()) * std::exp(-t * d.noise_decay);
+        float v = sine(phase) * body() + d.noise * lp(r.bi()) * skin();
         float tail = i + 64 > n ? static_cast<float>(n - i) / 64.0f : 1.0f;
         b.add(s0 + static_cast<int64_t>(i), gain * std::min(1.0f, t * 2000.0f) * v * tail);
     }
@@ -301,11 +324,13 @@ void noiseHit(Bus& b, double t0, float hz, float q, float attack, float decay, f
     const float len = std::min(1.5f, attack + 6.9f / decay);
     const size_t n = static_cast<size_t>(len * kRate);
     const int64_t s0 = at(t0);
+    bp.tune(hz, q);
+    Decay fall(decay), tone(decay * 1.5f);
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
-        float env = (t < attack ? t / attack : std::exp(-(t - attack) * decay));
-        float v = bp(r.bi(), hz, q);
-        if (tone_hz > 0) v += 0.6f * sine(tone_hz * t) * std::exp(-t * decay * 1.5f);
+        float env = t < attack ? t / attack : fall();
+        float v = bp(r.bi());
+        if (tone_hz > 0) v += 0.6f * sine(tone_hz * t) * tone();
         b.add(s0 + static_cast<int64_t>(i), gain * env * v);
     }
 }
@@ -320,10 +345,10 @@ void bell(Bus& b, double t0, float hz, float gain, float ring) {
     static constexpr float kAmp[] = {1.0f, 0.45f, 0.22f, 0.1f};
     const size_t n = static_cast<size_t>(ring * kRate);
     const int64_t s0 = at(t0);
+    Decay d[4] = {Decay(4.0f / ring), Decay(4.0f / ring * 2.5f), Decay(4.0f / ring * 4.0f), Decay(4.0f / ring * 5.5f)};
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate, v = 0;
-        for (int p = 0; p < 4; ++p)
-            v += kAmp[p] * sine(hz * kRatio[p] * t) * std::exp(-t * (4.0f / ring) * (1.0f + 1.5f * p));
+        for (int p = 0; p < 4; ++p) v += kAmp[p] * sine(hz * kRatio[p] * t) * d[p]();
         float tail = i + 200 > n ? static_cast<float>(n - i) / 200.0f : 1.0f;
         b.add(s0 + static_cast<int64_t>(i), gain * std::min(1.0f, t * 3000.0f) * v * tail);
     }
