@@ -1,7 +1,9 @@
-// The generator's manifest reader and shelf packer (built into this test
-// program from tools/assetgen).
+// The generator's manifest reader, shelf packer and sound synthesis (built
+// into this test program from tools/assetgen).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -200,6 +202,38 @@ TEST(AssetgenPacker, PicksTheSmallestTextureAndRefusesWhatCannotFit) {
             EXPECT_EQ(c.h, h);
         }
     }
+}
+
+// Every sound kind renders, to numbers only, and to the same samples each
+// time: the pack is built twice in CI and an unchanged file keeps its date.
+TEST(AssetgenSounds, EveryKindRendersTheSameSamplesEachTime) {
+    const SoundKind kinds[] = {SoundKind::Jingle, SoundKind::Click,   SoundKind::Tick,    SoundKind::Whoosh,
+                               SoundKind::Accent, SoundKind::Riser,   SoundKind::Chime,   SoundKind::Coins,
+                               SoundKind::Wood,   SoundKind::Sparkle, SoundKind::Fanfare, SoundKind::Tap,
+                               SoundKind::Boom,   SoundKind::Gong,    SoundKind::Bubble};
+    for (SoundKind k : kinds) {
+        for (int variant : {0, 1, 11}) {
+            SoundSpec spec{"s.ogg", k, variant, 1};
+            SCOPED_TRACE(std::to_string(static_cast<int>(k)) + "/" + std::to_string(variant));
+            const std::vector<float> a = renderSound(spec), b = renderSound(spec);
+            ASSERT_FALSE(a.empty());
+            EXPECT_TRUE(a == b) << "two renders differ";
+            size_t bad = 0;
+            for (float x : a) bad += std::isfinite(x) ? 0 : 1;
+            EXPECT_EQ(0u, bad) << "samples that are not numbers";
+        }
+    }
+}
+
+TEST(AssetgenSounds, AMusicThatNamesNoPieceIsAnErrorAndWritesNothing) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "assetgen_sound_error";
+    std::filesystem::remove_all(root);
+    Output out;
+    out.root = root;
+    std::string error;
+    EXPECT_FALSE(buildSound(out, SoundSpec{"sound/x.ogg", SoundKind::Music, musicPieceCount(), 1}, error));
+    EXPECT_NE(std::string::npos, error.find("no such piece")) << error;
+    EXPECT_FALSE(std::filesystem::exists(root / "sound/x.ogg"));
 }
 
 }  // namespace
