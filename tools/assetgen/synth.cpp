@@ -816,10 +816,12 @@ std::vector<float> composeJingle() {
         snare(bus, t + 0.22, 0.15f, 720 + c);
     }
     const double hold = 2.3;
-    for (int m : {0, 4, 7, 12, 16}) brass(bus, hold, 2.6f, midiHz(static_cast<float>(key + 12 + m)), 0.12f, 0.7f);
-    bass(bus, hold, 2.5f, midiHz(static_cast<float>(key - 12)), 0.4f);
+    // The chord holds to the end of the big-win plate (410 frames, 6.8 s).
+    for (int m : {0, 4, 7, 12, 16}) brass(bus, hold, 3.7f, midiHz(static_cast<float>(key + 12 + m)), 0.12f, 0.7f);
+    bass(bus, hold, 3.6f, midiHz(static_cast<float>(key - 12)), 0.4f);
     drum(bus, hold, kTaiko, 0.6f, 730);
     for (int i = 0; i < 8; ++i) bell(bus, hold + 0.12 * i, midiHz(static_cast<float>(key + 24 + kRun[i % 5 + 3])), 0.12f, 1.6f);
+    for (int i = 0; i < 5; ++i) bell(bus, hold + 2.0 + 0.16 * i, midiHz(static_cast<float>(key + 24 + kRun[7 - i])), 0.08f, 1.4f);
     noiseHit(bus, hold, 6000, 0.6f, 0.005f, 2.2f, 0.25f, 740);  // the cymbal
     return bus.fold();
 }
