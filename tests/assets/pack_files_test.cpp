@@ -330,10 +330,9 @@ TEST(PackSounds, EffectsAndMusicShareOneLoudness) {
     }
 }
 
-// A looping music must join its end to its start: the step from the last
-// sample to the first is no larger than the steps just before and after it,
-// so the loop point does not click.
-TEST(PackSounds, MusicLoopsWithoutASeam) {
+// A looping music must not click where it comes round: the step from its
+// last sample to its first is no larger than the steps just before and after.
+TEST(PackSounds, MusicDoesNotClickWhereItLoops) {
     for (const PackSound& s : packSounds()) {
         const std::vector<float>& x = s.d.pcm;
         const size_t around = static_cast<size_t>(s.d.rate / 50);  // 20 ms each side
