@@ -213,9 +213,9 @@ TEST(AssetgenSounds, EveryKindRendersTheSameSamplesEachTime) {
                                SoundKind::Boom,   SoundKind::Gong,    SoundKind::Bubble};
     for (SoundKind k : kinds) {
         for (int variant : {0, 1, 11}) {
-            SoundSpec spec{"s.ogg", k, variant, 1};
+            SoundSpec sound{"s.ogg", k, variant, 1};
             SCOPED_TRACE(std::to_string(static_cast<int>(k)) + "/" + std::to_string(variant));
-            const std::vector<float> a = renderSound(spec), b = renderSound(spec);
+            const std::vector<float> a = renderSound(sound), b = renderSound(sound);
             ASSERT_FALSE(a.empty());
             EXPECT_TRUE(a == b) << "two renders differ";
             size_t bad = 0;
