@@ -1,7 +1,9 @@
-// The generator's manifest reader and shelf packer (built into this test
-// program from tools/assetgen).
+// The generator's manifest reader, shelf packer and sound synthesis (built
+// into this test program from tools/assetgen).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -23,7 +25,7 @@ TEST(AssetgenManifest, ReadsRecordsAndOptions) {
         "link ld/tex.pvr.ccz a/tex.pvr.ccz\n"
         "font fonts/x.fnt color=ffffff outline=000000 size=30\n"
         "copy fonts/arial.ttf regular\n"
-        "sound sound/SE/se1.ogg thump 7\n";
+        "sound sound/SE/se1.ogg wood 7\n";
     Manifest m;
     std::string error;
     ASSERT_TRUE(parseManifest(text, "m.txt", m, error)) << error;
@@ -56,7 +58,7 @@ TEST(AssetgenManifest, ReadsRecordsAndOptions) {
     ASSERT_EQ(1u, m.copies.size());
     EXPECT_FALSE(m.copies[0].bold);
     ASSERT_EQ(1u, m.sounds.size());
-    EXPECT_EQ(SoundKind::Thump, m.sounds[0].kind);
+    EXPECT_EQ(SoundKind::Wood, m.sounds[0].kind);
     EXPECT_EQ(7, m.sounds[0].variant);
 }
 
@@ -130,8 +132,8 @@ TEST(AssetgenManifest, BadRecordsNameTheLineAndTheReason) {
         {"font f.txt color=ffffff\n", 1, "must end in .fnt"},
         {"font f.fnt color=ffffff size=2\n", 1, "size must be"},
         {"sound s.ogg bell 1\n", 1, "sound kind"},
-        {"sound s.wav blip 1\n", 1, "must end in .ogg"},
-        {"sound s.ogg blip -1\n", 1, "variant"},
+        {"sound s.wav click 1\n", 1, "must end in .ogg"},
+        {"sound s.ogg click -1\n", 1, "variant"},
         {"copy c.ttf italic\n", 1, "regular|bold"},
         {"link a.pvr.ccz /abs/b.pvr.ccz\n", 1, "relative"},
         {"\n\nbogus thing\n", 3, "unknown record 'bogus'"},
@@ -200,6 +202,38 @@ TEST(AssetgenPacker, PicksTheSmallestTextureAndRefusesWhatCannotFit) {
             EXPECT_EQ(c.h, h);
         }
     }
+}
+
+// Every sound kind renders, to numbers only, and to the same samples each
+// time: the pack is built twice in CI and an unchanged file keeps its date.
+TEST(AssetgenSounds, EveryKindRendersTheSameSamplesEachTime) {
+    const SoundKind kinds[] = {SoundKind::Jingle, SoundKind::Click,   SoundKind::Tick,    SoundKind::Whoosh,
+                               SoundKind::Accent, SoundKind::Riser,   SoundKind::Chime,   SoundKind::Coins,
+                               SoundKind::Wood,   SoundKind::Sparkle, SoundKind::Fanfare, SoundKind::Tap,
+                               SoundKind::Boom,   SoundKind::Gong,    SoundKind::Bubble};
+    for (SoundKind k : kinds) {
+        for (int variant : {0, 1, 11}) {
+            SoundSpec sound{"s.ogg", k, variant, 1};
+            SCOPED_TRACE(std::to_string(static_cast<int>(k)) + "/" + std::to_string(variant));
+            const std::vector<float> a = renderSound(sound), b = renderSound(sound);
+            ASSERT_FALSE(a.empty());
+            EXPECT_TRUE(a == b) << "two renders differ";
+            size_t bad = 0;
+            for (float x : a) bad += std::isfinite(x) ? 0 : 1;
+            EXPECT_EQ(0u, bad) << "samples that are not numbers";
+        }
+    }
+}
+
+TEST(AssetgenSounds, AMusicThatNamesNoPieceIsAnErrorAndWritesNothing) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "assetgen_sound_error";
+    std::filesystem::remove_all(root);
+    Output out;
+    out.root = root;
+    std::string error;
+    EXPECT_FALSE(buildSound(out, SoundSpec{"sound/x.ogg", SoundKind::Music, musicPieceCount(), 1}, error));
+    EXPECT_NE(std::string::npos, error.find("no such piece")) << error;
+    EXPECT_FALSE(std::filesystem::exists(root / "sound/x.ogg"));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The generated pack itself: atlases where the game looks for them, frame
 // lists that match their textures, archives keyed with the build key, fonts
-// that parse, sounds that are short mono Vorbis clips.
+// that parse, sounds of the right length and level.
 #include <gtest/gtest.h>
 
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <complex>
 #include <cstring>
 #include <random>
 #include <set>
@@ -12,6 +16,7 @@
 #include "engine/fonts.h"
 #include "engine/textures.h"
 #include "pack_reader.h"
+#include "rules/sound.h"
 
 namespace {
 
@@ -199,50 +204,212 @@ TEST(PackFonts, EveryFontParsesAndItsPageHoldsEveryGlyph) {
     EXPECT_EQ(0, std::memcmp(ttf->data(), "\x00\x01\x00\x00", 4)) << "not a TrueType file";
 }
 
-// Rate, channels and length in seconds of an Ogg Vorbis file; false when it
-// is not one.
-bool vorbisInfo(const std::vector<uint8_t>& b, int& channels, int& rate, double& seconds) {
-    if (b.size() < 64 || std::memcmp(b.data(), "OggS", 4) != 0) return false;
-    const uint8_t* id = nullptr;
-    for (size_t i = 0; i + 16 < 64 && !id; ++i)
-        if (std::memcmp(&b[i], "\x01vorbis", 7) == 0) id = &b[i];
-    if (!id) return false;
-    channels = id[11];
-    rate = id[12] | id[13] << 8 | id[14] << 16 | id[15] << 24;
-    // The last page's granule position counts every sample.
-    for (size_t i = b.size() - 27; i > 0; --i) {
-        if (std::memcmp(&b[i], "OggS", 4) == 0) {
-            int64_t g = 0;
-            for (int k = 7; k >= 0; --k) g = g << 8 | b[i + 6 + k];
-            seconds = static_cast<double>(g) / rate;
-            return rate > 0;
+// ---- sounds -------------------------------------------------------------------
+// The pack's OGG files decoded as the game's mixer would: lengths, peaks and
+// loudness are measured on what a player hears, after the lossy encoding.
+
+struct Decoded {
+    int channels = 0;
+    long rate = 0;
+    std::vector<float> pcm;  // the first channel
+    double seconds() const { return rate > 0 ? static_cast<double>(pcm.size()) / rate : 0.0; }
+};
+
+std::optional<Decoded> decodeOgg(const fs::path& p) {
+    OggVorbis_File vf;
+    if (ov_fopen(p.string().c_str(), &vf) != 0) return std::nullopt;
+    Decoded d;
+    const vorbis_info* vi = ov_info(&vf, -1);
+    d.channels = vi->channels;
+    d.rate = vi->rate;
+    int section = 0;
+    for (;;) {
+        float** buf = nullptr;
+        long n = ov_read_float(&vf, &buf, 4096, &section);
+        if (n < 0) {
+            ov_clear(&vf);
+            return std::nullopt;
         }
+        if (n == 0) break;
+        d.pcm.insert(d.pcm.end(), buf[0], buf[0] + n);
     }
-    return false;
+    ov_clear(&vf);
+    return d;
 }
 
-TEST(PackSounds, AreShortMonoVorbisClips) {
-    struct Folder {
-        const char* dir;
-        size_t count;
-        double min_s, max_s;
-    } folders[] = {{"sound/Android/BGM/", 9, 1.0, 8.0}, {"sound/Android/SE/", 45, 0.09, 0.65}};
-    for (const Folder& f : folders) {
-        std::vector<std::string> files;
-        for (const std::string& rel : packFiles(".ogg"))
-            if (rel.rfind(f.dir, 0) == 0) files.push_back(rel);
-        EXPECT_EQ(f.count, files.size()) << f.dir;
-        for (const std::string& rel : files) {
-            SCOPED_TRACE(rel);
-            auto bytes = readBytes(assetRoot() / rel);
-            ASSERT_TRUE(bytes);
-            int channels = 0, rate = 0;
-            double secs = 0;
-            ASSERT_TRUE(vorbisInfo(*bytes, channels, rate, secs)) << "not Ogg Vorbis";
-            EXPECT_EQ(1, channels);
-            EXPECT_EQ(22050, rate);
-            EXPECT_TRUE(secs >= f.min_s && secs <= f.max_s) << secs << " s";
+// Loudness of the active part, in dBFS: the mean power of the 25 ms windows
+// that come within 20 dB of the clip's loudest window. Silence before, after
+// and between the hits of an effect does not count, so a short click and a
+// minute of music are compared on what sounds.
+double activeDb(const std::vector<float>& pcm, long rate) {
+    const size_t win = static_cast<size_t>(rate / 40);
+    std::vector<double> power;
+    for (size_t i = 0; i + win <= pcm.size(); i += win) {
+        double sum = 0;
+        for (size_t k = i; k < i + win; ++k) sum += static_cast<double>(pcm[k]) * pcm[k];
+        power.push_back(sum / static_cast<double>(win));
+    }
+    if (power.empty()) return -200;
+    const double top = *std::max_element(power.begin(), power.end());
+    double sum = 0;
+    int n = 0;
+    for (double w : power)
+        if (w > 0 && w >= top / 100) sum += w, ++n;
+    return n ? 10 * std::log10(sum / n) : -200;
+}
+
+constexpr const char* kJingle = "sound/Android/BGM/win_jingle1.ogg";
+
+struct PackSound {
+    std::string rel;
+    bool music;  // a looping background music (the jingle is not one)
+    Decoded d;
+};
+
+// Every sound of the game's two lists, decoded once for all the tests below.
+const std::vector<PackSound>& packSounds() {
+    static const std::vector<PackSound> all = [] {
+        std::vector<PackSound> v;
+        for (const char* rel : bgm_name_list) {
+            auto d = decodeOgg(assetRoot() / rel);
+            v.push_back({rel, std::string(rel) != kJingle, d ? *d : Decoded{}});
         }
+        for (const char* rel : se_name_list) {
+            auto d = decodeOgg(assetRoot() / rel);
+            v.push_back({rel, false, d ? *d : Decoded{}});
+        }
+        return v;
+    }();
+    return all;
+}
+
+TEST(PackSounds, AreMonoVorbisOfTheirLengths) {
+    for (const PackSound& s : packSounds()) {
+        SCOPED_TRACE(s.rel);
+        ASSERT_FALSE(s.d.pcm.empty()) << "missing or not Ogg Vorbis";
+        EXPECT_EQ(1, s.d.channels);
+        EXPECT_EQ(22050, s.d.rate);
+        const double secs = s.d.seconds();
+        if (s.music) {
+            // A player keeps a machine open for an hour: a minute or more before it comes round.
+            EXPECT_GE(secs, 60.0) << "background music of " << secs << " s";
+        } else if (s.rel == kJingle) {
+            // Heard once over a big-win plate of 410 frames (6.8 s).
+            EXPECT_TRUE(secs >= 3.0 && secs <= 10.0) << "jingle of " << secs << " s";
+        } else {
+            EXPECT_TRUE(secs >= 0.04 && secs <= 2.5) << "effect of " << secs << " s";
+        }
+    }
+}
+
+TEST(PackSounds, NeverClip) {
+    for (const PackSound& s : packSounds()) {
+        float peak = 0;
+        for (float x : s.d.pcm) peak = std::max(peak, std::fabs(x));
+        // 0.94 is -0.5 dBFS: room for the mixer's resampling too.
+        EXPECT_LT(peak, 0.94f) << s.rel << " peaks at " << 20 * std::log10(peak) << " dBFS";
+        EXPECT_GT(peak, 0.1f) << s.rel << " is nearly silent";
+    }
+}
+
+// The game plays every effect over some music (reel stops and coins over a
+// machine's music, buttons over the lobby's, gates over the bonus music) at
+// the same channel volumes, so every clip's active loudness must sit within
+// 3 dB of the music's average.
+TEST(PackSounds, EffectsAndMusicShareOneLoudness) {
+    double music_sum = 0;
+    int music_n = 0;
+    for (const PackSound& s : packSounds())
+        if (s.music) music_sum += activeDb(s.d.pcm, s.d.rate), ++music_n;
+    ASSERT_GT(music_n, 0);
+    const double music_db = music_sum / music_n;
+    EXPECT_TRUE(music_db > -24 && music_db < -12) << "music at " << music_db << " dBFS";
+    for (const PackSound& s : packSounds()) {
+        const double db = activeDb(s.d.pcm, s.d.rate);
+        EXPECT_NEAR(music_db, db, 3.0) << s.rel << " at " << db << " dBFS against the music's " << music_db;
+    }
+}
+
+// A looping music must not click where it comes round: the step from its
+// last sample to its first is no larger than the steps just before and after.
+TEST(PackSounds, MusicDoesNotClickWhereItLoops) {
+    for (const PackSound& s : packSounds()) {
+        const std::vector<float>& x = s.d.pcm;
+        const size_t around = static_cast<size_t>(s.d.rate / 50);  // 20 ms each side
+        if (!s.music || x.size() < 4 * around) continue;
+        float local = 0;
+        for (size_t i = 1; i < around; ++i) {
+            local = std::max(local, std::fabs(x[i] - x[i - 1]));
+            local = std::max(local, std::fabs(x[x.size() - i] - x[x.size() - i - 1]));
+        }
+        const float seam = std::fabs(x.front() - x.back());
+        EXPECT_LE(seam, local) << s.rel << ": the loop jumps by " << seam << ", the steps around it by at most "
+                               << local;
+        // Music that played through its loop point from silence would prove nothing here.
+        EXPECT_GT(local, 0.001f) << s.rel << " is silent at its loop point";
+    }
+}
+
+// In-place radix-2 FFT (size a power of two); `inverse` without the 1/n.
+void fft(std::vector<std::complex<double>>& a, bool inverse) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double ang = 2 * M_PI / static_cast<double>(len) * (inverse ? 1 : -1);
+        const std::complex<double> wl(std::cos(ang), std::sin(ang));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1);
+            for (size_t k = 0; k < len / 2; ++k) {
+                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+}
+
+// The strongest likeness of a piece to itself shifted by 1 s up to half its
+// length: 1 for a piece that is a shorter loop played over and over.
+double strongestSelfLikeness(const std::vector<float>& pcm, long rate, double& at_s) {
+    constexpr int kDecimate = 8;  // 2.8 kHz keeps the tunes and the drums
+    std::vector<double> x;
+    for (size_t i = 0; i + kDecimate <= pcm.size(); i += kDecimate) {
+        double sum = 0;
+        for (int k = 0; k < kDecimate; ++k) sum += pcm[i + k];
+        x.push_back(sum / kDecimate);
+    }
+    const size_t n = x.size();
+    size_t size = 1;
+    while (size < 2 * n) size <<= 1;
+    std::vector<std::complex<double>> a(size);
+    for (size_t i = 0; i < n; ++i) a[i] = x[i];
+    fft(a, false);
+    for (auto& v : a) v = v * std::conj(v);
+    fft(a, true);
+    std::vector<double> energy(n + 1, 0.0);  // prefix sums of x^2
+    for (size_t i = 0; i < n; ++i) energy[i + 1] = energy[i] + x[i] * x[i];
+    const double r = static_cast<double>(rate) / kDecimate;
+    double best = 0;
+    for (size_t lag = static_cast<size_t>(r); lag < n / 2; ++lag) {
+        const double e1 = energy[n - lag], e2 = energy[n] - energy[lag];
+        const double c = a[lag].real() / static_cast<double>(size) / std::sqrt(e1 * e2);
+        if (c > best) best = c, at_s = static_cast<double>(lag) / r;
+    }
+    return best;
+}
+
+TEST(PackSounds, MusicDoesNotRepeatAShortLoop) {
+    for (const PackSound& s : packSounds()) {
+        if (!s.music || s.d.pcm.empty()) continue;
+        double at_s = 0;
+        const double likeness = strongestSelfLikeness(s.d.pcm, s.d.rate, at_s);
+        EXPECT_LT(likeness, 0.85) << s.rel << " repeats itself after " << at_s << " s (likeness " << likeness << ")";
     }
 }
 

@@ -78,14 +78,21 @@ struct CopySpec {
     int line = 0;
 };
 
-enum class SoundKind { Music, Blip, Chime, Thump, Sweep };
+// What a sound is; the manifest names it in lower case (music, jingle,
+// click, ...). tools/assetgen/synth.cpp says what each sounds like.
+enum class SoundKind { Music, Jingle, Click, Tick, Whoosh, Accent, Riser, Chime, Coins, Wood, Sparkle, Fanfare, Tap, Boom, Gong, Bubble };
 
 struct SoundSpec {
     std::string path;
-    SoundKind kind = SoundKind::Blip;
-    int variant = 0;   // varies pitch, tempo and length
+    SoundKind kind = SoundKind::Click;
+    int variant = 0;   // music: which piece; effects: pitch, step or flavour
     int line = 0;
 };
+
+// The kind a manifest word names; false for an unknown word.
+bool soundKindByName(const std::string& word, SoundKind& kind);
+// Every kind's word, for the parser's message ("music, jingle, ...").
+std::string soundKindNames();
 
 struct Manifest {
     std::vector<AtlasSpec> atlases;
@@ -228,6 +235,14 @@ bool writeFile(const Output& out, const std::string& rel, const std::vector<uint
 bool buildAtlas(const Output& out, const AtlasSpec& atlas, std::string& error);
 bool buildFont(const Output& out, const FontSpec& font, std::string& error);
 bool buildSound(const Output& out, const SoundSpec& sound, std::string& error);
+
+// A sound's samples (mono, 22050 Hz), levelled as they are encoded; empty for
+// a music variant that names no piece.
+std::vector<float> renderSound(const SoundSpec& sound);
+int musicPieceCount();
+// Loudness of a clip's active part in dBFS: the mean power of its 25 ms
+// windows that come within 20 dB of its loudest one.
+double activeLoudnessDb(const std::vector<float>& pcm, int rate);
 
 // Rough cost for ordering the pool (largest first).
 double atlasCost(const AtlasSpec& atlas);

@@ -256,12 +256,7 @@ bool Parser::parse(const std::string& text, const std::string& source, int depth
             s.line = n;
             if (!endsWith(s.path, ".ogg")) return fail("sound file must end in .ogg");
             const std::string& k = t[2];
-            if (k == "music") s.kind = SoundKind::Music;
-            else if (k == "blip") s.kind = SoundKind::Blip;
-            else if (k == "chime") s.kind = SoundKind::Chime;
-            else if (k == "thump") s.kind = SoundKind::Thump;
-            else if (k == "sweep") s.kind = SoundKind::Sweep;
-            else return fail("sound kind must be music, blip, chime, thump or sweep");
+            if (!soundKindByName(k, s.kind)) return fail("sound kind must be one of " + soundKindNames());
             if (!parseInt(t[3], 0, 9999, s.variant)) return fail("variant must be 0..9999");
             if (!claim(s.path)) return fail(why);
             m.sounds.push_back(s);
