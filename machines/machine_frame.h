@@ -174,6 +174,9 @@ public:
 private:
     // Pieces the cycles share (spin_normal.cpp).
     bool spinStart();               // the paid spin start; false when coins are short
+    // In a cycle's wait for a spin with auto-play off: spin (and bet, in
+    // normal play) unlocked, as the step into the wait unlocks them.
+    void releaseIdleLocks(bool bet);
     // The rest of the paid spin's draws (its production) and the game it
     // starts, settled before the bet's save (spinStart).
     void settlePaidSpin(uint32_t bet);
@@ -195,6 +198,8 @@ private:
     void freeFeatureStart();   // state 25, every frame
     void freeFeatureStop();    // state 45, first frame
     void freeFeatureEnd();     // state 80
+    // Every reel at rest: nothing is settled or lit while a symbol is still moving in.
+    bool reelsLanded() const;
     bool tickReach() { return ++spin_count >= spin_wait; }  // "until spin_count + 1 >= spin_wait"
     bool tickPast() { return ++spin_count > spin_wait; }    // "when spin_count + 1 > spin_wait"
     void nextState(uint32_t state, uint32_t wait = 0) {

@@ -157,6 +157,15 @@ void MachineFrame::clearModeStatus() {
     hight_game_count = free_game_count = 0;
 }
 
+void MachineFrame::releaseIdleLocks(bool bet) {
+    // The unlock on the way into the wait is skipped while auto-play runs; if
+    // it was switched off in that very frame, nothing else would give the
+    // buttons back and the machine would wait for a press it cannot get.
+    if (uilayer.auto_flag) return;
+    if (uilayer.spin_lock_flag) uilayer.unlockSpinButton();
+    if (bet && uilayer.bet_lock_flag) uilayer.unlockBetButton();
+}
+
 bool MachineFrame::isIdleForClose() const {
     switch (machine_mode) {
         case kMachineNormalEnter:
@@ -458,7 +467,7 @@ uint32_t MachineFrame::stepAfter(bool jackpot_branch) {
             return 0;
         }
     }
-    if (!tickPast()) return 0;
+    if (!tickPast() || !reelsLanded()) return 0;
     // A restart goes first, so that a jackpot's screen closes over the true stops.
     if (numeric.production_after == kAfterRestart) return kSpinRestart;
     if (jackpot_branch && numeric.jackpot_flag) return kSpinJackpot;
@@ -574,7 +583,7 @@ void MachineFrame::stepSpinReels(bool normal_play) {
             break;
         case kSpinReels:
             // The after step's wait starts from 0, not from the reels' wait.
-            if (tickReach()) nextState(kSpinAfter);
+            if (tickReach() && reelsLanded()) nextState(kSpinAfter);
             break;
         case kSpinAfter:
             if (const uint32_t next = stepAfter(normal_play); next != 0) nextState(next);
@@ -602,6 +611,7 @@ uint32_t MachineFrame::spinModeNormal() {
             }
             break;
         case kSpinIdle:
+            releaseIdleLocks(true);
             // No new spin once the machine is closing or asked to close.
             if (uilayer.spin_flag && !slot_close_flag && !pending_close && spinStart()) nextState(kSpinProduction);
             break;
@@ -631,7 +641,8 @@ uint32_t MachineFrame::spinModeNormal() {
                 }
                 spin_wait = quickWait(kFakeRestartWait);
             }
-            if (tickPast()) nextState(kSpinSettle);
+            // The jolt keeps its whole motion, however short the wait.
+            if (tickPast() && reelsLanded()) nextState(kSpinSettle);
             break;
         case kSpinSettle: {
             // The spin's last evaluation: its features are counted once, here.

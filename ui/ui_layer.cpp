@@ -9,6 +9,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "engine/touch.h"
 #include "fx/object_item.h"
 #include "rules/desktop_settings.h"
 #include "rules/game_tables.h"
@@ -534,13 +535,15 @@ void UILayer::pushSoundBtn() {
 }
 
 void UILayer::pushKey(eng::Key key, uint8_t mods) {
+    // A key reaches only what a click could: never a button under the coin
+    // shop or the store's confirm panel.
     if (key == eng::Key::A && (mods & eng::kModShift)) {
         // The panel comes before auto-play starts, while the machine waits for
         // a spin; a running auto-play stops as with A.
         eng::MenuItem* start = hudButtonItem("id_auto_btn");
-        if (start && start->isPressable()) {
+        if (start && eng::touchReaches(start)) {
             eng::MenuItem* spin = hudButtonItem("id_spin_btn");
-            if (spin && spin->isPressable()) AutoPlayPanel::open();
+            if (spin && eng::touchReaches(spin)) AutoPlayPanel::open();
             return;
         }
     }
@@ -548,7 +551,7 @@ void UILayer::pushKey(eng::Key key, uint8_t mods) {
         if (row.key != key) continue;
         for (const char* name : row.buttons) {
             eng::MenuItem* item = name ? hudButtonItem(name) : nullptr;
-            if (!item || !item->isPressable()) continue;
+            if (!item || !eng::touchReaches(item)) continue;
             item->activate();
             return;
         }
