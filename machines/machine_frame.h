@@ -184,6 +184,10 @@ private:
     // the stops it ends on (the drawn ones unless a restart or reel back moves them).
     PayOut settledPay(int stops[kReels]) const;
     void productionDraw();          // state 25's first frame in normal play and the zone
+    // While the reels run free (state 40), SPIN stands for the slam stop
+    // (slam_stop.cpp): offered, or taken when pressed.
+    void offerSlamStop();
+    void slamStop();
     void startReels();              // state 30
     void restartReels();            // state 31
     void reelBack();                // state 46
@@ -223,6 +227,7 @@ private:
     int machine_no_;
     // The paid spin's production, drawn by settlePaidSpin and shown by
     // productionDraw a frame later; a zone game draws its own there.
+    bool slammed_ = false;           // this spin's reels were stopped by a SPIN press
     bool production_drawn_ = false;
     uint32_t production_value_ = 0;  // the swap draw 0..255
 };

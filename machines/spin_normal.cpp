@@ -385,6 +385,7 @@ void MachineFrame::judgeAction(unsigned) {
 void MachineFrame::startReels() {
     for (int k = 0; k < kReels; ++k) reel[k].initSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
     reel_frame = 0;
+    slammed_ = false;
     // Quick spin has no reach to examine: the bookkeeping starts finished.
     stopped_reels = action.quick ? kReels : 0;
     nextState(kSpinReels, static_cast<uint32_t>(std::max(0, action.getSpinEnd())) +
@@ -427,13 +428,16 @@ void MachineFrame::setAfterAction() {
 }
 
 void MachineFrame::restartReels() {
+    // A spin stopped by SPIN restarts at quick pace too.
+    const bool quick = action.quick || slammed_;
     reel_frame = 0;
-    stopped_reels = action.quick ? kReels : 0;
+    stopped_reels = quick ? kReels : 0;
     resetWinPicAction(kPicKindSpin);
     for (int k = 0; k < kReels; ++k) {
         if (!numeric.reel_after_mark[k]) continue;
         drawpic.draw_reel[k] = drawpic.restart_reel[k];
         reel[k].initReSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
+        if (quick) reel[k].spin_frame = kQuickFirstStop;
     }
     drawpic.settingDrawPicTbl();
     drawpic.settingStopPicTbl();
@@ -441,7 +445,7 @@ void MachineFrame::restartReels() {
     setWinLampStatus(kLampOff, 0);
     // The second pass through the after step has nothing to show.
     numeric.clearProduction();
-    nextState(kSpinReels, action.quick ? kQuickFirstStop + kQuickEndTail : kRestartWait);
+    nextState(kSpinReels, quick ? kQuickFirstStop + kQuickEndTail : kRestartWait);
 }
 
 void MachineFrame::reelBack() {
@@ -582,6 +586,7 @@ void MachineFrame::stepSpinReels(bool normal_play) {
             restartReels();
             break;
         case kSpinReels:
+            offerSlamStop();
             // The after step's wait starts from 0, not from the reels' wait.
             if (tickReach() && reelsLanded()) nextState(kSpinAfter);
             break;

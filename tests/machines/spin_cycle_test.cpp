@@ -19,11 +19,13 @@
 #include "bonus/jackpot.h"
 #include "engine/label.h"
 #include "engine/node.h"
+#include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
+#include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
@@ -40,6 +42,7 @@
 #include "bonus/jackpot3.h"
 #include "support/game_fixture.h"
 #include "support/json_peek.h"
+#include "ui/auto_play.h"
 #include "ui/message_box.h"
 #include "ui/ui_layer.h"
 
@@ -518,6 +521,58 @@ TEST_F(SpinCycle, ARestartOrAJoltIsSettledOnlyOnceEveryReelHasLanded) {
             }
         }
     }
+}
+
+// --- the slam stop ---------------------------------------------------------------------------------------
+
+// SPIN while the reels run free brings them in at once: here over a long
+// spin, the slowest there is, with its gates shut over the middle reels.
+// SPIN greys again after the one stop, BET never opens, Shift+A opens no
+// panel in the middle of a spin, and the gates are gone by the settlement.
+TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinProduction; }, 100));
+    numeric.production_spin = numeric.production_reel = 1;
+    numeric.production_notice = 0;
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels && !uilayer.spin_lock_flag; }, 200))
+        << "SPIN is offered while the reels turn";
+    EXPECT_TRUE(uilayer.bet_lock_flag);
+    session.key(eng::Key::A, eng::kModShift);
+    steps(80);  // the gates shut
+    EXPECT_EQ(AutoPlayPanel::find(), nullptr) << "no auto-play panel mid-spin";
+    auto gates = [] {
+        int n = 0;
+        for (const Effect& e : effect) n += e.active_flag && e.script_no == kEffGateHalves ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(gates(), 0);
+    const int planned = action.getSpinEnd() - static_cast<int>(m.reel_frame);
+    ASSERT_GT(planned, 300);
+    session.key(eng::Key::Space);
+    step();
+    EXPECT_TRUE(uilayer.spin_lock_flag) << "one stop a spin";
+    session.key(eng::Key::Space);
+    int frames = 1;
+    for (; frames < 1000 && m.spin_state != kSpinSettle; ++frames) step();
+    EXPECT_LT(frames, 100) << "from the press to the settlement; the spin had " << planned << " frames to go";
+    EXPECT_TRUE(cellsShowTheWindow());
+    EXPECT_EQ(gates(), 0) << "nothing shuts the settled window";
+    EXPECT_EQ(activeObjects(kObjProductionKanzashi), 0);
+    EXPECT_EQ(userdata.spin_counter, 1) << "the second Space started nothing";
+
+    // Auto-play's own requests are no press: SPIN stays grey while its reels turn.
+    ASSERT_TRUE(waitIdle(1, 1000));
+    ASSERT_TRUE(session.press("id_ui_layer/id_auto_btn"));
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels; }, 400));
+    int offered = 0;
+    for (int f = 0; f < 2000 && m.spin_state == kSpinReels; ++f) {
+        offered += uilayer.spin_lock_flag ? 0 : 1;
+        step();
+    }
+    EXPECT_EQ(offered, 0);
+    EXPECT_FALSE(m.spin_state == kSpinReels) << "the reels ran their whole time";
 }
 
 // --- the zone -----------------------------------------------------------------------------------------
