@@ -20,10 +20,11 @@ namespace {
 
 constexpr uint32_t kWinExtraTail = 45;  // as the reels' wait of a spin that wins
 
-// The shows that last as long as the spin: the long spin's gates over the
-// middle reels would otherwise stay shut over the settled window.
+// The shows timed by the spin's length that would cover the settled window:
+// the long spin's gates over the middle reels and a reach's spotlight, which
+// darkens every reel but one. Ended now, nodes and all.
 constexpr unsigned kSpinLengthObjects[] = {kObjProductionKanzashi, kObjProductionPlain, kObjProductionNangoku,
-                                           kObjProductionSengoku};
+                                           kObjProductionSengoku, kObjSpotlight};
 // The gate halves slide apart at once: their shut time ends this many frames
 // from now (8 to slide in, 8 to slide out, and this frame).
 constexpr int kGateOpenFrames = 17;
@@ -74,14 +75,19 @@ void MachineFrame::slamStop() {
     eng::Node* layer = Slot::getSlotLayer();
     for (ObjectItem& o : obj) {
         if (!o.active_flag || o.owner != layer) continue;
+        if (o.script_no == kObjReachLights) {
+            o.endScript();  // not yet run: it has started nothing
+            continue;
+        }
         if (std::find(std::begin(kSpinLengthObjects), std::end(kSpinLengthObjects), o.script_no) !=
             std::end(kSpinLengthObjects)) {
             o.step_no = kObjectStepEnd;
         }
     }
     for (Effect& e : effect) {
-        if (e.active_flag && e.owner == layer && e.script_no == kEffGateHalves) {
-            e.time_frames = std::min(e.time_frames, e.frame_count + kGateOpenFrames);
-        }
+        if (!e.active_flag || e.owner != layer) continue;
+        if (e.script_no == kEffGateHalves) e.time_frames = std::min(e.time_frames, e.frame_count + kGateOpenFrames);
+        // The reach's lights round its reel go out with the next frame.
+        if (e.script_no == kEffRunningLight) e.time_frames = std::min(e.time_frames, e.frame_count + 1);
     }
 }

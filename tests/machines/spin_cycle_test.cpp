@@ -526,7 +526,8 @@ TEST_F(SpinCycle, ARestartOrAJoltIsSettledOnlyOnceEveryReelHasLanded) {
 // --- the slam stop ---------------------------------------------------------------------------------------
 
 // SPIN while the reels run free brings them in at once: here over a long
-// spin, the slowest there is, with its gates shut over the middle reels.
+// spin, the slowest there is, with its gates shut over the middle reels and
+// a reach darkening the other reels.
 // SPIN greys again after the one stop, BET never opens, Shift+A opens no
 // panel in the middle of a spin, and the gates are gone by the settlement.
 TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
@@ -548,6 +549,10 @@ TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
         return n;
     };
     ASSERT_GT(gates(), 0);
+    // A reach on reel 4 as the reels' control starts one: the other reels go dark.
+    reel[3].setReachAction(3, m.reel_frame);
+    step();
+    ASSERT_EQ(activeObjects(kObjSpotlight), 1);
     const int planned = action.getSpinEnd() - static_cast<int>(m.reel_frame);
     ASSERT_GT(planned, 300);
     session.key(eng::Key::Space);
@@ -560,6 +565,10 @@ TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
     EXPECT_TRUE(cellsShowTheWindow());
     EXPECT_EQ(gates(), 0) << "nothing shuts the settled window";
     EXPECT_EQ(activeObjects(kObjProductionKanzashi), 0);
+    EXPECT_EQ(activeObjects(kObjSpotlight), 0) << "no reel is left in the dark";
+    int lights = 0;
+    for (const Effect& e : effect) lights += e.active_flag && e.script_no == kEffRunningLight ? 1 : 0;
+    EXPECT_EQ(lights, 0) << "the reach's lights are out";
     EXPECT_EQ(userdata.spin_counter, 1) << "the second Space started nothing";
 
     // Auto-play's own requests are no press: SPIN stays grey while its reels turn.
