@@ -20,11 +20,14 @@ namespace {
 
 constexpr uint32_t kWinExtraTail = 45;  // as the reels' wait of a spin that wins
 
-// The shows timed by the spin's length that would cover the settled window:
-// the long spin's gates over the middle reels and a reach's spotlight, which
-// darkens every reel but one. Ended now, nodes and all.
+// The shows timed by the spin's length: the long spin's gates over the
+// middle reels and a reach's spotlight, which darkens every reel but one,
+// would cover the settled window; the falling paper and the thrown items
+// stop sending new pieces (those in the air fall on out). Ended now, nodes
+// and all.
 constexpr unsigned kSpinLengthObjects[] = {kObjProductionKanzashi, kObjProductionPlain, kObjProductionNangoku,
-                                           kObjProductionSengoku, kObjSpotlight};
+                                           kObjProductionSengoku, kObjSpotlight,        kObjFallingPaper,
+                                           kObjThrownItems};
 // The gate halves slide apart at once: their shut time ends this many frames
 // from now (8 to slide in, 8 to slide out, and this frame).
 constexpr int kGateOpenFrames = 17;

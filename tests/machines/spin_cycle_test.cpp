@@ -536,7 +536,7 @@ TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
     pressSpin();
     ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinProduction; }, 100));
     numeric.production_spin = numeric.production_reel = 1;
-    numeric.production_notice = 0;
+    numeric.production_notice = 6;  // paper and thrown items for the spin's length
     ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels && !uilayer.spin_lock_flag; }, 200))
         << "SPIN is offered while the reels turn";
     EXPECT_TRUE(uilayer.bet_lock_flag);
@@ -549,6 +549,7 @@ TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
         return n;
     };
     ASSERT_GT(gates(), 0);
+    ASSERT_EQ(activeObjects(kObjFallingPaper), 1);
     // A reach on reel 4 as the reels' control starts one: the other reels go dark.
     reel[3].setReachAction(3, m.reel_frame);
     step();
@@ -566,6 +567,7 @@ TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
     EXPECT_EQ(gates(), 0) << "nothing shuts the settled window";
     EXPECT_EQ(activeObjects(kObjProductionKanzashi), 0);
     EXPECT_EQ(activeObjects(kObjSpotlight), 0) << "no reel is left in the dark";
+    EXPECT_EQ(activeObjects(kObjFallingPaper) + activeObjects(kObjThrownItems), 0) << "the spin's shows are over";
     int lights = 0;
     for (const Effect& e : effect) lights += e.active_flag && e.script_no == kEffRunningLight ? 1 : 0;
     EXPECT_EQ(lights, 0) << "the reach's lights are out";
