@@ -68,7 +68,9 @@ void MachineFrame::slamStop() {
             action.spin_frame[k] = r.spin_frame;
             ++order;
         }
-        last = std::max(last, static_cast<int>(r.spin_frame));
+        // A reel at rest (one a restart leaves alone) keeps the frames of its own pass.
+        const bool at_rest = r.reel_status == kReelLanded || r.reel_status == kReelIdle;
+        if (!at_rest) last = std::max(last, static_cast<int>(r.spin_frame));
     }
     const int end = last + kQuickEndTail;
     const uint32_t tail = payout.win_flag ? quickWait(kWinExtraTail) : 0;
