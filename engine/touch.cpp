@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/engine_internal.h"
 #include "engine/log.h"
 #include "engine/menu.h"
@@ -140,6 +141,23 @@ void removeTouchListeners(Node* owner) {
     s.listeners.erase(std::remove_if(s.listeners.begin(), s.listeners.end(),
                                      [](const std::shared_ptr<Listener>& l) { return l->owner == nullptr; }),
                       s.listeners.end());
+}
+
+bool touchReaches(const MenuItem* item) {
+    if (!item || !pressable(item)) return false;
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return false;
+    const Size s = item->getContentSize();
+    const Vec2 centre = item->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+    std::vector<Node*> nodes;
+    gatherTopFirst(scene, nodes);
+    for (Node* n : nodes) {
+        if (n == item) return true;
+        if (n->kind() != NodeKind::MenuItem) continue;
+        const auto* above = static_cast<const MenuItem*>(n);
+        if (pressable(above) && hits(above, centre)) return false;
+    }
+    return false;
 }
 
 namespace detail {

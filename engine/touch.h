@@ -12,6 +12,7 @@
 
 namespace eng {
 
+class MenuItem;
 class Node;
 
 struct TouchHandlers {
@@ -24,5 +25,13 @@ struct TouchHandlers {
 void addTouchListener(Node* owner, TouchHandlers handlers);
 // Drops every listener owned by `owner` (removal does this by itself).
 void removeTouchListeners(Node* owner);
+
+// True when a touch at the centre of `item` would press it now: the item is
+// pressable and no pressable item drawn above it holds that point (a panel's
+// shade, a dialog's blocker). The HUD's keys ask this, so that a key reaches
+// only what a click could. Listeners are not asked: their handlers decide,
+// with effects of their own, and the panels that take every touch pause
+// what lies below them.
+bool touchReaches(const MenuItem* item);
 
 }  // namespace eng

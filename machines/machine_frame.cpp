@@ -4,6 +4,7 @@
 #include "machines/machine_frame.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/globals.h"
@@ -529,6 +530,13 @@ void MachineFrame::controlReel() {
         }
     }
     for (int k = 0; k < kReels; ++k) reel[k].mainSpinReel(k, reel_frame);
+}
+
+bool MachineFrame::reelsLanded() const {
+    // The waits are counted for reels at full speed; a reel restarted or
+    // stopped early may still be braking when they run out.
+    return std::all_of(std::begin(reel), std::end(reel),
+                       [](const Reel& r) { return r.reel_status == kReelLanded || r.reel_status == kReelIdle; });
 }
 
 void MachineFrame::controlPic() {

@@ -174,6 +174,9 @@ public:
 private:
     // Pieces the cycles share (spin_normal.cpp).
     bool spinStart();               // the paid spin start; false when coins are short
+    // In a cycle's wait for a spin with auto-play off: spin (and bet, in
+    // normal play) unlocked, as the step into the wait unlocks them.
+    void releaseIdleLocks(bool bet);
     // The rest of the paid spin's draws (its production) and the game it
     // starts, settled before the bet's save (spinStart).
     void settlePaidSpin(uint32_t bet);
@@ -181,6 +184,10 @@ private:
     // the stops it ends on (the drawn ones unless a restart or reel back moves them).
     PayOut settledPay(int stops[kReels]) const;
     void productionDraw();          // state 25's first frame in normal play and the zone
+    // While the reels run free (state 40), SPIN stands for the slam stop
+    // (slam_stop.cpp): offered, or taken when pressed.
+    void offerSlamStop();
+    void slamStop();
     void startReels();              // state 30
     void restartReels();            // state 31
     void reelBack();                // state 46
@@ -196,6 +203,8 @@ private:
     void freeFeatureStart();   // state 25, every frame
     void freeFeatureStop();    // state 45, first frame
     void freeFeatureEnd();     // state 80
+    // Every reel at rest: nothing is settled or lit while a symbol is still moving in.
+    bool reelsLanded() const;
     bool tickReach() { return ++spin_count >= spin_wait; }  // "until spin_count + 1 >= spin_wait"
     bool tickPast() { return ++spin_count > spin_wait; }    // "when spin_count + 1 > spin_wait"
     void nextState(uint32_t state, uint32_t wait = 0) {
@@ -219,6 +228,7 @@ private:
     int machine_no_;
     // The paid spin's production, drawn by settlePaidSpin and shown by
     // productionDraw a frame later; a zone game draws its own there.
+    bool slammed_ = false;           // this spin's reels were stopped by a SPIN press
     bool production_drawn_ = false;
     uint32_t production_value_ = 0;  // the swap draw 0..255
 };

@@ -159,6 +159,15 @@ void MachineFrame::clearModeStatus() {
     hight_game_count = free_game_count = 0;
 }
 
+void MachineFrame::releaseIdleLocks(bool bet) {
+    // The unlock on the way into the wait is skipped while auto-play runs; if
+    // it was switched off in that very frame, nothing else would give the
+    // buttons back and the machine would wait for a press it cannot get.
+    if (uilayer.auto_flag) return;
+    if (uilayer.spin_lock_flag) uilayer.unlockSpinButton();
+    if (bet && uilayer.bet_lock_flag) uilayer.unlockBetButton();
+}
+
 bool MachineFrame::isIdleForClose() const {
     switch (machine_mode) {
         case kMachineNormalEnter:
@@ -378,6 +387,7 @@ void MachineFrame::judgeAction(unsigned) {
 void MachineFrame::startReels() {
     for (int k = 0; k < kReels; ++k) reel[k].initSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
     reel_frame = 0;
+    slammed_ = false;
     // Quick spin has no reach to examine: the bookkeeping starts finished.
     stopped_reels = action.quick ? kReels : 0;
     nextState(kSpinReels, static_cast<uint32_t>(std::max(0, action.getSpinEnd())) +
@@ -420,13 +430,16 @@ void MachineFrame::setAfterAction() {
 }
 
 void MachineFrame::restartReels() {
+    // A spin stopped by SPIN restarts at quick pace too.
+    const bool quick = action.quick || slammed_;
     reel_frame = 0;
-    stopped_reels = action.quick ? kReels : 0;
+    stopped_reels = quick ? kReels : 0;
     resetWinPicAction(kPicKindSpin);
     for (int k = 0; k < kReels; ++k) {
         if (!numeric.reel_after_mark[k]) continue;
         drawpic.draw_reel[k] = drawpic.restart_reel[k];
         reel[k].initReSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
+        if (quick) reel[k].spin_frame = kQuickFirstStop;
     }
     drawpic.settingDrawPicTbl();
     drawpic.settingStopPicTbl();
@@ -434,7 +447,7 @@ void MachineFrame::restartReels() {
     setWinLampStatus(kLampOff, 0);
     // The second pass through the after step has nothing to show.
     numeric.clearProduction();
-    nextState(kSpinReels, action.quick ? kQuickFirstStop + kQuickEndTail : kRestartWait);
+    nextState(kSpinReels, quick ? kQuickFirstStop + kQuickEndTail : kRestartWait);
 }
 
 void MachineFrame::reelBack() {
@@ -460,7 +473,7 @@ uint32_t MachineFrame::stepAfter(bool jackpot_branch) {
             return 0;
         }
     }
-    if (!tickPast()) return 0;
+    if (!tickPast() || !reelsLanded()) return 0;
     // A restart goes first, so that a jackpot's screen closes over the true stops.
     if (numeric.production_after == kAfterRestart) return kSpinRestart;
     if (jackpot_branch && numeric.jackpot_flag) return kSpinJackpot;
@@ -585,8 +598,9 @@ void MachineFrame::stepSpinReels(bool normal_play) {
             restartReels();
             break;
         case kSpinReels:
+            offerSlamStop();
             // The after step's wait starts from 0, not from the reels' wait.
-            if (tickReach()) nextState(kSpinAfter);
+            if (tickReach() && reelsLanded()) nextState(kSpinAfter);
             break;
         case kSpinAfter:
             if (const uint32_t next = stepAfter(normal_play); next != 0) nextState(next);
@@ -614,6 +628,7 @@ uint32_t MachineFrame::spinModeNormal() {
             }
             break;
         case kSpinIdle:
+            releaseIdleLocks(true);
             // No new spin once the machine is closing or asked to close.
             if (uilayer.spin_flag && !slot_close_flag && !pending_close && spinStart()) nextState(kSpinProduction);
             break;
@@ -643,7 +658,8 @@ uint32_t MachineFrame::spinModeNormal() {
                 }
                 spin_wait = quickWait(kFakeRestartWait);
             }
-            if (tickPast()) nextState(kSpinSettle);
+            // The jolt keeps its whole motion, however short the wait.
+            if (tickPast() && reelsLanded()) nextState(kSpinSettle);
             break;
         case kSpinSettle: {
             // The spin's last evaluation: its features are counted once, here.

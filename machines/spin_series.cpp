@@ -121,6 +121,7 @@ uint32_t MachineFrame::spinModeFree() {
             nextState(kSpinLockWait);
             break;
         case kSpinLockWait:
+            releaseIdleLocks(false);
             // A lobby press waiting to close plays the series out by itself.
             if (uilayer.spin_flag || pending_close) {
                 uilayer.lockSpinButton();
@@ -182,7 +183,7 @@ uint32_t MachineFrame::spinModeFree() {
             nextState(kSpinReels, static_cast<uint32_t>(std::max(0, action.getSpinEnd())) + quickWait(45));
             break;
         case kSpinReels:
-            if (tickReach()) nextState(kSpinAfter);
+            if (tickReach() && reelsLanded()) nextState(kSpinAfter);
             break;
         case kSpinAfter:
             if (spin_count == 0) freeFeatureStop();
@@ -337,6 +338,7 @@ uint32_t MachineFrame::spinModeHiding() {
             nextState(kSpinLockWait);
             break;
         case kSpinLockWait:
+            releaseIdleLocks(false);
             if (uilayer.spin_flag || pending_close) {
                 uilayer.lockSpinButton();
                 uilayer.disp_update_flag = true;
@@ -384,7 +386,7 @@ uint32_t MachineFrame::spinModeHiding() {
                 }
                 spin_wait = quickWait(60);
             }
-            if (tickPast()) nextState(kSpinSettle);
+            if (tickPast() && reelsLanded()) nextState(kSpinSettle);
             break;
         case kSpinSettle:
             countSpinFeatures(payout, userdata);

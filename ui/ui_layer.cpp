@@ -9,6 +9,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "engine/touch.h"
 #include "fx/object_item.h"
 #include "rules/desktop_settings.h"
 #include "rules/game_tables.h"
@@ -92,10 +93,14 @@ constexpr const char* kLobbyHidden[] = {
 };
 
 // The two small tags on the top edge of the play buttons (design points
-// from the button's centre): quick spin over SPIN, the auto-play counter
-// over AUTO. The picture is 192 x 56 at the 4.8 content scale.
-constexpr const char* kQuickTag = "id_quick_cue";
-constexpr const char* kQuickTagPicture = "quick_cue.png";
+// from the button's centre): the quick-spin switch over SPIN, the auto-play
+// counter over AUTO. The pictures are 192 x 56 at the 4.8 content scale.
+// The switch is a pair of buttons, as AUTO is: dim while quick spin is off,
+// gold while it is on; either press does what Q does.
+constexpr const char* kQuickSwitch = "id_quick_btn";
+constexpr const char* kQuickSwitchOn = "id_quick_btn_on";
+constexpr const char* kQuickSwitchPicture = "quick_off.png";
+constexpr const char* kQuickSwitchOnPicture = "quick_cue.png";
 constexpr const char* kAutoTag = "id_auto_count";
 constexpr const char* kAutoTagPicture = "auto_count.png";
 constexpr const char* kAutoTagText = "id_auto_count_text";
@@ -217,6 +222,7 @@ void UILayer::initUILayer() {
     bet_flag = false;
     bet_lock_flag = false;
     auto_flag = false;
+    stop_offer_flag = false;
 
     const float cx = center_pos_x, cy = center_pos_y, aw = view_ajust_w, ah = view_ajust_h;
     eng::Node* root = entryNode(master, kRootName, 0, 0, kRootZ);
@@ -279,7 +285,12 @@ void UILayer::initUILayer() {
 
     // The tags, hidden until they have something to say.
     const float tag_y = kPlayRowY * ah + kTagRise;
-    entrySprite(root, kQuickTagPicture, kQuickTag, cx + 500 * aw, tag_y, kTagZ, 1.0f, 0, 255, 0, false);
+    for (const char* name : {kQuickSwitch, kQuickSwitchOn}) {
+        const char* picture = name == kQuickSwitch ? kQuickSwitchPicture : kQuickSwitchOnPicture;
+        entryButton(root, name, picture, picture, cx + 500 * aw, tag_y, kTagZ, &UILayer::pushQuickBtn)
+            ->getParent()
+            ->setVisible(false);
+    }
     if (eng::Sprite* tag = entrySprite(root, kAutoTagPicture, kAutoTag, cx + 380 * aw, tag_y, kTagZ, 1.0f, 0, 255, 0,
                                        false)) {
         const eng::Size s = tag->getContentSize();
@@ -368,8 +379,9 @@ void UILayer::showTags() {
     eng::Node* root = Slot::getUILayer();
     if (!root) return;
     const bool in_machine = Slot::getSlotLayer() != nullptr;
-    eng::Node* quick = root->getChildByName(kQuickTag);
-    if (quick) quick->setVisible(in_machine && quickSpinOn());
+    const bool quick = quickSpinOn();
+    setSpriteDisp(root, kQuickSwitch, in_machine && !quick);
+    setSpriteDisp(root, kQuickSwitchOn, in_machine && quick);
     const std::string count = in_machine && auto_flag ? autoplay.counterText() : std::string();
     if (count == auto_count_text) return;
     auto_count_text = count;
@@ -482,6 +494,7 @@ void UILayer::disableAllbutton() {
 
 void UILayer::eableAllbutton() {
     auto_flag = false;
+    stop_offer_flag = false;
     lockSpinButton();
     lockBetButton();
     eng::Node* root = Slot::getUILayer();
@@ -526,6 +539,11 @@ void UILayer::pushAutoBtn() {
     switchBtnOnOff("id_auto_btn", "id_auto_btn_on", auto_flag);
 }
 
+void UILayer::pushQuickBtn() {
+    sound.onSE(kSeButton, false);
+    desktop_settings.toggleQuickSpin();
+}
+
 void UILayer::pushSoundBtn() {
     userdata.sound_enable = !userdata.sound_enable;
     sound.onSE(kSeButton, false);  // heard only when sound was just switched on
@@ -534,13 +552,16 @@ void UILayer::pushSoundBtn() {
 }
 
 void UILayer::pushKey(eng::Key key, uint8_t mods) {
+    // A key reaches only what a click could: never a button under the coin
+    // shop or the store's confirm panel.
     if (key == eng::Key::A && (mods & eng::kModShift)) {
         // The panel comes before auto-play starts, while the machine waits for
         // a spin; a running auto-play stops as with A.
         eng::MenuItem* start = hudButtonItem("id_auto_btn");
-        if (start && start->isPressable()) {
+        if (start && eng::touchReaches(start)) {
             eng::MenuItem* spin = hudButtonItem("id_spin_btn");
-            if (spin && spin->isPressable()) AutoPlayPanel::open();
+            // SPIN as the stop of turning reels is no wait for a spin.
+            if (spin && eng::touchReaches(spin) && !stop_offer_flag) AutoPlayPanel::open();
             return;
         }
     }
@@ -548,7 +569,7 @@ void UILayer::pushKey(eng::Key key, uint8_t mods) {
         if (row.key != key) continue;
         for (const char* name : row.buttons) {
             eng::MenuItem* item = name ? hudButtonItem(name) : nullptr;
-            if (!item || !item->isPressable()) continue;
+            if (!item || !eng::touchReaches(item)) continue;
             item->activate();
             return;
         }

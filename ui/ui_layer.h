@@ -70,6 +70,7 @@ public:
     void pushBetBtn();
     void pushAutoBtn();
     void pushSoundBtn();
+    void pushQuickBtn();  // the quick-spin switch over SPIN: as the key Q
     // A desktop key as the press of its button, only while that button
     // could be pressed by a touch: Space spin, A auto, B bet, Backspace lobby.
     // Shift+A opens the auto-play panel while AUTO could start auto-play and
@@ -87,6 +88,7 @@ public:
     bool bet_flag = false;               // bet button pressed in this frame
     bool bet_lock_flag = false;          // bet button shown locked
     bool auto_flag = false;              // auto-play on
+    bool stop_offer_flag = false;        // SPIN stops the turning reels now (set by the machine)
     bool coin_btn_flag = false;          // buy-coins requested (read by the master loop)
     std::string auto_count_text;         // the auto-play counter shown; empty = hidden
 

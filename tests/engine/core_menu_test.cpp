@@ -91,6 +91,28 @@ TEST_F(MenuTest, HiddenDisabledOrPausedItemsGetNoPress) {
     }
 }
 
+// What a key may press: only an item a tap at its centre would reach.
+TEST_F(MenuTest, ItemReachesATouchOnlyWhenNothingPressableCoversItsCentre) {
+    MenuItem* button = addButton(scene, "button", 100, 100, 1);
+    EXPECT_TRUE(touchReaches(button));
+    MenuItem* beside = addButton(scene, "beside", 139, 100, 2);  // overlaps its edge, not its centre
+    EXPECT_TRUE(touchReaches(button));
+    EXPECT_TRUE(touchReaches(beside));
+    // A whole-screen blocker without a callback, as a dialog lays over the game.
+    Menu* cover = scene->addChild(Menu::createWithItem(MenuItem::createArea(480, 320, nullptr)), 3, "cover");
+    cover->setPosition(240, 160);
+    EXPECT_FALSE(touchReaches(button)) << "covered";
+    EXPECT_FALSE(touchReaches(beside));
+    EXPECT_TRUE(touchReaches(cover->getItem()));
+    tap({100, 100});
+    EXPECT_TRUE(presses.empty()) << "a tap agrees: the cover takes it";
+    cover->setVisible(false);
+    EXPECT_TRUE(touchReaches(button)) << "a hidden cover covers nothing";
+    button->setEnabled(false);
+    EXPECT_FALSE(touchReaches(button)) << "not pressable itself";
+    EXPECT_FALSE(touchReaches(nullptr));
+}
+
 TEST_F(MenuTest, RotatedScaledItemHitsItsTurnedBox) {
     MenuItem* item = addButton(scene, "b", 200, 150);  // 40 x 20
     item->getParent()->setRotation(90.0f);             // now 20 wide, 40 high

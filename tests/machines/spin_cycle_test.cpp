@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <fstream>
 #include <string>
 
 #include "app/globals.h"
@@ -29,9 +30,11 @@
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
+#include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
+#include "reels/reel.h"
 #include "reels/picture.h"
 #include "reels/win_line.h"
 #include "rules/game_history.h"
@@ -45,6 +48,7 @@
 #include "bonus/jackpot3.h"
 #include "support/game_fixture.h"
 #include "support/json_peek.h"
+#include "ui/auto_play.h"
 #include "ui/message_box.h"
 #include "ui/ui_layer.h"
 
@@ -93,10 +97,11 @@ int activeObjects(unsigned script) {
 // Coins as the store holds them (two keys).
 class SpinCycle : public GameFixture {
 protected:
-    void openMachine(int m, int bet = 0, uint32_t seed = 7) {
+    void openMachine(int m, int bet = 0, uint32_t seed = 7, bool quick = false) {
         LaunchOptions o;
         o.setDate(2026, 12, 22);
         o.setSeed(seed);
+        o.quick = quick;
         launch(o);
         userdata.experience = getLevelExp1(19);  // every machine open
         userdata.updateExpToLevel();
@@ -575,6 +580,203 @@ TEST_F(SpinCycle, ProductionPiecesFlyInFrontOfTheBackground) {
     }
     EXPECT_GT(seen[0], 0) << "no paper fell";
     EXPECT_GT(seen[1], 0) << "nothing was thrown";
+// --- waiting for the player after auto-play ------------------------------------------------------------
+
+// The stall as it was met: auto-play switched off (A at 1644) in the very
+// frame the cycle went idle, with its unlock skipped for auto-play. Space at
+// 2400 must start a spin; before the mend both buttons stayed grey for good.
+TEST_F(SpinCycle, AutoPlayOffAsTheCycleGoesIdleLeavesSpinAndBetToThePlayer) {
+    const std::string dir = makeTempDir("stall");
+    const std::string script = dir + "/script.txt";
+    std::ofstream(script) << "60 tap 240 160\n200 tap 240 160\n400 tap 240 160\n800 tap 240 160\n"
+                             "1000 tap 96 160\n1060 tap 300 221\n1300 key a\n1644 key a\n"
+                             "2400 key space\n2401 key b\n";
+    std::string out, err;
+    ASSERT_EQ(runGameProgram({"--headless", "--quiet", "--seed", "1", "--date", "2026-12-20", "--save-dir", dir,
+                              "--script", script, "--frames", "2600", "--state-json"},
+                             out, err),
+              0)
+        << err;
+    EXPECT_EQ(jsonInt(out, "spin_counter"), 2) << "Space after auto-play started a spin";
+    EXPECT_EQ(jsonBool(out, "auto"), std::optional<bool>(false));
+    removeTree(dir);
+}
+
+// The same frame in each cycle's wait: auto-play on as the wait begins, off
+// before the next frame. SPIN is given back and starts the game.
+TEST_F(SpinCycle, EveryWaitForASpinGivesTheButtonBackWhenAutoPlayStopsInItsFirstFrame) {
+    struct Row {
+        const char* name;
+        uint32_t mode;       // the mode whose wait is met
+        Columns trigger;     // what leads there from normal play
+    };
+    const Row rows[] = {
+        {"normal play", kMachineNormal, {1, 2, 1, 2, 1}},
+        {"free games", kMachineFree, {kPicFree, kPicFree, kPicFree, 1, 2}},
+        {"zone", kMachineZone, {kPicHight, kPicHight, kPicHight, 1, 2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        session.finish();
+        resetWorld();
+        removeTree(save_dir);
+        save_dir = makeTempDir("save");
+        openMachine(1);
+        MachineFrame& m = kanzashislot;
+        setColumns(r.trigger);
+        const uint32_t wait = r.mode == kMachineNormal ? kSpinIdle : kSpinLockWait;
+        if (r.mode != kMachineNormal) {
+            pressSpin();
+            ASSERT_TRUE(waitMode(1, r.mode - 1, 3000)) << "the trigger leads to the mode's lead-in";
+        }
+        setColumns({1, 2, 1, 2, 1});
+        ASSERT_TRUE(session.press("id_ui_layer/id_auto_btn"));
+        // Normal play comes back to its wait after the first auto spin.
+        ASSERT_TRUE(stepUntil([&] {
+            return m.machine_mode == r.mode && m.spin_state == wait && (r.mode != kMachineNormal || userdata.spin_counter > 0);
+        }, 3000)) << "mode " << m.machine_mode << " state " << m.spin_state;
+        ASSERT_TRUE(uilayer.auto_flag);
+        ASSERT_TRUE(session.press("id_ui_layer/id_auto_btn_on"));
+        step();
+        EXPECT_EQ(m.spin_state, wait);
+        EXPECT_FALSE(uilayer.spin_lock_flag) << "SPIN stays grey";
+        EXPECT_EQ(uilayer.bet_lock_flag, r.mode != kMachineNormal) << "BET comes back in normal play only";
+        const int64_t spins = userdata.spin_counter;
+        const int32_t games = m.free_game_count + m.hight_game_count;
+        session.key(eng::Key::Space);
+        steps(2);
+        EXPECT_NE(m.spin_state, wait) << "Space starts the game";
+        EXPECT_EQ(userdata.spin_counter + m.free_game_count + m.hight_game_count, spins + games + 1);
+    }
+}
+
+// --- a restart's settlement ----------------------------------------------------------------------------
+
+// What the player sees as the lines light: every reel at rest, each cell on
+// its place showing the symbol of the window that was evaluated.
+::testing::AssertionResult cellsShowTheWindow() {
+    for (int k = 0; k < kReels; ++k) {
+        const Reel& r = reel[k];
+        if (r.reel_status != kReelLanded)
+            return ::testing::AssertionFailure() << "reel " << k + 1 << " still moving (status " << r.reel_status << ")";
+        for (int row = 0; row < kVisibleRows; ++row) {
+            if (r.cell_pic[row + 1] != drawpic.draw_pic_tbl[row][k]) {
+                return ::testing::AssertionFailure() << "reel " << k + 1 << " row " << row << " shows "
+                                                     << r.cell_pic[row + 1] << ", evaluated "
+                                                     << drawpic.draw_pic_tbl[row][k];
+            }
+            const Picture& p = pic[k][row + 1];
+            eng::Node* cell = findChildPath(Slot::getSlotLayer(), p.clip_node_name + "/" + p.pic_name);
+            if (!cell || cell->getPositionY() != p.base_y)
+                return ::testing::AssertionFailure() << "reel " << k + 1 << " row " << row << " off its place";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A restart spins its reel again from a stand: at quick pace the reel is
+// still braking when a wait counted for full speed runs out, and a fake
+// restart's jolt outlasts the quick wait. Settlement waits for both, at any
+// speed, on every machine.
+TEST_F(SpinCycle, ARestartOrAJoltIsSettledOnlyOnceEveryReelHasLanded) {
+    struct Row {
+        int after;
+        std::array<uint8_t, kReels> marks;
+    };
+    const Row rows[] = {{kAfterRestart, {1, 0, 1, 0, 1}}, {kAfterRestart, {0, 1, 0, 0, 0}}, {kAfterFake, {0, 1, 0, 1, 0}}};
+    for (bool quick : {true, false}) {
+        for (int mno = 1; mno <= 3; ++mno) {
+            SCOPED_TRACE((quick ? "quick, machine " : "normal, machine ") + std::to_string(mno));
+            session.finish();
+            resetWorld();
+            removeTree(save_dir);
+            save_dir = makeTempDir("save");
+            openMachine(mno, 0, 7, quick);
+            MachineFrame& m = machine(mno);
+            for (const Row& r : rows) {
+                SCOPED_TRACE(r.after == kAfterRestart ? "restart" : "fake restart");
+                pressSpin();
+                ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinProduction; }, 100));
+                // The production shows from the next frame: it becomes this one.
+                numeric.production_after = r.after;
+                std::copy(r.marks.begin(), r.marks.end(), numeric.reel_after_mark);
+                bool moved_on = false, settled = false;
+                for (int f = 0; f < 3000 && !settled; ++f) {
+                    moved_on = moved_on || m.spin_state == kSpinRestart || m.spin_state == kSpinFakeRestart;
+                    settled = m.spin_state == kSpinSettle;
+                    step();
+                }
+                ASSERT_TRUE(settled) << "stuck in state " << m.spin_state;
+                EXPECT_TRUE(moved_on) << "the spin went through its after presentation";
+                EXPECT_TRUE(cellsShowTheWindow()) << "as the spin is settled";
+                ASSERT_TRUE(waitIdle(mno, 3000));
+                declineOffer();
+            }
+        }
+    }
+}
+
+// --- the slam stop ---------------------------------------------------------------------------------------
+
+// SPIN while the reels run free brings them in at once: here over a long
+// spin, the slowest there is, with its gates shut over the middle reels and
+// a reach darkening the other reels.
+// SPIN greys again after the one stop, BET never opens, Shift+A opens no
+// panel in the middle of a spin, and the gates are gone by the settlement.
+TEST_F(SpinCycle, SpinWhileTheReelsTurnStopsThemAtTheirEarliestFrames) {
+    openMachine(1);
+    MachineFrame& m = kanzashislot;
+    pressSpin();
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinProduction; }, 100));
+    numeric.production_spin = numeric.production_reel = 1;
+    numeric.production_notice = 6;  // paper and thrown items for the spin's length
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels && !uilayer.spin_lock_flag; }, 200))
+        << "SPIN is offered while the reels turn";
+    EXPECT_TRUE(uilayer.bet_lock_flag);
+    session.key(eng::Key::A, eng::kModShift);
+    steps(80);  // the gates shut
+    EXPECT_EQ(AutoPlayPanel::find(), nullptr) << "no auto-play panel mid-spin";
+    auto gates = [] {
+        int n = 0;
+        for (const Effect& e : effect) n += e.active_flag && e.script_no == kEffGateHalves ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(gates(), 0);
+    ASSERT_EQ(activeObjects(kObjFallingPaper), 1);
+    // A reach on reel 4 as the reels' control starts one: the other reels go dark.
+    reel[3].setReachAction(3, m.reel_frame);
+    step();
+    ASSERT_EQ(activeObjects(kObjSpotlight), 1);
+    const int planned = action.getSpinEnd() - static_cast<int>(m.reel_frame);
+    ASSERT_GT(planned, 300);
+    session.key(eng::Key::Space);
+    step();
+    EXPECT_TRUE(uilayer.spin_lock_flag) << "one stop a spin";
+    session.key(eng::Key::Space);
+    int frames = 1;
+    for (; frames < 1000 && m.spin_state != kSpinSettle; ++frames) step();
+    EXPECT_LT(frames, 100) << "from the press to the settlement; the spin had " << planned << " frames to go";
+    EXPECT_TRUE(cellsShowTheWindow());
+    EXPECT_EQ(gates(), 0) << "nothing shuts the settled window";
+    EXPECT_EQ(activeObjects(kObjProductionKanzashi), 0);
+    EXPECT_EQ(activeObjects(kObjSpotlight), 0) << "no reel is left in the dark";
+    EXPECT_EQ(activeObjects(kObjFallingPaper) + activeObjects(kObjThrownItems), 0) << "the spin's shows are over";
+    int lights = 0;
+    for (const Effect& e : effect) lights += e.active_flag && e.script_no == kEffRunningLight ? 1 : 0;
+    EXPECT_EQ(lights, 0) << "the reach's lights are out";
+    EXPECT_EQ(userdata.spin_counter, 1) << "the second Space started nothing";
+
+    // Auto-play's own requests are no press: SPIN stays grey while its reels turn.
+    ASSERT_TRUE(waitIdle(1, 1000));
+    ASSERT_TRUE(session.press("id_ui_layer/id_auto_btn"));
+    ASSERT_TRUE(stepUntil([&] { return m.spin_state == kSpinReels; }, 400));
+    int offered = 0;
+    for (int f = 0; f < 2000 && m.spin_state == kSpinReels; ++f) {
+        offered += uilayer.spin_lock_flag ? 0 : 1;
+        step();
+    }
+    EXPECT_EQ(offered, 0);
+    EXPECT_FALSE(m.spin_state == kSpinReels) << "the reels ran their whole time";
 }
 
 // --- the zone -----------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "machines/spin_cycle.h"
 #include "reels/action_list.h"
 #include "reels/free_series.h"
+#include "reels/numeric_data.h"
 #include "reels/pay_out.h"
 #include "rules/desktop_settings.h"
 #include "rules/game_tables.h"
@@ -237,7 +238,7 @@ TEST_F(AutoPlayTest, ThePanelAnswersKeysAndClicksAndCancelsWithoutPlaying) {
     // Not while a spin runs: the panel comes before auto-play, and Shift+A is not A.
     session.key(eng::Key::Space);
     steps(10);
-    ASSERT_TRUE(uilayer.spin_lock_flag);
+    ASSERT_FALSE(idleInNormalPlay()) << "the spin runs";
     session.key(eng::Key::A, eng::kModShift);
     step();
     EXPECT_EQ(AutoPlayPanel::find(), nullptr);
@@ -447,6 +448,108 @@ INSTANTIATE_TEST_SUITE_P(Machines, QuickSpinRun, ::testing::ValuesIn(kQuickRows)
                              return "Machine" + std::to_string(i.param.machine) + (i.param.bonus ? "ToABonusGame" : "");
                          });
 
+// The slam stop: SPIN pressed while the reels turn stops them at their
+// earliest frames for that spin. Played by hand on each machine, the same
+// seed ends on the same record whether the player waits, slams every spin or
+// plays at quick pace; the run goes through a restart and a reel back, made
+// to come on the same spins of every run.
+enum class Pace { Normal, Slam, Quick };
+
+struct SlamRow {
+    int machine;
+    uint32_t seed;
+};
+const SlamRow kSlamRows[] = {{1, 1}, {2, 2}, {3, 3}};
+
+class SlamStopRun : public AutoPlayTest, public ::testing::WithParamInterface<SlamRow> {};
+
+TEST_P(SlamStopRun, EndsAHandPlayedRunOnTheSameRecordAsAWaitingOrAQuickOne) {
+    const SlamRow& row = GetParam();
+    constexpr int kSpins = 24;
+    constexpr int kRestartSpin = 4, kReelBackSpin = 9, kSecondRestartSpin = 15;
+    struct Seen {
+        RunRecord record{};
+        int slams = 0, restarts = 0, reel_backs = 0;
+    };
+    auto run = [&](Pace pace) {
+        session.finish();
+        resetWorld();
+        removeTree(save_dir);
+        save_dir = makeTempDir("save");
+        Seen seen;
+        openMachine(row.seed, pace == Pace::Quick, row.machine);
+        if (HasFatalFailure()) return seen;
+        int frames = 0;
+        bool forced = false;
+        for (; frames < 200000 && !(userdata.spin_counter >= kSpins && idleInNormalPlay()); ++frames) {
+            eng::Node* master = Slot::getSlotScene();
+            if (master && master->getChildByName(kMessageBoxName)) {
+                session.press(std::string(kMessageBoxName) + "/id_no_btn");
+            } else if (machine->machine_mode == kMachineBonus) {
+                EXPECT_TRUE(playBonusThrough(row.machine));
+                continue;
+            } else if (!uilayer.spin_lock_flag) {
+                // SPIN starts a game when the machine waits, and stops the
+                // turning reels only for the player who slams.
+                const bool stop = uilayer.stop_offer_flag;
+                if (stop && pace == Pace::Slam) ++seen.slams;
+                if (stop ? pace == Pace::Slam : waitsForPlayer()) session.press("id_ui_layer/id_spin_btn");
+            }
+            // A paid spin's production shows from the frame after its start.
+            if (machine->machine_mode == kMachineNormal && machine->spin_state == kSpinProduction &&
+                machine->spin_count == 0 && !forced) {
+                const int64_t n = userdata.spin_counter;
+                if (n == kRestartSpin || n == kSecondRestartSpin) {
+                    numeric.production_after = kAfterRestart;
+                    for (int k = 0; k < kReels; ++k) numeric.reel_after_mark[k] = k % 2 == 0 ? 1 : 0;
+                } else if (n == kReelBackSpin) {
+                    numeric.production_after = kAfterReelBack;
+                    for (int k = 0; k < kReels; ++k) numeric.reel_after_mark[k] = k == 2 ? 1 : 0;
+                }
+                forced = true;
+            }
+            if (machine->spin_state != kSpinProduction) forced = false;
+            const uint32_t before = machine->spin_state;
+            step();
+            if (before != kSpinRestart && machine->spin_state == kSpinRestart) ++seen.restarts;
+            if (before != kSpinReelBack && machine->spin_state == kSpinReelBack) ++seen.reel_backs;
+        }
+        seen.record = {userdata.coins, userdata.jackpot, userdata.experience, userdata.spin_counter,
+                       userdata.free_game_count, userdata.high_game_count, userdata.bonus_game_count, frames};
+        return seen;
+    };
+    const Seen normal = run(Pace::Normal);
+    if (HasFatalFailure()) return;
+    const Seen slam = run(Pace::Slam);
+    if (HasFatalFailure()) return;
+    const Seen quick = run(Pace::Quick);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(normal.record.spin_counter, kSpins);
+    EXPECT_EQ(normal.slams, 0);
+    EXPECT_GE(slam.slams, kSpins) << "every paid spin was stopped by SPIN";
+    for (const Seen* s : {&normal, &slam, &quick}) {
+        EXPECT_GE(s->restarts, 2);
+        EXPECT_GE(s->reel_backs, 1);
+    }
+    for (const Seen* s : {&slam, &quick}) {
+        SCOPED_TRACE(s == &slam ? "slam stop" : "quick spin");
+        EXPECT_EQ(s->record.coins, normal.record.coins);
+        EXPECT_EQ(s->record.jackpot, normal.record.jackpot);
+        EXPECT_EQ(s->record.experience, normal.record.experience);
+        EXPECT_EQ(s->record.spin_counter, normal.record.spin_counter);
+        EXPECT_EQ(s->record.free_games, normal.record.free_games);
+        EXPECT_EQ(s->record.zone_games, normal.record.zone_games);
+        EXPECT_EQ(s->record.bonus_games, normal.record.bonus_games);
+    }
+    EXPECT_LT(slam.record.frames, normal.record.frames)
+        << "slam " << slam.record.frames << " frames, waiting " << normal.record.frames;
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, SlamStopRun, ::testing::ValuesIn(kSlamRows),
+                         [](const ::testing::TestParamInfo<SlamRow>& i) {
+                             return "Machine" + std::to_string(i.param.machine);
+                         });
+
 // A notice's lit cells belong to the wait before the reels start: quick spin
 // shortens that wait, so the cells must go sooner too, not stay lit over
 // turning reels.
@@ -481,26 +584,38 @@ TEST_F(AutoPlayTest, ANoticesLitCellsAreGoneBeforeTheReelsTurn) {
     }
 }
 
-TEST_F(AutoPlayTest, QTogglesQuickSpinAndItsTagOnlyInAMachine) {
+// Q and the QUICK switch over SPIN do the same thing; the switch shows its
+// state (dim off, gold on) in a machine and nowhere else.
+TEST_F(AutoPlayTest, QAndTheQuickSwitchToggleQuickSpinOnlyShownInAMachine) {
     openMachine(3);
     if (HasFatalFailure()) return;
-    eng::Node* tag = findChildPath(Slot::getUILayer(), "id_quick_cue");
-    ASSERT_NE(tag, nullptr);
-    EXPECT_FALSE(tag->isVisible()) << "off by default";
+    auto shown = [](const char* name) {
+        eng::Node* n = findChildPath(Slot::getUILayer(), name);
+        return n && n->isVisibleInTree();
+    };
+    EXPECT_TRUE(shown("id_quick_btn") && !shown("id_quick_btn_on")) << "off by default";
     session.key(eng::Key::Q);
     step();
     EXPECT_TRUE(desktop_settings.quick_spin);
-    EXPECT_TRUE(tag->isVisible());
+    EXPECT_TRUE(shown("id_quick_btn_on") && !shown("id_quick_btn"));
     // The reels of a quick spin stop at their earliest frames, one after another.
     session.key(eng::Key::Space);
     ASSERT_TRUE(stepUntil([&] { return machine->spin_state == kSpinReels; }, 600));
     for (int k = 0; k < 5; ++k) EXPECT_EQ(action.getSpinFrame(k), kQuickFirstStop + k * kQuickStopGap) << "reel " << k;
     ASSERT_TRUE(stepUntil([&] { return idleInNormalPlay(); }, 3000));
-    session.key(eng::Key::Backspace);  // to the lobby: no tag there
+    // A click on the switch: off, then on again, each kept for the next launch.
+    for (bool want : {false, true}) {
+        ASSERT_TRUE(session.press(want ? "id_ui_layer/id_quick_btn" : "id_ui_layer/id_quick_btn_on"));
+        step();
+        EXPECT_EQ(desktop_settings.quickSpin(), want);
+        EXPECT_EQ(desktop_settings.quick_spin, want) << "stored as Q stores it";
+        EXPECT_EQ(shown("id_quick_btn_on"), want);
+        EXPECT_EQ(shown("id_quick_btn"), !want);
+    }
+    session.key(eng::Key::Backspace);  // to the lobby: no switch there
     ASSERT_TRUE(stepUntilMode(kModeLobby, 600));
     steps(2);
-    tag = findChildPath(Slot::getUILayer(), "id_quick_cue");
-    EXPECT_TRUE(tag == nullptr || !tag->isVisible());
+    EXPECT_FALSE(shown("id_quick_btn") || shown("id_quick_btn_on"));
     session.key(eng::Key::Q);
     step();
     EXPECT_FALSE(desktop_settings.quickSpin());

@@ -14,11 +14,13 @@
 #include "engine/menu.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
+#include "machines/spin_cycle.h"
 #include "rules/game_tables.h"
 #include "rules/number_text.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "support/game_fixture.h"
+#include "ui/auto_play.h"
 #include "ui/ui_layer.h"
 
 namespace {
@@ -295,6 +297,46 @@ TEST_F(HudTest, KeysPressTheirButtonsOnlyWhenPressable) {
     EXPECT_EQ(effectsPlayed(kSpinSe) + effectsPlayed(kButtonSe), 0);
     EXPECT_FALSE(uilayer.auto_flag);
     EXPECT_FALSE(slot_close_flag);
+}
+
+// The coin shop lies over the HUD: a click cannot reach its buttons, and
+// neither can their keys, scripted as the desktop delivers them.
+TEST_F(HudTest, KeysNeverReachTheButtonsUnderTheCoinShop) {
+    openMachine1();
+    ASSERT_TRUE(stepUntil([] { return kanzashislot.spin_state == kSpinIdle && !uilayer.spin_lock_flag; }, 600));
+    const int64_t spins = userdata.spin_counter;
+    ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
+    ASSERT_TRUE(stepUntilMode(kModeShop, 60)) << "stuck in mode " << mode();
+    struct Row {
+        const char* key;
+        bool (*reached)();  // what the key would have done
+    };
+    const Row rows[] = {
+        {"a", [] { return uilayer.auto_flag; }},
+        {"b", [] { return bet_coin_id != 0; }},
+        {"backspace", [] { return slot_close_flag || pending_close; }},
+        {"space", [] { return effectsPlayed(kSpinSe) > 0; }},
+        {"shift+a", [] { return AutoPlayPanel::find() != nullptr; }},  // last: the panel would pause the rest
+    };
+    for (const Row& r : rows) {
+        std::vector<ScriptEvent> script;
+        std::string error;
+        const long at = session.frame() + 1;
+        ASSERT_TRUE(parseInputScript(std::to_string(at) + " key " + r.key + "\n", script, error)) << error;
+        LaunchOptions run_to;
+        run_to.frames = at;
+        ASSERT_EQ(session.run(run_to, script), 0);
+        EXPECT_FALSE(r.reached()) << r.key << " reached its button under the shop";
+    }
+    session.tap(4, 4);  // beside the shop's panel: it closes
+    ASSERT_TRUE(stepUntilMode(kModeMachine1, 120)) << "stuck in mode " << mode();
+    steps(120);
+    EXPECT_EQ(mode(), kModeMachine1) << "no trip to the lobby was queued";
+    EXPECT_EQ(userdata.spin_counter, spins) << "no spin was started under the shop";
+    // Back over the machine the same keys work again.
+    session.key(eng::Key::B);
+    step();
+    EXPECT_EQ(bet_coin_id, 1);
 }
 
 TEST_F(HudTest, ExperienceMeterEntryEndsWithTheHudAndNeverShowsPastLevel100) {
