@@ -580,6 +580,8 @@ TEST_F(SpinCycle, ProductionPiecesFlyInFrontOfTheBackground) {
     }
     EXPECT_GT(seen[0], 0) << "no paper fell";
     EXPECT_GT(seen[1], 0) << "nothing was thrown";
+}
+
 // --- waiting for the player after auto-play ------------------------------------------------------------
 
 // The stall as it was met: auto-play switched off (A at 1644) in the very
