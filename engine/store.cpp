@@ -629,6 +629,21 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
     return out;
 }
 
+KeyValueStore::Kind KeyValueStore::kind(const std::string& key) {
+    if (!seek(key)) return Kind::kMissing;
+    Kind out = Kind::kNull;
+    switch (sqlite3_column_type(get_, 0)) {
+    case SQLITE_INTEGER: out = Kind::kInteger; break;
+    case SQLITE_FLOAT: out = Kind::kReal; break;
+    case SQLITE_TEXT: out = Kind::kText; break;
+    case SQLITE_BLOB: out = Kind::kBlob; break;
+    default: break;
+    }
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return out;
+}
+
 void KeyValueStore::write(const std::string& key, int64_t i, const std::string* s) {
     if (batch_depth_ == 0) retryWritable();
     if (!db_) {

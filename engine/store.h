@@ -54,6 +54,11 @@ public:
     int64_t getInt(const std::string& key, int64_t fallback = 0);
     std::string getString(const std::string& key, const std::string& fallback = "");
 
+    // How `key` is stored: missing, or the SQLite type of its value. A
+    // failed read counts in readFailures() and answers kMissing.
+    enum class Kind { kMissing, kInteger, kReal, kText, kBlob, kNull };
+    Kind kind(const std::string& key);
+
     void setBool(const std::string& key, bool v);
     void setInt(const std::string& key, int64_t v);
     void setString(const std::string& key, const std::string& v);

@@ -180,6 +180,33 @@ TEST_F(UserDataTest, NoEntryKeyStartsANewRecord) {
     EXPECT_TRUE(store().getBool("entry"));
 }
 
+// "entry" is written as the integer 1. Any other value that does not read as
+// true, with the record's keys beside it, is a damaged record: this run
+// plays a new record and the file keeps the player's.
+TEST_F(UserDataTest, ADamagedEntryBesideTheRecordIsNeverSavedOver) {
+    const char* values[] = {"'TRUE.'", "'NaN'", "'-0'", "X'01'", "NULL", "''", "'false'", "0.0"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        sql("DELETE FROM kv; INSERT INTO kv VALUES('entry', " + std::string(v) +
+            "), ('Coin1', 0), ('Coin2', 777), ('SpinCounter', 12), ('UserName', 'Tama');");
+        resetGame();
+        eng::clearRecordedLog();
+        userdata.loadUserData();
+        EXPECT_TRUE(userdata.save_blocked);
+        EXPECT_EQ(userdata.coins, kNewCoins) << "the run plays a new record";
+        EXPECT_TRUE(logMentions("\"entry\"")) << "the log names the key";
+        userdata.saveUserData();
+        EXPECT_EQ(store().getInt("Coin2"), 777) << "the record on disk is whole";
+        EXPECT_EQ(store().getInt("SpinCounter"), 12);
+    }
+    // With nothing beside it, a damaged "entry" is no record: a new one is saved.
+    sql("DELETE FROM kv; INSERT INTO kv VALUES('entry', 'TRUE.'), ('MusicVolume', 40);");
+    resetGame();
+    userdata.loadUserData();
+    EXPECT_FALSE(userdata.save_blocked);
+    EXPECT_EQ(store().getInt("Coin2"), kNewCoins);
+}
+
 TEST_F(UserDataTest, DamagedValuesAreClampedAndLogged) {
     store().setBool("entry", true);
     store().setInt("Coin1", INT64_MAX);
