@@ -215,6 +215,8 @@ TEST_F(GameLedger, AGameEndingWhileTheStoreIsLockedGetsItsRowOnceASaveGetsThroug
     const int64_t ended_at = locked_id + 2;
     ASSERT_TRUE(playUntil([&] { return userdata.last_game_id >= ended_at && !userdata.game.open; }, 10));
     EXPECT_TRUE(eng::KeyValueStore::instance().readOnly()) << "the saves were refused";
+    ASSERT_FALSE(userdata.unsaved_games.empty());
+    EXPECT_EQ(userdata.unsaved_games.front().id, locked_id) << "its row waits for a save";
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 

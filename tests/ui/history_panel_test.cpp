@@ -212,6 +212,19 @@ TEST_F(HistoryPanelTest, TheListShowsTheKeptGamesNewestFirstOrSaysThereAreNone) 
               "Free games 1 (0 played)     Zone 0 (0 played)     Bonus 1     Jackpot 1");
 }
 
+// A game over while the store refused its saves is listed before the kept ones.
+TEST_F(HistoryPanelTest, AGameWaitingForASaveIsListedNewest) {
+    openMachine1();
+    keep({game(1, 1, 0, 100), game(2, 1, 0, 200)});
+    userdata.unsaved_games = {game(3, 2, 1, 3000)};
+    pressKey(eng::Key::H);
+    ASSERT_NE(panel(), nullptr);
+    ASSERT_EQ(panel()->games().size(), 3u);
+    EXPECT_EQ(cell(1, 2), "Nangoku");
+    EXPECT_EQ(cell(1, 4), "3,000");
+    EXPECT_EQ(cell(2, 4), "200");
+}
+
 TEST_F(HistoryPanelTest, TheListTimeIsTheLocalClock) {
     const char* tz = std::getenv("TZ");
     const std::string old = tz ? tz : "";
