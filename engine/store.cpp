@@ -793,6 +793,23 @@ std::vector<KeyValueStore::Row> KeyValueStore::loadRows(const std::string& table
     return rows;
 }
 
+bool KeyValueStore::findRow(const std::string& table, int64_t id, std::string* body) {
+    if (!db_ || !validTableName(table)) return false;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT body FROM " + table + " WHERE id = ?1";
+    bool found = false;
+    // A table not made yet fails to prepare: no row.
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, id);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            found = true;
+            if (body) *body = columnText(st, 0);
+        }
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 // batches
 

@@ -71,6 +71,9 @@ public:
     // Adds a row. An id already in the table is refused (logged) and fails
     // the running batch: a row is written once, never overwritten.
     bool appendRow(const std::string& table, int64_t id, const std::string& body);
+    // Whether `table` holds a row `id` (its body in `body` when given); false
+    // when it does not, the table is not there or the read failed.
+    bool findRow(const std::string& table, int64_t id, std::string* body = nullptr);
     // Deletes every row but the `keep` with the highest ids.
     bool trimRows(const std::string& table, int64_t keep);
     // Every row, lowest id first; none when the table is not there yet.

@@ -149,7 +149,17 @@ void UserData::saveUserData() {
             unsaved_games.erase(unsaved_games.begin());
         }
     }
-    for (const GameRecord& over : unsaved_games) appendGame(store, over);
+    for (const GameRecord& over : unsaved_games) {
+        // A save reported failed may still have got its rows in; a row is
+        // written once, and a second append would fail every save from now on.
+        std::string kept;
+        if (!store.findRow(kHistoryTable, over.id, &kept)) {
+            appendGame(store, over);
+        } else if (kept != encodeGameRecord(over)) {
+            eng::log("history: game %lld is kept already with another row; its own is left out",
+                     static_cast<long long>(over.id));
+        }
+    }
     store.setString("PlayingGame", game.encode());
     if (!refused_game.empty()) store.setString(keptAsideKey(store), refused_game);
     if (store.commitBatch()) {

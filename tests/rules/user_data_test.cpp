@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "rules/game_history.h"
 #include "rules/user_data.h"
 #include "support/game_fixture.h"
 
@@ -283,6 +284,29 @@ TEST_F(UserDataTest, FailedSaveLeavesThePreviousRecordWhole) {
     resetGame();
     userdata.loadUserData();
     EXPECT_EQ(userdata.coins, 1000000001);
+}
+
+// A game's row already in the table (a save reported failed that got in
+// after all) does not fail the saves that follow: the row is written once.
+TEST_F(UserDataTest, AGameRowAlreadyKeptDoesNotFailTheSave) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "the same row" : "another row under its id");
+        resetGame();
+        eng::clearRecordedLog();
+        GameRecord spin;
+        spin.id = same ? 7 : 8;
+        spin.machine = 1;
+        spin.bet = 5000;
+        userdata.coins = same ? 4242 : 4343;
+        userdata.game.start(spin, 0, 0, false, 100);  // nothing to credit: over at the next save
+        GameRecord row = spin;
+        row.coins_after = same ? userdata.coins : 1;
+        ASSERT_TRUE(store().appendRow(kHistoryTable, spin.id, encodeGameRecord(row)));
+        userdata.saveUserData();
+        EXPECT_EQ(store().getInt("Coin2"), userdata.coins) << "the save got through";
+        EXPECT_TRUE(userdata.unsaved_games.empty());
+        EXPECT_EQ(logMentions("kept already"), !same);
+    }
 }
 
 // A file system under the store whose reads can be made to fail: SQLite's
