@@ -253,11 +253,16 @@ TEST_F(HistoryPanelTest, TheSelectedGameShowsItsOwnMachinesSymbolsWithItsLinesOv
     damaged.window[1][1] = 99;
     damaged.lines = {{77, 3, 3, 10}};
     keep({nangoku, damaged});
+    // The store's damaged row is left out as it is read; the panel itself
+    // still draws any game it is given safely (here one handed in from memory).
+    damaged.id = 3;
+    userdata.unsaved_games = {damaged};
     pressKey(eng::Key::H);
     ASSERT_NE(panel(), nullptr);
-    ASSERT_EQ(panel()->games().size(), 1u) << "the damaged row is left out as it is read";
-    EXPECT_EQ(cell(1, 2), "Nangoku");
-    ASSERT_EQ(panel()->selected(), 0);
+    ASSERT_EQ(panel()->games().size(), 2u) << "the stored damaged row is left out";
+    EXPECT_EQ(cell(1, 2), "?");
+    pressKey(eng::Key::Down);
+    ASSERT_EQ(panel()->selected(), 1);
 
     const std::string win = kBody + "/id_history_game/id_history_window/";
     auto cellSprite = [&](int r, int k) -> const eng::Sprite* {
@@ -310,6 +315,12 @@ TEST_F(HistoryPanelTest, TheSelectedGameShowsItsOwnMachinesSymbolsWithItsLinesOv
         return listed;
     };
     EXPECT_TRUE(nangokuListed());
+
+    // The damaged game draws plain cells and no line, and nothing breaks.
+    pressKey(eng::Key::Up);
+    ASSERT_EQ(panel()->selected(), 0);
+    EXPECT_EQ(cellSprite(1, 1)->getPictureName(), "");
+    EXPECT_TRUE(static_cast<const eng::DrawNode*>(node(win + "id_history_lines"))->getSegments().empty());
 
 
     // Closed, the shared frame names are the open machine's again.
