@@ -63,6 +63,8 @@ bool parseWhole(const char* s, long& v, long lo, long hi) {
 
 }  // namespace
 
+bool stopSignalled() { return g_stop != 0; }
+
 const char* launchUsage() {
     return "usage: slot [options]\n"
            "  --headless            run without window or sound device\n"

@@ -101,3 +101,5 @@ void resetWorld();
 
 // Whole-program entry used by main().
 int runGameMain(int argc, char** argv);
+// True once SIGINT, SIGTERM or SIGHUP asked the game to end (saved).
+bool stopSignalled();

@@ -4,10 +4,11 @@
 #include "bonus/bonus_sim.h"
 #include "bonus/jackpot_award.h"
 #include "engine/log.h"
+#include "rules/amounts.h"
 #include "rules/number_text.h"
 #include "rules/user_data.h"
 
-InterruptedGame finishInterrupted(UserData& record) {
+InterruptedGame finishInterrupted(UserData& record, bool (*stop_requested)()) {
     InterruptedGame done;
     GameInPlay& game = record.game;
     if (!game.open) return done;
@@ -16,15 +17,28 @@ InterruptedGame finishInterrupted(UserData& record) {
 
     // The games of a series not yet begun were never settled; what the
     // series had collected is.
+    // The game was read within its machine's and bet's bounds (GameInPlay::decode).
     const int64_t due = game.due;
-    record.coins += due;
+    addTo(record.coins, due);
     game.credit(due);
     while (game.bonus_due > 0) {
+        if (stop_requested && stop_requested()) {
+            done.stopped = true;
+            break;
+        }
         GameBonusRandom rng;
         const BonusResult r = simulateBonusGame(game.record.machine, rng, BonusPlayerModel{}, game.bet_rate);
-        record.coins += r.award;
+        addTo(record.coins, r.award);
         game.creditBonus(r.award);
         ++done.bonus_played;
+    }
+    if (done.stopped) {
+        done.won = game.record.credited;
+        done.credited = done.won - before;
+        eng::log("game: game %lld was interrupted; %lld coins credited now, the rest at the next launch (stopped)",
+                 static_cast<long long>(game.record.id), static_cast<long long>(done.credited));
+        record.saveUserData();
+        return done;
     }
     if (game.jackpot_due) {
         const JackpotPayout paid = payJackpot(record.coins, record.jackpot);

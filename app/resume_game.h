@@ -15,12 +15,16 @@ struct InterruptedGame {
     int64_t won = 0;            // everything the game credited, before and now
     int bonus_played = 0;       // bonus games played out now
     bool jackpot_paid = false;  // the jackpot award was paid now
+    bool stopped = false;       // a stop signal ended it before the game was over
 };
 
 // Credits what the open game of `record` had settled, plays each bonus game
 // under way out with the math tool's player model (through the game's random
 // door), pays a jackpot award still due, closes the game and saves: one save,
 // which writes the game's history row. Nothing when no game is open.
-InterruptedGame finishInterrupted(UserData& record);
+// `stop_requested`, when given, is asked before each bonus game: a stop
+// signal ends the resume there, saved, with the rest still open for the
+// next launch.
+InterruptedGame finishInterrupted(UserData& record, bool (*stop_requested)() = nullptr);
 // The message for the player; empty when there is nothing to say.
 std::string interruptedGameText(const InterruptedGame& done);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/game_session.h"
 #include "app/globals.h"
 #include "app/loading_scene.h"
 #include "app/resume_game.h"
@@ -114,7 +115,7 @@ bool Slot::init() {
     initModeStatus();
     userdata.loadUserData();
     // Before anything plays: a game the last run left open is credited now.
-    resumed_text = interruptedGameText(finishInterrupted(userdata));
+    resumed_text = interruptedGameText(finishInterrupted(userdata, stopSignalled));
     const eng::KeyValueStore& store = eng::KeyValueStore::instance();
     if (!store.isOpen() || store.readOnly()) initStoreNotice();
     initDebugMessage("debug_message", view_ajust_w * 96.0f, center_pos_y);

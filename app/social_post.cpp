@@ -3,6 +3,7 @@
 #include "app/slot.h"
 #include "engine/log.h"
 #include "fx/object_item.h"
+#include "rules/amounts.h"
 #include "rules/number_text.h"
 #include "rules/user_data.h"
 #include "services/social_share.h"
@@ -66,7 +67,7 @@ void Slot::postFacebook() {
     o.param_b = 0.0f;
     o.param_c = 0.0f;
     o.param_d = static_cast<float>(kRewardCountFrames);
-    userdata.coins += kFacebookReward;
-    userdata.social_coins += kFacebookReward;
+    addTo(userdata.coins, kFacebookReward);
+    addTo(userdata.social_coins, kFacebookReward);
     userdata.saveUserData();
 }

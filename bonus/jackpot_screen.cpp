@@ -14,6 +14,7 @@
 #include "fx/object_item.h"
 #include "reels/picture.h"
 #include "reels/reel_defs.h"
+#include "rules/amounts.h"
 #include "rules/game_tables.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
@@ -306,7 +307,7 @@ void JackpotScreen::credit(int64_t amount) {
         count.param_c = kCountDelay;
         count.param_d = kCountFrames;
     }
-    userdata.coins += amount;
+    addTo(userdata.coins, amount);
     userdata.game.creditBonus(amount);
     // Saved at once: a game closed or killed during the count-up keeps its prize.
     userdata.saveUserData();

@@ -629,6 +629,21 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
     return out;
 }
 
+KeyValueStore::Kind KeyValueStore::kind(const std::string& key) {
+    if (!seek(key)) return Kind::kMissing;
+    Kind out = Kind::kNull;
+    switch (sqlite3_column_type(get_, 0)) {
+    case SQLITE_INTEGER: out = Kind::kInteger; break;
+    case SQLITE_FLOAT: out = Kind::kReal; break;
+    case SQLITE_TEXT: out = Kind::kText; break;
+    case SQLITE_BLOB: out = Kind::kBlob; break;
+    default: break;
+    }
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return out;
+}
+
 void KeyValueStore::write(const std::string& key, int64_t i, const std::string* s) {
     if (batch_depth_ == 0) retryWritable();
     if (!db_) {
@@ -776,6 +791,23 @@ std::vector<KeyValueStore::Row> KeyValueStore::loadRows(const std::string& table
     }
     sqlite3_finalize(st);
     return rows;
+}
+
+bool KeyValueStore::findRow(const std::string& table, int64_t id, std::string* body) {
+    if (!db_ || !validTableName(table)) return false;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT body FROM " + table + " WHERE id = ?1";
+    bool found = false;
+    // A table not made yet fails to prepare: no row.
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, id);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            found = true;
+            if (body) *body = columnText(st, 0);
+        }
+    }
+    sqlite3_finalize(st);
+    return found;
 }
 
 // ---------------------------------------------------------------------------

@@ -54,6 +54,11 @@ public:
     int64_t getInt(const std::string& key, int64_t fallback = 0);
     std::string getString(const std::string& key, const std::string& fallback = "");
 
+    // How `key` is stored: missing, or the SQLite type of its value. A
+    // failed read counts in readFailures() and answers kMissing.
+    enum class Kind { kMissing, kInteger, kReal, kText, kBlob, kNull };
+    Kind kind(const std::string& key);
+
     void setBool(const std::string& key, bool v);
     void setInt(const std::string& key, int64_t v);
     void setString(const std::string& key, const std::string& v);
@@ -66,6 +71,9 @@ public:
     // Adds a row. An id already in the table is refused (logged) and fails
     // the running batch: a row is written once, never overwritten.
     bool appendRow(const std::string& table, int64_t id, const std::string& body);
+    // Whether `table` holds a row `id` (its body in `body` when given); false
+    // when it does not, the table is not there or the read failed.
+    bool findRow(const std::string& table, int64_t id, std::string* body = nullptr);
     // Deletes every row but the `keep` with the highest ids.
     bool trimRows(const std::string& table, int64_t keep);
     // Every row, lowest id first; none when the table is not there yet.

@@ -6,7 +6,8 @@
 //
 // Properties: an int key holding an integer that fits int loads as it is, any
 // other integer is named in the log; a record that loads saves and loads
-// again unchanged; the level and the number texts take whatever loaded.
+// again unchanged; the level and the number texts take whatever loaded;
+// saving is blocked only by a damaged "entry" beside the record's keys.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -135,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     UserData user;
     user.loadUserData();
-    fuzz::require(!user.save_blocked, "a readable store blocked saving");
+    // Only a damaged "entry" beside the record's keys blocks saving a readable store.
+    fuzz::require(!user.save_blocked || (!has_record && logNames("\"entry\"")), "a readable store blocked saving");
     fuzz::require(user.level >= 0 && user.level < kLevelRows, "a level row outside the table");
 
     // Whole-number keys: a number that fits int loads as it is, any other is

@@ -21,6 +21,7 @@
 #include "reels/picture.h"
 #include "reels/reel.h"
 #include "reels/win_line.h"
+#include "rules/amounts.h"
 #include "rules/game_history.h"
 #include "rules/game_tables.h"
 #include "rules/random.h"
@@ -128,7 +129,7 @@ uint32_t drawProduction() {
 int64_t creditedPay(const PayOut& p) { return p.win_flag ? p.pay_total : 0; }
 
 void credit(int64_t coins) {
-    userdata.coins += coins;
+    addTo(userdata.coins, coins);
     userdata.game.credit(coins);
     // A win is never lost to an interruption: the record follows every credit.
     userdata.saveUserData();
@@ -197,7 +198,7 @@ bool MachineFrame::spinStart() {
     // The pool grows in single precision, as the machines always have.
     const float pool = static_cast<float>(userdata.jackpot) + static_cast<float>(bet) * kJackpotShare;
     if (std::isfinite(pool) && pool < 9.0e18f) userdata.jackpot = static_cast<int64_t>(pool);
-    userdata.experience += 5;
+    addTo(userdata.experience, 5);
     uilayer.updateGameLevel();
     resetWinPicAction(kPicKindSpin);
     numeric.selectJackpot();
@@ -210,7 +211,7 @@ bool MachineFrame::spinStart() {
     uilayer.lockSpinButton();
     uilayer.lockBetButton();
     uilayer.disp_update_flag = true;
-    ++userdata.spin_counter;
+    countUp(userdata.spin_counter);
     settlePaidSpin(bet);
     // The bet and everything the spin will credit, in one save.
     userdata.saveUserData();
@@ -669,7 +670,7 @@ uint32_t MachineFrame::spinModeNormal() {
             } else {
                 nextState(kSpinLockWait, kNoWinWait);
             }
-            userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
+            addTo(userdata.experience, getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total)));
             uilayer.updateGameLevel();
             userdata.saveUserData();
             break;

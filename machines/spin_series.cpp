@@ -20,6 +20,7 @@
 #include "reels/picture.h"
 #include "reels/reel.h"
 #include "reels/win_line.h"
+#include "rules/amounts.h"
 #include "rules/game_tables.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
@@ -210,7 +211,7 @@ uint32_t MachineFrame::spinModeFree() {
             } else {
                 nextState(kSpinEndGame, quickWait(kEndGameFrames));
             }
-            userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
+            addTo(userdata.experience, getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total)));
             uilayer.updateGameLevel();
             userdata.saveUserData();
             break;
@@ -272,7 +273,7 @@ uint32_t MachineFrame::spinModeFree() {
             startCycleObject(kObjCoinCountUp, {.time_frames = static_cast<int>(kSeriesPayFrames), .value = shown,
                                                .whole = free_total, .a = static_cast<float>(userdata.coins),
                                                .c = 60.0f, .d = 290.0f});
-            userdata.coins += free_total;
+            addTo(userdata.coins, free_total);
             userdata.game.credit(free_total);
             userdata.saveUserData();
             sound.stopBGM();
@@ -395,7 +396,7 @@ uint32_t MachineFrame::spinModeHiding() {
             } else {
                 nextState(kSpinEndGame, quickWait(kEndGameFrames));
             }
-            userdata.experience += getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total));
+            addTo(userdata.experience, getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total)));
             uilayer.updateGameLevel();
             userdata.saveUserData();
             break;

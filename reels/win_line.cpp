@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
+#include "rules/amounts.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
 
@@ -132,10 +133,10 @@ SpinFeatures spinFeatures(const PayOut& result) {
 
 void countSpinFeatures(const PayOut& result, UserData& record) {
     const SpinFeatures f = spinFeatures(result);
-    record.free_game_count += f.free_game ? 1 : 0;
-    record.bonus_game_count += f.bonus_game ? 1 : 0;
-    record.high_game_count += f.hight_game ? 1 : 0;
-    record.long_pic_count += f.long_pic_lines;
+    if (f.free_game) countUp(record.free_game_count);
+    if (f.bonus_game) countUp(record.bonus_game_count);
+    if (f.hight_game) countUp(record.high_game_count);
+    addTo(record.long_pic_count, f.long_pic_lines);
 }
 
 WinCount countingWinLineInPlay(bool record) {

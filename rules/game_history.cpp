@@ -1,9 +1,12 @@
 #include "rules/game_history.h"
 
+#include <climits>
 #include <sstream>
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "rules/amounts.h"
+#include "rules/game_tables.h"
 
 namespace {
 
@@ -28,10 +31,58 @@ std::string encodeGameRecord(const GameRecord& g) {
     return o.str();
 }
 
-bool decodeGameRecord(const std::string& body, GameRecord& out) {
+int64_t maxSpinPay(int machine, int bet_step) {
+    if (machine < 1 || machine >= kBetMachines || bet_step < 0 || bet_step >= kBetSteps) return 0;
+    const auto m = static_cast<unsigned>(machine);
+    const int64_t top = getBetRate(m, kBetSteps - 1);
+    if (top <= 0) return 0;
+    return INT32_MAX / top * getBetRate(m, static_cast<unsigned>(bet_step));
+}
+
+std::string checkGameRecord(const GameRecord& g) {
+    if (g.machine < 1 || g.machine >= kBetMachines) return "machine " + std::to_string(g.machine) + " is not one";
+    if (g.bet_step < 0 || g.bet_step >= kBetSteps) return "bet step " + std::to_string(g.bet_step) + " is not one";
+    const int64_t bet = getBetCoin(static_cast<unsigned>(g.machine), static_cast<unsigned>(g.bet_step), kWinLines);
+    if (g.bet != bet) {
+        return "bet " + std::to_string(g.bet) + " is not the " + std::to_string(bet) + " of machine " +
+               std::to_string(g.machine) + " at bet step " + std::to_string(g.bet_step);
+    }
+    for (const int s : g.stops) {
+        if (s < 0 || s >= kStripLength) return "stop " + std::to_string(s) + " is off the strip";
+    }
+    for (const auto& row : g.window) {
+        for (const int v : row) {
+            if (v < 0 || v >= kSymbolIds) return "window symbol " + std::to_string(v) + " is not one";
+        }
+    }
+    if (g.feature < kHistoryNoFeature || g.feature > kHistoryBonus) {
+        return "feature " + std::to_string(g.feature) + " is not one";
+    }
+    if (g.free_games < 0 || g.zone_games < 0 || g.bonus_games < 0) return "a game count is negative";
+    const int64_t games = int64_t{g.free_games} + g.zone_games;
+    if (games > kMaxGamesInGame) return std::to_string(games) + " free and zone games are more than a game plays";
+    if (g.bonus_games > games + 1) {
+        return std::to_string(g.bonus_games) + " bonus games from " + std::to_string(games + 1) + " spins";
+    }
+    if (g.credited < 0) return "credited " + std::to_string(g.credited) + " is negative";
+    const int64_t most = maxSpinPay(g.machine, g.bet_step);
+    for (const HistoryLine& l : g.lines) {
+        if (l.line < 0 || l.line > kLines) return "line " + std::to_string(l.line) + " is not one";
+        if (l.symbol < 1 || l.symbol > kPaySymbols) return "pay symbol " + std::to_string(l.symbol) + " is not one";
+        if (l.count < 1 || l.count > kReels) return "pay count " + std::to_string(l.count) + " is not one";
+        if (l.pay < 0 || l.pay > most) return "pay " + std::to_string(l.pay) + " is more than a spin pays";
+    }
+    return "";
+}
+
+bool decodeGameRecord(const std::string& body, GameRecord& out, std::string* why) {
+    const auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     std::istringstream in(body);
     std::string version;
-    if (!(in >> version) || version != kBodyV1) return false;
+    if (!(in >> version) || version != kBodyV1) return refuse("not a game row");
     GameRecord g;
     int jackpot = 0, resumed = 0;
     size_t lines = 0;
@@ -42,17 +93,19 @@ bool decodeGameRecord(const std::string& body, GameRecord& out) {
     }
     in >> g.feature >> g.free_games >> g.zone_games >> g.bonus_games >> jackpot >> g.credited >> g.coins_after >>
         resumed >> lines;
-    if (!in || lines > kMaxLines) return false;
+    if (!in) return refuse("a number is missing or not one");
+    if (lines > kMaxLines) return refuse(std::to_string(lines) + " pays are more than a spin has");
     for (size_t i = 0; i < lines; ++i) {
         HistoryLine l;
         in >> l.line >> l.symbol >> l.count >> l.pay;
         g.lines.push_back(l);
     }
-    if (in.fail()) return false;
+    if (in.fail()) return refuse("a pay is missing or not numbers");
     std::string rest;
-    if (in >> rest) return false;  // more than the row says it holds
+    if (in >> rest) return refuse("more than the row says it holds");
     g.jackpot = jackpot != 0;
     g.resumed = resumed != 0;
+    if (std::string bad = checkGameRecord(g); !bad.empty()) return refuse(std::move(bad));
     g.id = out.id;
     out = std::move(g);
     return true;
@@ -69,9 +122,12 @@ std::vector<GameRecord> loadGames(eng::KeyValueStore& store) {
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         GameRecord g;
         g.id = it->id;
-        if (!decodeGameRecord(it->body, g)) {
-            eng::log("history: game %lld in %s cannot be read; left out", static_cast<long long>(it->id),
-                     store.path().c_str());
+        std::string why;
+        if (it->id < 1 || it->id > kMaxGameId) why = "its id is out of range";
+        if (why.empty() && !decodeGameRecord(it->body, g, &why)) why = why.empty() ? "unreadable" : why;
+        if (!why.empty()) {
+            eng::log("history: game %lld in %s cannot be read (%s); left out", static_cast<long long>(it->id),
+                     store.path().c_str(), why.c_str());
             continue;
         }
         games.push_back(std::move(g));
@@ -81,18 +137,19 @@ std::vector<GameRecord> loadGames(eng::KeyValueStore& store) {
 
 HistoryTotals historyTotals(const std::vector<GameRecord>& games) {
     HistoryTotals t;
+    // Rows are read within bounds, but a caller may hand any games in.
     for (const GameRecord& g : games) {
-        ++t.spins;
-        t.bet += g.bet;
-        t.won += g.credited;
+        countUp(t.spins);
+        addTo(t.bet, g.bet);
+        addTo(t.won, g.credited);
         if (g.credited > t.largest_win) t.largest_win = g.credited;
-        if (g.feature == kHistoryFree) ++t.free_starts;
-        if (g.feature == kHistoryZone) ++t.zone_starts;
-        if (g.feature == kHistoryBonus) ++t.bonus_starts;
-        if (g.jackpot) ++t.jackpots;
-        t.free_games += g.free_games;
-        t.zone_games += g.zone_games;
-        t.bonus_games += g.bonus_games;
+        if (g.feature == kHistoryFree) countUp(t.free_starts);
+        if (g.feature == kHistoryZone) countUp(t.zone_starts);
+        if (g.feature == kHistoryBonus) countUp(t.bonus_starts);
+        if (g.jackpot) countUp(t.jackpots);
+        addTo(t.free_games, g.free_games);
+        addTo(t.zone_games, g.zone_games);
+        addTo(t.bonus_games, g.bonus_games);
     }
     return t;
 }

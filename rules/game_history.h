@@ -27,6 +27,12 @@ class KeyValueStore;
 
 constexpr int64_t kHistoryKeep = 100;               // games kept; older rows are trimmed
 constexpr const char* kHistoryTable = "history";   // the store's row table
+// Free and zone games one paid spin may lead to: far past any chain of
+// series play reaches, and the bound a stored game is read against.
+constexpr int kMaxGamesInGame = 10000;
+// Game ids above this are refused as read: a serial that rises by one a
+// game never gets there, and a forged one must not exhaust the ids.
+constexpr int64_t kMaxGameId = int64_t{1} << 53;
 
 // What a paid spin started (the values of the evaluation's kHit kinds).
 enum HistoryFeature : int {
@@ -92,8 +98,21 @@ std::vector<GameRecord> loadGames(eng::KeyValueStore& store);
 HistoryTotals historyTotals(const std::vector<GameRecord>& games);
 
 // The row body and back (the id is the row's key, not in the body: decode
-// leaves game.id as it was). decode is false for a body that is not one.
+// leaves game.id as it was). decode is false for a body that is not one or
+// that fails checkGameRecord; `why` then says what was wrong.
 std::string encodeGameRecord(const GameRecord& game);
-bool decodeGameRecord(const std::string& body, GameRecord& game);
+bool decodeGameRecord(const std::string& body, GameRecord& game, std::string* why = nullptr);
+
+// The most one evaluation (a paid spin, a free or a zone game) can pay at
+// this machine's bet step, coins; 0 outside the bet table. Every machine's
+// tables keep their largest total at the top bet within the 32-bit pay
+// total (`slotmath check`), so a spin at a lower bet pays that share of it.
+int64_t maxSpinPay(int machine, int bet_step);
+// Empty when `g` is a game the machines could have played: machine 1..3, a
+// bet step of the bet table and its bet, stops and symbols on the strips,
+// pays within maxSpinPay, no more than kMaxGamesInGame free and zone games
+// and one bonus game a spin, nothing negative. Otherwise what is out of
+// bounds. The id is not looked at (it is the row's key).
+std::string checkGameRecord(const GameRecord& g);
 // The feature's name ("none", "free", "zone", "bonus"), for `slot --history` and the panel.
 const char* historyFeatureName(int feature);

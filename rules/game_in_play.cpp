@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "rules/amounts.h"
+#include "rules/game_tables.h"
 
 namespace {
 
@@ -28,12 +30,12 @@ void GameInPlay::start(const GameRecord& spin, int64_t due_now, int bonus_games_
 }
 
 void GameInPlay::settle(int64_t amount) {
-    if (open && amount > 0) due += amount;
+    if (open && amount > 0) addTo(due, amount);
 }
 
 void GameInPlay::credit(int64_t amount) {
     if (!open || amount <= 0) return;
-    record.credited += amount;
+    addTo(record.credited, amount);
     due -= amount;
     if (due < 0) {
         eng::log("game: game %lld credited %lld more than it had settled", static_cast<long long>(record.id),
@@ -45,14 +47,14 @@ void GameInPlay::credit(int64_t amount) {
 void GameInPlay::creditBonus(int64_t award) {
     if (!open) return;
     if (bonus_due > 0) --bonus_due;
-    ++record.bonus_games;
-    if (award > 0) record.credited += award;
+    countUp(record.bonus_games);
+    if (award > 0) addTo(record.credited, award);
 }
 
 void GameInPlay::creditJackpot(int64_t amount) {
     if (!open) return;
     jackpot_due = false;
-    if (amount > 0) record.credited += amount;
+    if (amount > 0) addTo(record.credited, amount);
 }
 
 std::string GameInPlay::encode() const {
@@ -63,21 +65,50 @@ std::string GameInPlay::encode() const {
     return o.str();
 }
 
-bool GameInPlay::decode(const std::string& text) {
+std::string checkGameInPlay(const GameInPlay& g) {
+    if (g.record.id < 1 || g.record.id > kMaxGameId) return "game id " + std::to_string(g.record.id) + " is out of range";
+    if (std::string bad = checkGameRecord(g.record); !bad.empty()) return bad;
+    const uint32_t rate = getBetRate(static_cast<unsigned>(g.record.machine), static_cast<unsigned>(g.record.bet_step));
+    if (g.bet_rate != rate) {
+        return "bet rate " + std::to_string(g.bet_rate) + " is not the " + std::to_string(rate) + " of its bet";
+    }
+    if (g.bonus_due < 0 || g.bonus_due > kMaxBonusDue) {
+        return std::to_string(g.bonus_due) + " bonus games due, at most " + std::to_string(kMaxBonusDue) + " can be";
+    }
+    if (g.bonus_due > 0 && g.record.feature == kHistoryNoFeature) return "a bonus game due from a spin that started none";
+    if (g.jackpot_due && !g.record.jackpot) return "a jackpot award due from a spin that did not win it";
+    // The paid spin and every free and zone game it played, each at its most.
+    const int64_t spins = 1 + int64_t{g.record.free_games} + g.record.zone_games;
+    const int64_t most = satMul(maxSpinPay(g.record.machine, g.record.bet_step), spins);
+    if (g.due < 0 || g.due > most) {
+        return std::to_string(g.due) + " coins due, more than its " + std::to_string(spins) + " spins can pay (" +
+               std::to_string(most) + ")";
+    }
+    return "";
+}
+
+bool GameInPlay::decode(const std::string& text, std::string* why) {
     *this = GameInPlay();
     if (text.empty()) return true;
+    const auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     std::istringstream in(text);
     std::string version;
     GameInPlay g;
     int jackpot = 0, features = 0;
-    if (!(in >> version) || version != kValueV1) return false;
+    if (!(in >> version) || version != kValueV1) return refuse("not a game in play");
     in >> g.record.id >> g.due >> g.bonus_due >> jackpot >> features >> g.bet_rate;
+    if (!in) return refuse("a number is missing or not one");
     std::string body;
     std::getline(in >> std::ws, body);
-    if (!in || g.due < 0 || g.bonus_due < 0 || !decodeGameRecord(body, g.record)) return false;
+    std::string bad;
+    if (!decodeGameRecord(body, g.record, &bad)) return refuse("its row: " + bad);
     g.open = true;
     g.jackpot_due = jackpot != 0;
     g.feature_running = features != 0;
+    if (bad = checkGameInPlay(g); !bad.empty()) return refuse(std::move(bad));
     *this = std::move(g);
     return true;
 }

@@ -24,7 +24,12 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/amounts.h"
 #include "rules/game_history.h"
+
+// A game plays its bonus games one at a time: each is credited before the
+// next can start, so no more than this many are ever due at once.
+constexpr int kMaxBonusDue = 1;
 
 class GameInPlay {
 public:
@@ -43,9 +48,9 @@ public:
     // A game of a series or the zone settled `amount` still to be credited.
     void settle(int64_t amount);
     // A free game or a zone game of this game began; a bonus game was won in one.
-    void playedFreeGame() { if (open) ++record.free_games; }
-    void playedZoneGame() { if (open) ++record.zone_games; }
-    void bonusStarted() { if (open) ++bonus_due; }
+    void playedFreeGame() { if (open) countUp(record.free_games); }
+    void playedZoneGame() { if (open) countUp(record.zone_games); }
+    void bonusStarted() { if (open) countUp(bonus_due); }
     // `amount` of what was due is in the coins now.
     void credit(int64_t amount);
     // A bonus game of this game credited its award.
@@ -59,7 +64,16 @@ public:
     bool complete() const { return open && due == 0 && bonus_due == 0 && !jackpot_due && !feature_running; }
 
     // The "PlayingGame" value and back; decode is false (and the game
-    // closed) for a value that is not one.
+    // closed) for a value that is not one or that holds more than its own
+    // machine and bet can have settled (checkGameInPlay); `why` then says
+    // what was wrong.
     std::string encode() const;
-    bool decode(const std::string& text);
+    bool decode(const std::string& text, std::string* why = nullptr);
 };
+
+// Empty when `g` is a game the machines could have left: its row passes
+// checkGameRecord, its bet rate is the bet table's for its machine and bet
+// step, at most kMaxBonusDue bonus games are due, and what is due is no more
+// than its spins can pay (maxSpinPay for the paid spin and each free and
+// zone game it played). Otherwise what is out of bounds.
+std::string checkGameInPlay(const GameInPlay& g);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "rules/amounts.h"
 #include "rules/game_history.h"
 #include "rules/game_tables.h"
 
@@ -54,6 +56,34 @@ void write64(eng::KeyValueStore& store, const char* key_high, const char* key_lo
     store.setInt(key_low, v % kSplit);
 }
 
+// The keys a saved record always has beside "entry".
+constexpr const char* kRecordKeys[] = {
+    "Login_Day", "Jackpot1", "Jackpot2", "UserName",  "Experience1", "Experience2", "SpinCounter", "Coin1",
+    "Coin2",     "FreeGame", "BonusGame", "HightGame", "LongPic",     "ChargeMoney", "SoundEnable",
+};
+
+// "entry" is written as the integer 1. Any other value that is not a plain
+// integer and does not read as true, beside the record's keys, is damage to
+// a record that is there, not the absence of one.
+bool entryDamaged(eng::KeyValueStore& store, eng::KeyValueStore::Kind entry_kind) {
+    using Kind = eng::KeyValueStore::Kind;
+    if (entry_kind == Kind::kMissing || entry_kind == Kind::kInteger) return false;
+    for (const char* key : kRecordKeys) {
+        if (store.kind(key) != Kind::kMissing) return true;
+    }
+    return false;
+}
+
+// A free key to keep a refused game under, beside the record.
+std::string keptAsideKey(eng::KeyValueStore& store) {
+    const std::string base = "PlayingGameRefused-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string key = base;
+    for (int n = 2; store.kind(key) != eng::KeyValueStore::Kind::kMissing && n < 1000; ++n) {
+        key = base + "-" + std::to_string(n);
+    }
+    return key;
+}
+
 }  // namespace
 
 UserData::UserData() {
@@ -82,7 +112,11 @@ void UserData::newUserData() {
 }
 
 void UserData::saveUserData() {
-    if (save_blocked) return;  // logged at load
+    if (save_blocked) {
+        // Logged at load. Nothing is saved this run, but play goes on.
+        if (game.complete()) game = GameInPlay();
+        return;
+    }
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     // One batch: a save cut short must leave the previous record whole, never
     // "Coin1" of one record beside "Coin2" of another.
@@ -104,17 +138,35 @@ void UserData::saveUserData() {
     write64(store, "ShopCoins1", "ShopCoins2", shop_coins);
     write64(store, "LoginCoins1", "LoginCoins2", login_coins);
     write64(store, "SocialCoins1", "SocialCoins2", social_coins);
-    // The game's row goes in with the save that ends it, or neither does.
-    const bool game_over = game.complete();
-    if (game_over) {
+    // A game over is closed in memory at once, so play goes on; its row
+    // waits with the coins it credited until a save gets both into the store.
+    if (game.complete()) {
         game.record.coins_after = coins;
-        appendGame(store, game.record);
+        unsaved_games.push_back(game.record);
+        game = GameInPlay();
+        if (unsaved_games.size() > static_cast<size_t>(kHistoryKeep)) {
+            // The store would trim these at once anyway.
+            unsaved_games.erase(unsaved_games.begin());
+        }
     }
-    store.setString("PlayingGame", game_over ? std::string() : game.encode());
-    // Closed in memory even when the save fails: play goes on as with the coins.
-    if (game_over) game = GameInPlay();
-    // A store refusing writes has said so once; each refused save would repeat it.
-    if (!store.commitBatch() && !store.readOnly()) {
+    for (const GameRecord& over : unsaved_games) {
+        // A save reported failed may still have got its rows in; a row is
+        // written once, and a second append would fail every save from now on.
+        std::string kept;
+        if (!store.findRow(kHistoryTable, over.id, &kept)) {
+            appendGame(store, over);
+        } else if (kept != encodeGameRecord(over)) {
+            eng::log("history: game %lld is kept already with another row; its own is left out",
+                     static_cast<long long>(over.id));
+        }
+    }
+    store.setString("PlayingGame", game.encode());
+    if (!refused_game.empty()) store.setString(keptAsideKey(store), refused_game);
+    if (store.commitBatch()) {
+        unsaved_games.clear();
+        refused_game.clear();
+    } else if (!store.readOnly()) {
+        // A store refusing writes has said so once; each refused save would repeat it.
         eng::log("userdata: save failed; the store keeps the previous record");
     }
 }
@@ -123,8 +175,17 @@ void UserData::loadUserData() {
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     const uint64_t failures_before = store.readFailures();
     save_blocked = false;
+    unsaved_games.clear();
+    refused_game.clear();
+    const eng::KeyValueStore::Kind entry_kind = store.kind("entry");
     const bool entry = store.getBool("entry");
-    if (store.readFailures() != failures_before) {
+    if (!entry && store.readFailures() == failures_before && entryDamaged(store, entry_kind)) {
+        newUserData();
+        save_blocked = true;
+        eng::log("userdata: key \"entry\" in %s is damaged beside the record's keys; this run plays a new record "
+                 "and does not save over it",
+                 store.path().c_str());
+    } else if (store.readFailures() != failures_before) {
         // Not a missing record but one that could not be read: a new record
         // saved now would destroy it.
         newUserData();
@@ -150,8 +211,13 @@ void UserData::loadUserData() {
         login_coins = read64(store, "LoginCoins1", "LoginCoins2");
         social_coins = read64(store, "SocialCoins1", "SocialCoins2");
         const std::string playing = store.getString("PlayingGame");
-        if (!game.decode(playing)) {
-            eng::log("userdata: key \"PlayingGame\" holds a game that cannot be read; nothing is credited for it");
+        std::string why;
+        if (!game.decode(playing, &why)) {
+            // Kept aside by the next save, under a key of its own, for whoever wants to look at it.
+            refused_game = playing;
+            eng::log("userdata: key \"PlayingGame\" holds a game that cannot be read (%s); nothing is credited "
+                     "for it and it is kept aside",
+                     why.c_str());
         }
         if (store.readFailures() != failures_before) {
             save_blocked = true;
@@ -163,13 +229,16 @@ void UserData::loadUserData() {
         saveUserData();
     }
     last_game_id = 0;
-    for (const eng::KeyValueStore::Row& row : store.loadRows(kHistoryTable)) last_game_id = std::max(last_game_id, row.id);
+    // An id past kMaxGameId is refused as read; the serial goes on below it.
+    for (const eng::KeyValueStore::Row& row : store.loadRows(kHistoryTable)) {
+        if (row.id <= kMaxGameId) last_game_id = std::max(last_game_id, row.id);
+    }
     if (game.open) last_game_id = std::max(last_game_id, game.record.id);
     updateExpToLevel();
 }
 
 int64_t UserData::nextGameId() {
-    last_game_id = std::max<int64_t>(last_game_id + 1, spin_counter);
+    last_game_id = std::max<int64_t>(satAdd<int64_t>(last_game_id, 1), spin_counter);
     return last_game_id;
 }
 

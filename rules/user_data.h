@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rules/game_in_play.h"
 
@@ -36,6 +37,8 @@ public:
     int64_t login_coins;    // ... by the login roulette
     int64_t social_coins;   // ... by the social post's reward
     GameInPlay game;        // the paid game under way ("PlayingGame"); its row is written by the save that ends it
+    std::vector<GameRecord> unsaved_games;  // games over whose rows no save has got into the store yet (oldest first; not persisted)
+    std::string refused_game;  // a "PlayingGame" value refused at load, kept aside by the next save (not persisted)
     int64_t last_game_id = 0;  // highest game id in the history (read at load, not persisted)
     int level;              // row 0..99 of level_range_tbl (not persisted)
     bool save_blocked = false;  // the stored record could not be read whole: saves would destroy it (not persisted)
@@ -43,7 +46,9 @@ public:
     // Every persisted member to its new-record default (level untouched).
     void newUserData();
     // Writes "entry" and every key, in one batch; a game in play that is
-    // complete gets its history row in the same batch and is closed.
+    // complete is closed and its history row goes into the same batch. A
+    // row whose save fails stays in unsaved_games and goes in with the next
+    // save that gets through, so the coins and the history never part.
     void saveUserData();
     // Reads the record, or creates and saves a new one when the store has
     // none; then recomputes the level.

@@ -8,6 +8,7 @@
 #include "engine/action.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "rules/amounts.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
@@ -174,10 +175,10 @@ void ChargeMenu::onSuccess(const PurchaseProduct& product) {
         }
         credited_transactions.push_back(id);
     }
-    userdata.charge_money += buy_dollar[index];
-    userdata.coins += chargePackCoins(index, sale);
-    userdata.shop_coins += chargePackCoins(index, sale);
-    added_coins += chargePackCoins(index, sale);
+    addTo(userdata.charge_money, buy_dollar[index]);
+    addTo(userdata.coins, chargePackCoins(index, sale));
+    addTo(userdata.shop_coins, chargePackCoins(index, sale));
+    addTo(added_coins, chargePackCoins(index, sale));
     // Paid for: in the store before anything else can happen.
     userdata.saveUserData();
     uilayer.disp_update_flag = true;

@@ -26,6 +26,7 @@
 #include "reels/win_lamp.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
+#include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 
 namespace {
@@ -176,7 +177,11 @@ HistoryPanel* HistoryPanel::open() {
     panel->setName(kHistoryPanelName);
     eng::pauseDescendants(eng::Director::instance().getRunningScene());
     HistoryPanel* raw = master->addChild(std::move(panel), kPanelZ);
-    raw->build(loadGames(eng::KeyValueStore::instance()));
+    std::vector<GameRecord> games = loadGames(eng::KeyValueStore::instance());
+    // Games over whose rows still wait for a save the store refused are the newest.
+    for (const GameRecord& g : userdata.unsaved_games) games.insert(games.begin(), g);
+    if (games.size() > static_cast<size_t>(kHistoryKeep)) games.resize(static_cast<size_t>(kHistoryKeep));
+    raw->build(std::move(games));
     return raw;
 }
 

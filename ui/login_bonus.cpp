@@ -9,6 +9,7 @@
 #include "engine/menu.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
+#include "rules/amounts.h"
 #include "rules/number_text.h"
 #include "rules/random.h"
 #include "rules/sound.h"
@@ -208,8 +209,8 @@ void LoginBonus::judgeOutput() {
     // One save for the new login day and the prize that goes with it.
     userdata.login_day = due_login_day;
     userdata.login_year = due_login_year;
-    userdata.coins += bonus_coin;
-    userdata.login_coins += bonus_coin;
+    addTo(userdata.coins, bonus_coin);
+    addTo(userdata.login_coins, bonus_coin);
     userdata.saveUserData();
 }
 

@@ -333,7 +333,7 @@ void UILayer::startExpMeter() {
     o.param_c = 0;
     o.param_d = 0;
     o.value = std::clamp(userdata.level, 0, kTopLevelRow);
-    o.param_a = static_cast<float>(userdata.experience - 1);
+    o.param_a = static_cast<float>(userdata.experience) - 1.0f;
     o.param_b = static_cast<float>(userdata.experience);
 }
 

@@ -4,6 +4,9 @@
 // `slot --history` agrees with the coins a seeded run ends on.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +28,7 @@
 #include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
 #include "reels/pay_out.h"
+#include "rules/amounts.h"
 #include "rules/game_history.h"
 #include "rules/game_tables.h"
 #include "rules/number_text.h"
@@ -33,6 +37,7 @@
 #include "scene/sprite_helpers.h"
 #include "support/game_fixture.h"
 #include "support/json_peek.h"
+#include "ui/charge_menu.h"
 #include "ui/message_box.h"
 #include "ui/ui_layer.h"
 
@@ -186,6 +191,125 @@ TEST_F(GameLedger, HistoryHoldsEveryGameWithWhatItCredited) {
     EXPECT_EQ(t.won, credits);
     EXPECT_EQ(t.bet, bets);
     EXPECT_EQ(logCount("game:"), 0) << "the cycles settled exactly what they credited";
+}
+
+// --- a store locked across a game's end ---------------------------------------------------------
+
+// Another program holds the store's write lock from a winning spin's start
+// until after its game is over and the next games ran: the game's row and
+// its coins wait in memory and reach the file with the first save that gets
+// through, so the history's ledger and the stored coins agree.
+TEST_F(GameLedger, AGameEndingWhileTheStoreIsLockedGetsItsRowOnceASaveGetsThrough) {
+    openMachine(9);
+    const int64_t coins_at_open = userdata.coins;
+    ASSERT_TRUE(playUntil([] {
+        const MachineFrame& m = machine(1);
+        return m.machine_mode == kMachineNormal && m.spin_state == kSpinReels && userdata.game.due > 0;
+    }, 90)) << "no winning spin";
+    const int64_t locked_id = userdata.game.record.id;
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((save_dir + "/store.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Its count-up, its end and two more games, all refused.
+    const int64_t ended_at = locked_id + 2;
+    ASSERT_TRUE(playUntil([&] { return userdata.last_game_id >= ended_at && !userdata.game.open; }, 10));
+    EXPECT_TRUE(eng::KeyValueStore::instance().readOnly()) << "the saves were refused";
+    ASSERT_FALSE(userdata.unsaved_games.empty());
+    EXPECT_EQ(userdata.unsaved_games.front().id, locked_id) << "its row waits for a save";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    // The next game's saves get through.
+    ASSERT_TRUE(playUntil([&] { return userdata.last_game_id > ended_at && !userdata.game.open; }, 10));
+    EXPECT_FALSE(eng::KeyValueStore::instance().readOnly());
+    session.finish();
+
+    eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    ASSERT_TRUE(store.open(save_dir));
+    const std::vector<GameRecord> games = loadGames(store);  // newest first
+    const int64_t stored_coins = store.getInt("Coin1") * 1000000000LL + store.getInt("Coin2");
+    EXPECT_EQ(store.getString("PlayingGame"), "");
+    store.close();
+    ASSERT_FALSE(games.empty());
+    int64_t coins = coins_at_open;
+    int64_t last = 0;
+    bool locked_game_kept = false;
+    for (auto it = games.rbegin(); it != games.rend(); ++it) {
+        EXPECT_EQ(it->id, last == 0 ? it->id : last + 1) << "no game is missing before " << it->id;
+        last = it->id;
+        coins += it->credited - it->bet;
+        EXPECT_EQ(it->coins_after, coins) << "game " << it->id;
+        if (it->id == locked_id) locked_game_kept = it->credited > 0;
+    }
+    EXPECT_TRUE(locked_game_kept) << "the game that ended under the lock has its row and its win";
+    EXPECT_EQ(games.front().coins_after, stored_coins) << "the history's ledger and the stored coins agree";
+    EXPECT_EQ(stored_coins, userdata.coins);
+}
+
+// --- amounts at their limits ---------------------------------------------------------------------
+
+// A record at the top of its amounts and counters (a long life of play, a
+// hand edit): the login roulette, a shop pack, the social reward and a run
+// of spins leave each at its limit, never wrapped. In the debug build UBSan
+// ends the run at the first overflow.
+TEST_F(GameLedger, AmountsAndCountersStayAtTheirLimits) {
+    {
+        eng::KeyValueStore& store = eng::KeyValueStore::instance();
+        ASSERT_TRUE(store.open(save_dir));
+        userdata.coins = INT64_MAX;
+        userdata.experience = INT64_MAX;
+        userdata.spin_counter = INT_MAX;
+        userdata.charge_money = INT_MAX;
+        userdata.shop_coins = userdata.login_coins = userdata.social_coins = INT64_MAX;
+        userdata.saveUserData();
+        store.close();
+    }
+    LaunchOptions o;
+    o.setDate(2026, 12, 22);
+    o.setSeed(9);
+    launch(o);
+    steps(99);
+    session.tap(10, 10);
+    ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+    EXPECT_EQ(userdata.coins, INT64_MAX) << "the login prize on top";
+    EXPECT_EQ(userdata.login_coins, INT64_MAX);
+
+    chargemenu.onSuccess({chargeProductName(0, false), "limit-1", "$1"});
+    EXPECT_EQ(userdata.coins, INT64_MAX) << "a shop pack on top";
+    EXPECT_EQ(userdata.shop_coins, INT64_MAX);
+    EXPECT_EQ(userdata.charge_money, INT_MAX);
+    ASSERT_NE(Slot::instance(), nullptr);
+    Slot::instance()->postFacebook();
+    EXPECT_EQ(userdata.coins, INT64_MAX) << "the social reward on top";
+    EXPECT_EQ(userdata.social_coins, INT64_MAX);
+
+    ASSERT_TRUE(openMachineFromLobby(kMachine, 0)) << "stuck in mode " << mode();
+    // Twenty games with wins among them: the spin counter and experience
+    // stay at the top, the ids rise on past the counter, and every credit
+    // stops the coins at the top.
+    ASSERT_TRUE(playUntil([] { return userdata.last_game_id >= int64_t{INT_MAX} + 19 && !userdata.game.open; }, 40));
+    EXPECT_EQ(userdata.spin_counter, INT_MAX);
+    EXPECT_EQ(userdata.experience, INT64_MAX);
+    const std::vector<GameRecord> games = kept();  // newest first
+    ASSERT_EQ(games.size(), 20u);
+    EXPECT_EQ(games.back().id, INT_MAX) << "the first game takes the counter's id";
+    int64_t coins = INT64_MAX;
+    bool topped = false;
+    for (auto it = games.rbegin(); it != games.rend(); ++it) {
+        coins = satAdd(coins - it->bet, it->credited);
+        topped = topped || coins == INT64_MAX;
+        EXPECT_EQ(it->coins_after, coins) << "game " << it->id;
+    }
+    EXPECT_TRUE(topped) << "some game credited more than its bet at the top";
+    EXPECT_EQ(userdata.coins, coins);
+
+    // All of it as saved.
+    session.finish();
+    bool found = false;
+    EXPECT_EQ(readStoreInt(save_dir + "/store.db", "SpinCounter", found), INT_MAX);
+    EXPECT_EQ(readStoreInt(save_dir + "/store.db", "ChargeMoney", found), INT_MAX);
+    EXPECT_EQ(readStoreInt(save_dir + "/store.db", "ShopCoins1", found), INT64_MAX / 1000000000);
 }
 
 // --- a game cut off -------------------------------------------------------------------------------
@@ -350,10 +474,12 @@ TEST(GameInPlayValue, RoundTripsAndRefusesWhatIsNotOne) {
     GameInPlay g;
     GameRecord spin;
     spin.id = 5;
-    spin.bet = 100;
+    spin.machine = 1;
+    spin.bet = 5000;
     spin.lines = {{3, 2, 3, 200}};
+    spin.feature = kHistoryBonus;
     spin.jackpot = true;
-    g.start(spin, 200, 1, true, 10);
+    g.start(spin, 200, 1, true, getBetRate(1, 0));
     g.playedFreeGame();
     g.credit(50);
     GameInPlay back;
@@ -366,10 +492,163 @@ TEST(GameInPlayValue, RoundTripsAndRefusesWhatIsNotOne) {
     EXPECT_FALSE(back.open);
     const std::string good = g.encode();
     for (const std::string& bad : {std::string("p1"), std::string("p2") + good.substr(2), good.substr(0, 20),
-                                   std::string("p1 5 -3 0 0 0 10 ") + encodeGameRecord(spin)}) {
+                                   std::string("p1 5 -3 0 0 0 100 ") + encodeGameRecord(spin)}) {
         EXPECT_FALSE(back.decode(bad)) << bad;
         EXPECT_FALSE(back.open);
     }
+}
+
+// --- a forged game in the record ---------------------------------------------------------------------
+
+// A "PlayingGame" value the machines could have left: machine 3 at bet step
+// 2 (rate 1,600, bet 80,000), a bonus game under way after two free games.
+GameInPlay fairGame() {
+    GameRecord spin;
+    spin.id = 40;
+    spin.time = 1798100000;
+    spin.machine = 3;
+    spin.bet_step = 2;
+    spin.bet = getBetCoin(3, 2, kWinLines);
+    spin.lines = {{0, kPicFree, 3, 16000}};
+    spin.feature = kHistoryFree;
+    GameInPlay g;
+    g.start(spin, 16000, 0, true, getBetRate(3, 2));
+    g.playedFreeGame();
+    g.playedFreeGame();
+    g.settle(48000);
+    g.bonusStarted();
+    return g;
+}
+
+struct ForgedCase {
+    const char* name;
+    std::function<void(GameInPlay&)> forge;
+    const char* why;  // a word of the reason logged
+};
+
+const std::vector<ForgedCase>& forgedCases() {
+    static const std::vector<ForgedCase> cases = {
+        {"2^31 - 1 bonus games due", [](GameInPlay& g) { g.bonus_due = INT32_MAX; }, "bonus games due"},
+        {"two bonus games due at once", [](GameInPlay& g) { g.bonus_due = 2; }, "bonus games due"},
+        {"a bonus due from a spin that started nothing",
+         [](GameInPlay& g) { g.record.feature = kHistoryNoFeature; }, "started none"},
+        {"INT64_MAX coins due", [](GameInPlay& g) { g.due = INT64_MAX; }, "coins due"},
+        {"more due than three spins pay", [](GameInPlay& g) { g.due = 3 * maxSpinPay(3, 2) + 1; }, "coins due"},
+        {"a bet rate of 2^32 - 1", [](GameInPlay& g) { g.bet_rate = UINT32_MAX; }, "bet rate"},
+        {"the rate of another bet step", [](GameInPlay& g) { g.bet_rate = getBetRate(3, 4); }, "bet rate"},
+        {"a bet the bet table does not have", [](GameInPlay& g) { g.record.bet = 123; }, "bet 123"},
+        {"no such machine", [](GameInPlay& g) { g.record.machine = 9; }, "machine 9"},
+        {"no such bet step", [](GameInPlay& g) { g.record.bet_step = 5; }, "bet step 5"},
+        {"a jackpot due that the spin never won", [](GameInPlay& g) { g.jackpot_due = true; }, "jackpot"},
+        {"2^31 - 1 free games played", [](GameInPlay& g) { g.record.free_games = INT32_MAX; }, "free and zone"},
+        {"a negative credit so far", [](GameInPlay& g) { g.record.credited = -5; }, "negative"},
+        {"a line pay past any spin", [](GameInPlay& g) { g.record.lines[0].pay = INT64_MAX; }, "more than a spin"},
+        {"a stop off the strip", [](GameInPlay& g) { g.record.stops[2] = 64; }, "stop 64"},
+        {"an id that would exhaust the serial", [](GameInPlay& g) { g.record.id = INT64_MAX; }, "game id"},
+    };
+    return cases;
+}
+
+TEST(ForgedGame, TheReaderRefusesWhatItsMachineAndBetCannotHaveSettled) {
+    const GameInPlay fair = fairGame();
+    GameInPlay back;
+    ASSERT_TRUE(back.decode(fair.encode())) << "the fair game is one: " << fair.encode();
+    for (const ForgedCase& c : forgedCases()) {
+        SCOPED_TRACE(c.name);
+        GameInPlay forged = fair;
+        c.forge(forged);
+        std::string why;
+        EXPECT_FALSE(back.decode(forged.encode(), &why)) << forged.encode();
+        EXPECT_FALSE(back.open);
+        EXPECT_NE(why.find(c.why), std::string::npos) << "reason given: " << why;
+    }
+}
+
+// At launch a forged game is logged, kept aside under a key of its own and
+// credits nothing; the record plays on from its coins.
+TEST(ForgedGame, ALaunchKeepsItAsideAndCreditsNothing) {
+    const std::string dir = makeTempDir("forged");
+    eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    for (const ForgedCase& c : forgedCases()) {
+        SCOPED_TRACE(c.name);
+        resetWorld();
+        eng::setLogEcho(false);
+        eng::clearRecordedLog();
+        removeTree(dir);
+        ASSERT_TRUE(store.open(dir));
+        userdata.coins = 250000;
+        userdata.jackpot = 1000000;
+        userdata.saveUserData();
+        GameInPlay forged = fairGame();
+        c.forge(forged);
+        const std::string value = forged.encode();
+        store.setString("PlayingGame", value);
+
+        resetGame();  // the next launch, on the same store
+        eng::clearRecordedLog();
+        userdata.loadUserData();
+        const InterruptedGame done = finishInterrupted(userdata);
+        EXPECT_FALSE(done.finished);
+        EXPECT_EQ(userdata.coins, 250000);
+        EXPECT_EQ(userdata.jackpot, 1000000);
+        EXPECT_EQ(logCount("\"PlayingGame\" holds a game that cannot be read"), 1);
+        EXPECT_GE(logCount(c.why), 1) << "the log says why";
+
+        userdata.saveUserData();
+        EXPECT_EQ(store.getString("PlayingGame"), "");
+        EXPECT_TRUE(loadGames(store).empty()) << "no row for a game never played";
+        std::string kept_aside;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir + "/store.db").c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key LIKE 'PlayingGameRefused-%'", -1, &st, nullptr);
+        int found = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++found;
+            kept_aside = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(kept_aside, value) << "kept aside as it was";
+        store.close();
+    }
+    resetWorld();
+    removeTree(dir);
+}
+
+// A stop signal during the resume ends it between bonus games: what was
+// credited is saved and the rest stays open for the next launch.
+TEST(ForgedGame, AStopDuringTheResumeSavesWhatWasCredited) {
+    const std::string dir = makeTempDir("resume_stop");
+    eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    resetWorld();
+    eng::setLogEcho(false);
+    ASSERT_TRUE(store.open(dir));
+    userdata.coins = 1000;
+    userdata.game = fairGame();
+    const int64_t due = userdata.game.due;
+    const InterruptedGame done = finishInterrupted(userdata, [] { return true; });
+    EXPECT_TRUE(done.stopped);
+    EXPECT_EQ(done.bonus_played, 0);
+    EXPECT_EQ(userdata.coins, 1000 + due);
+    GameInPlay saved;
+    ASSERT_TRUE(saved.decode(store.getString("PlayingGame")));
+    EXPECT_TRUE(saved.open);
+    EXPECT_EQ(saved.due, 0);
+    EXPECT_EQ(saved.bonus_due, 1) << "the bonus game is left for the next launch";
+    bool found = false;
+    EXPECT_EQ(readStoreInt(dir + "/store.db", "Coin2", found), 1000 + due);
+
+    resetGame();
+    userdata.loadUserData();
+    const InterruptedGame next = finishInterrupted(userdata);
+    EXPECT_EQ(next.bonus_played, 1);
+    EXPECT_FALSE(userdata.game.open);
+    EXPECT_EQ(loadGames(store).size(), 1u);
+    store.close();
+    resetWorld();
+    removeTree(dir);
 }
 
 // --- the program ----------------------------------------------------------------------------------

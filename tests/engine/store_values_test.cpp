@@ -262,6 +262,20 @@ TEST_F(StoreTest, ValuesOfAnotherTypeAreConvertedOrFallBack) {
 // ---------------------------------------------------------------------------
 // batches
 
+// How a key is stored, as another program may have written it.
+TEST_F(StoreTest, KindTellsHowAKeyIsStored) {
+    ASSERT_TRUE(store.open(dir));
+    store.setBool("flag", true);
+    RawDb other(db_path);
+    other.exec("INSERT INTO kv VALUES('i', -0), ('r', 0.5), ('t', 'TRUE.'), ('b', X'01'), ('n', NULL), ('e', '')");
+    using Kind = eng::KeyValueStore::Kind;
+    const std::pair<const char*, Kind> cases[] = {
+        {"flag", Kind::kInteger}, {"i", Kind::kInteger}, {"r", Kind::kReal}, {"t", Kind::kText},
+        {"b", Kind::kBlob},       {"n", Kind::kNull},    {"e", Kind::kText}, {"none", Kind::kMissing},
+    };
+    for (const auto& [key, kind] : cases) EXPECT_EQ(store.kind(key), kind) << key;
+}
+
 TEST_F(StoreTest, OutsideABatchEverySetIsCommittedAtOnce) {
     ASSERT_TRUE(store.open(dir));
     RawDb other(db_path);
@@ -596,6 +610,18 @@ TEST_F(StoreTest, RowsGoInWithTheirBatchOrNotAtAll) {
     // The file keeps its kv table as it was, so older builds still read it.
     RawDb other(db_path);
     EXPECT_EQ(other.typed("Coin2"), "integer|10");
+}
+
+TEST_F(StoreTest, FindRowTellsWhetherAnIdIsKept) {
+    ASSERT_TRUE(store.open(dir));
+    std::string body = "untouched";
+    EXPECT_FALSE(store.findRow("games", 1, &body)) << "no table yet";
+    EXPECT_EQ(body, "untouched");
+    ASSERT_TRUE(store.appendRow("games", 4, "four"));
+    EXPECT_TRUE(store.findRow("games", 4, &body));
+    EXPECT_EQ(body, "four");
+    EXPECT_FALSE(store.findRow("games", 5));
+    EXPECT_FALSE(store.findRow("games; DROP TABLE kv", 4)) << "only plain table names";
 }
 
 TEST_F(StoreTest, TrimKeepsTheHighestIds) {

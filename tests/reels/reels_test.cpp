@@ -2,6 +2,7 @@
 // draws and the data-file readers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -419,6 +420,23 @@ TEST(WinEvaluation, LongPicCountsEveryPayingLongLineOfFourOrMore) {
         EXPECT_EQ(userdata.long_pic_count, c.lines);
         EXPECT_TRUE(p.win_flag) << "every case pays something";
     }
+    resetWorld();
+}
+
+// A record at the top of its counters (a long life, a hand edit) keeps them
+// there: the next feature never wraps one negative.
+TEST(WinEvaluation, FeatureCountersStayAtTheirLimit) {
+    resetWorld();
+    PayOut p = testPayOut();
+    p.free_flag = p.bonus_flag = p.hight_flag = true;
+    p.line_pay[38] = {kPicLong, 4, 100};
+    userdata.free_game_count = userdata.bonus_game_count = userdata.high_game_count = userdata.long_pic_count =
+        INT_MAX;
+    countSpinFeatures(p, userdata);
+    EXPECT_EQ(userdata.free_game_count, INT_MAX);
+    EXPECT_EQ(userdata.bonus_game_count, INT_MAX);
+    EXPECT_EQ(userdata.high_game_count, INT_MAX);
+    EXPECT_EQ(userdata.long_pic_count, INT_MAX);
     resetWorld();
 }
 

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "rules/game_history.h"
 #include "rules/user_data.h"
 #include "support/game_fixture.h"
 
@@ -180,6 +181,33 @@ TEST_F(UserDataTest, NoEntryKeyStartsANewRecord) {
     EXPECT_TRUE(store().getBool("entry"));
 }
 
+// "entry" is written as the integer 1. Any other value that does not read as
+// true, with the record's keys beside it, is a damaged record: this run
+// plays a new record and the file keeps the player's.
+TEST_F(UserDataTest, ADamagedEntryBesideTheRecordIsNeverSavedOver) {
+    const char* values[] = {"'TRUE.'", "'NaN'", "'-0'", "X'01'", "NULL", "''", "'false'", "0.0"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        sql("DELETE FROM kv; INSERT INTO kv VALUES('entry', " + std::string(v) +
+            "), ('Coin1', 0), ('Coin2', 777), ('SpinCounter', 12), ('UserName', 'Tama');");
+        resetGame();
+        eng::clearRecordedLog();
+        userdata.loadUserData();
+        EXPECT_TRUE(userdata.save_blocked);
+        EXPECT_EQ(userdata.coins, kNewCoins) << "the run plays a new record";
+        EXPECT_TRUE(logMentions("\"entry\"")) << "the log names the key";
+        userdata.saveUserData();
+        EXPECT_EQ(store().getInt("Coin2"), 777) << "the record on disk is whole";
+        EXPECT_EQ(store().getInt("SpinCounter"), 12);
+    }
+    // With nothing beside it, a damaged "entry" is no record: a new one is saved.
+    sql("DELETE FROM kv; INSERT INTO kv VALUES('entry', 'TRUE.'), ('MusicVolume', 40);");
+    resetGame();
+    userdata.loadUserData();
+    EXPECT_FALSE(userdata.save_blocked);
+    EXPECT_EQ(store().getInt("Coin2"), kNewCoins);
+}
+
 TEST_F(UserDataTest, DamagedValuesAreClampedAndLogged) {
     store().setBool("entry", true);
     store().setInt("Coin1", INT64_MAX);
@@ -256,6 +284,29 @@ TEST_F(UserDataTest, FailedSaveLeavesThePreviousRecordWhole) {
     resetGame();
     userdata.loadUserData();
     EXPECT_EQ(userdata.coins, 1000000001);
+}
+
+// A game's row already in the table (a save reported failed that got in
+// after all) does not fail the saves that follow: the row is written once.
+TEST_F(UserDataTest, AGameRowAlreadyKeptDoesNotFailTheSave) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "the same row" : "another row under its id");
+        resetGame();
+        eng::clearRecordedLog();
+        GameRecord spin;
+        spin.id = same ? 7 : 8;
+        spin.machine = 1;
+        spin.bet = 5000;
+        userdata.coins = same ? 4242 : 4343;
+        userdata.game.start(spin, 0, 0, false, 100);  // nothing to credit: over at the next save
+        GameRecord row = spin;
+        row.coins_after = same ? userdata.coins : 1;
+        ASSERT_TRUE(store().appendRow(kHistoryTable, spin.id, encodeGameRecord(row)));
+        userdata.saveUserData();
+        EXPECT_EQ(store().getInt("Coin2"), userdata.coins) << "the save got through";
+        EXPECT_TRUE(userdata.unsaved_games.empty());
+        EXPECT_EQ(logMentions("kept already"), !same);
+    }
 }
 
 // A file system under the store whose reads can be made to fail: SQLite's

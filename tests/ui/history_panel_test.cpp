@@ -31,6 +31,7 @@
 #include "reels/pay_out.h"
 #include "reels/win_lamp.h"
 #include "rules/game_history.h"
+#include "rules/game_tables.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "support/game_fixture.h"
@@ -59,19 +60,20 @@ protected:
     // At rest with the spin button free.
     static bool idle() { return kanzashislot.machine_mode == kMachineNormal && kanzashislot.spin_state == kSpinIdle; }
 
-    // A game of `machine` whose window counts up through the symbols.
-    static GameRecord game(int64_t id, int machine, int64_t bet, int64_t credited, int feature = kHistoryNoFeature) {
+    // A game of `machine` at bet `step` whose window counts up through the symbols.
+    static GameRecord game(int64_t id, int machine, int step, int64_t credited, int feature = kHistoryNoFeature) {
         GameRecord g;
         g.id = id;
         g.time = 1798100000 + id * 60;
         g.machine = machine;
-        g.bet = bet;
+        g.bet_step = step;
+        g.bet = getBetCoin(static_cast<unsigned>(machine), static_cast<unsigned>(step), kWinLines);
         for (int r = 0; r < kVisibleRows; ++r) {
             for (int k = 0; k < kReels; ++k) g.window[r][k] = 1 + (r * kReels + k + static_cast<int>(id)) % 12;
         }
         g.feature = feature;
         g.credited = credited;
-        g.coins_after = 2500000 - bet + credited;
+        g.coins_after = 2500000 - g.bet + credited;
         return g;
     }
     static void keep(const std::vector<GameRecord>& games) {
@@ -82,7 +84,8 @@ protected:
     }
     static std::vector<GameRecord> games(int n, int machine = 1) {
         std::vector<GameRecord> out;
-        for (int i = 1; i <= n; ++i) out.push_back(game(i, machine, 100 * i, i % 3 == 0 ? 50 * i : 0));
+        // Each game's win tells it apart: game i credited 100 x i.
+        for (int i = 1; i <= n; ++i) out.push_back(game(i, machine, (i - 1) % kBetSteps, 100 * i));
         return out;
     }
 
@@ -169,8 +172,8 @@ TEST_F(HistoryPanelTest, TheListShowsTheKeptGamesNewestFirstOrSaysThereAreNone) 
     EXPECT_EQ(panel()->selected(), -1);
     pressKey(eng::Key::H);
 
-    std::vector<GameRecord> kept = {game(1, 1, 100, 0), game(2, 2, 250, 1250, kHistoryFree),
-                                    game(3, 3, 500, 0, kHistoryBonus), game(4, 1, 1000, 30000)};
+    std::vector<GameRecord> kept = {game(1, 1, 0, 0), game(2, 2, 0, 1250, kHistoryFree),
+                                    game(3, 3, 0, 0, kHistoryBonus), game(4, 1, 2, 30000)};
     kept[0].jackpot = true;
     kept[2].time = kept[1].time - 3600;  // an older clock does not reorder: the id does
     keep(kept);
@@ -185,10 +188,10 @@ TEST_F(HistoryPanelTest, TheListShowsTheKeptGamesNewestFirstOrSaysThereAreNone) 
         const char* feature;
     };
     const Row want[] = {
-        {"Kanzashi", "1,000", "30,000", "-"},
-        {"Sengoku", "500", "0", "Bonus"},
-        {"Nangoku", "250", "1,250", "Free"},
-        {"Kanzashi", "100", "0", "Jackpot"},
+        {"Kanzashi", "20,000", "30,000", "-"},
+        {"Sengoku", "20,000", "0", "Bonus"},
+        {"Nangoku", "10,000", "1,250", "Free"},
+        {"Kanzashi", "5,000", "0", "Jackpot"},
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -204,9 +207,22 @@ TEST_F(HistoryPanelTest, TheListShowsTheKeptGamesNewestFirstOrSaysThereAreNone) 
         EXPECT_FALSE(node(kBody + "/id_history_rows/id_history_row" + std::to_string(i))->isVisibleInTree())
             << "row " << i << " has no game";
     }
-    EXPECT_EQ(labelText(kBody + "/id_history_totals1"), "Spins 4     Bet 1,850     Won 31,250     Largest win 30,000");
+    EXPECT_EQ(labelText(kBody + "/id_history_totals1"), "Spins 4     Bet 55,000     Won 31,250     Largest win 30,000");
     EXPECT_EQ(labelText(kBody + "/id_history_totals2"),
               "Free games 1 (0 played)     Zone 0 (0 played)     Bonus 1     Jackpot 1");
+}
+
+// A game over while the store refused its saves is listed before the kept ones.
+TEST_F(HistoryPanelTest, AGameWaitingForASaveIsListedNewest) {
+    openMachine1();
+    keep({game(1, 1, 0, 100), game(2, 1, 0, 200)});
+    userdata.unsaved_games = {game(3, 2, 1, 3000)};
+    pressKey(eng::Key::H);
+    ASSERT_NE(panel(), nullptr);
+    ASSERT_EQ(panel()->games().size(), 3u);
+    EXPECT_EQ(cell(1, 2), "Nangoku");
+    EXPECT_EQ(cell(1, 4), "3,000");
+    EXPECT_EQ(cell(2, 4), "200");
 }
 
 TEST_F(HistoryPanelTest, TheListTimeIsTheLocalClock) {
@@ -228,16 +244,22 @@ TEST_F(HistoryPanelTest, TheListTimeIsTheLocalClock) {
 
 TEST_F(HistoryPanelTest, TheSelectedGameShowsItsOwnMachinesSymbolsWithItsLinesOverThem) {
     openMachine1();
-    GameRecord nangoku = game(1, 2, 500, 2100, kHistoryFree);
+    GameRecord nangoku = game(1, 2, 1, 2100, kHistoryFree);
     for (int k = 0; k < kReels; ++k) nangoku.window[kLineRows[3][k]][k] = 3;  // line 4 holds five 3s
     nangoku.window[0][1] = nangoku.window[3][2] = nangoku.window[2][4] = kPicFree;
     nangoku.lines = {{4, 3, 5, 2000}, {0, kPicFree, 3, 100}};
-    GameRecord damaged = game(2, 7, 100, 0);  // a row from a damaged file: no such machine, symbol or line
+    GameRecord damaged = game(2, 1, 0, 0);  // a row from a damaged file: no such machine, symbol or line
+    damaged.machine = 7;
     damaged.window[1][1] = 99;
     damaged.lines = {{77, 3, 3, 10}};
     keep({nangoku, damaged});
+    // The store's damaged row is left out as it is read; the panel itself
+    // still draws any game it is given safely (here one handed in from memory).
+    damaged.id = 3;
+    userdata.unsaved_games = {damaged};
     pressKey(eng::Key::H);
     ASSERT_NE(panel(), nullptr);
+    ASSERT_EQ(panel()->games().size(), 2u) << "the stored damaged row is left out";
     EXPECT_EQ(cell(1, 2), "?");
     pressKey(eng::Key::Down);
     ASSERT_EQ(panel()->selected(), 1);
@@ -294,11 +316,12 @@ TEST_F(HistoryPanelTest, TheSelectedGameShowsItsOwnMachinesSymbolsWithItsLinesOv
     };
     EXPECT_TRUE(nangokuListed());
 
-    // The damaged row draws plain cells and no line, and nothing breaks.
+    // The damaged game draws plain cells and no line, and nothing breaks.
     pressKey(eng::Key::Up);
     ASSERT_EQ(panel()->selected(), 0);
     EXPECT_EQ(cellSprite(1, 1)->getPictureName(), "");
     EXPECT_TRUE(static_cast<const eng::DrawNode*>(node(win + "id_history_lines"))->getSegments().empty());
+
 
     // Closed, the shared frame names are the open machine's again.
     pressKey(eng::Key::Escape);
@@ -316,7 +339,7 @@ TEST_F(HistoryPanelTest, KeysWheelButtonsAndClicksStayInsideTheList) {
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->maxTop(), 30 - HistoryPanel::kRowsShown);
     EXPECT_EQ(p->selected(), 0);
-    EXPECT_EQ(cell(1, 3), "3,000") << "the newest game on top";
+    EXPECT_EQ(cell(1, 4), "3,000") << "the newest game on top";
 
     pressKey(eng::Key::Up);
     EXPECT_EQ(p->selected(), 0);
@@ -325,7 +348,7 @@ TEST_F(HistoryPanelTest, KeysWheelButtonsAndClicksStayInsideTheList) {
     step();
     EXPECT_EQ(p->selected(), 29);
     EXPECT_EQ(p->top(), p->maxTop()) << "the selection is kept in view";
-    EXPECT_EQ(cell(HistoryPanel::kRowsShown, 3), "100") << "the oldest game on the last row";
+    EXPECT_EQ(cell(HistoryPanel::kRowsShown, 4), "100") << "the oldest game on the last row";
 
     session.wheel(3.0f);  // up, towards the newer games
     step();
@@ -402,8 +425,8 @@ TEST_F(HistoryPanelTest, AScriptDrivesItWithKeysTheWheelAndClicks) {
 TEST_F(HistoryPanelTest, AfterClosingTheMachinePlaysOnExactlyAsWithoutIt) {
     const auto strip = [](std::string s) { return std::regex_replace(s, std::regex("\"frame\":[0-9]+"), ""); };
     std::vector<GameRecord> kept = games(12);
-    kept[4].machine = 3;  // a Sengoku game to draw over Kanzashi
-    kept[7].machine = 2;
+    kept[4] = game(5, 3, 4, 500);  // a Sengoku game to draw over Kanzashi
+    kept[7] = game(8, 2, 2, 800);
     std::string plain_state, plain_tree;
     std::vector<std::string> dirs;
     for (const bool with_panel : {false, true}) {

@@ -616,7 +616,12 @@ int main(int argc, char** argv) {
         }
         int rc = 0;
         double at = 0;
-        const pid_t pid = startGame(args(script, s, y, mo, d, 100000000L));
+        // The kill comes by the clock, paced by a start-up and frame time
+        // measured once; on a loaded machine a run may start far quicker
+        // than that and play on past its kill. Its own frame limit keeps it
+        // within the games the history keeps (it then ends by itself, saved).
+        const long frame_cap = static_cast<long>(reached ? 40000 + stay : 1.5 * hi) + 1;
+        const pid_t pid = startGame(args(script, s, y, mo, d, frame_cap));
         if (reached) {
             const bool held = watchStore(save, pid, pace.at(40000), reached);
             at = uniform(0, std::min(stay, max_frames));
