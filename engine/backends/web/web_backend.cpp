@@ -9,6 +9,7 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -456,15 +457,20 @@ void WebBackend::runLoop(const std::function<bool()>& frame) {
 
 // --- the save folder -------------------------------------------------------------------------
 
-// The save is written through to the browser's storage once the file changed.
+// The save is written through to the browser's storage once a file of the
+// save folder changed (the store writes its log file beside the database).
 void WebBackend::syncSaveFolder() {
     const std::string& dir = FileUtils::instance().getWritablePath();
     if (dir.empty()) return;
-    struct stat st {};
-    if (::stat((dir + "/store.db").c_str(), &st) != 0) return;
-    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    const int64_t size = static_cast<int64_t>(st.st_size);
-    if (mtime == saved_mtime_ && size == saved_size_) return;
+    int64_t mtime = 0;
+    int64_t size = 0;
+    for (const char* name : {"/store.db", "/store.db-wal", "/store.db-journal"}) {
+        struct stat st {};
+        if (::stat((dir + name).c_str(), &st) != 0) continue;
+        mtime = std::max<int64_t>(mtime, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+        size += static_cast<int64_t>(st.st_size) + 1;
+    }
+    if (size == 0 || (mtime == saved_mtime_ && size == saved_size_)) return;
     saved_mtime_ = mtime;
     saved_size_ = size;
     slot_sync_save();
