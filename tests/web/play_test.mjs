@@ -137,10 +137,22 @@ async function main() {
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => { failures++; console.log(`FAILED: page error: ${e.message}`); });
     const url = `http://127.0.0.1:${port}/index.html?seed=7&date=2026-12-20`;
+    // Machine 1's pack comes late, as over a slow line: the title must not wait for it.
+    await page.setRequestInterception(true);
+    let held = 0, intercepting = true;
+    page.on('request', (req) => {
+      if (!intercepting) return;
+      if (req.url().endsWith('/packs/kanzashi.pack') && held++ === 0) {
+        setTimeout(() => req.continue(), 3000);
+      } else {
+        req.continue();
+      }
+    });
     await page.goto(url, { waitUntil: 'load' });
 
-    // The title, drawn, while the machines' packs may still be on their way.
+    // The title, drawn, while a machine's pack is still on its way.
     let s = await waitState(page, (t) => t.mode_no === MODE_TITLE && t.load_count_common === 4, 'the title shows');
+    check(await page.evaluate(() => Module.slotPacksPending > 0), 'the title shows before every pack is in');
     await new Promise((r) => setTimeout(r, 500));
     check((await colours(page)) > 30, 'the title is drawn on the canvas', await colours(page));
     check(s.coins === 2500000, 'a new player starts with 2,500,000 coins', s.coins);
@@ -161,6 +173,10 @@ async function main() {
     s = await waitState(page, (t) => t.mode_no === MODE_LOBBY && t.load_count_slot1 === 4, 'the lobby runs, machine 1 loaded');
     check(s.coins > coinsBeforeLogin, 'the roulette\'s prize is credited', { before: coinsBeforeLogin, after: s.coins });
     check(s.login_day >= 1, 'the login day is counted', s.login_day);
+    check(!log.some((t) => t.includes('cannot load texture')), 'a texture of a late pack waits for it',
+          log.filter((t) => t.includes('cannot load texture')));
+    intercepting = false;
+    await page.setRequestInterception(false);
     await new Promise((r) => setTimeout(r, 500));
     await shot(page, 'lobby.png');
 
@@ -239,7 +255,17 @@ async function main() {
     await tap(refusing, w / 2, 160);
     await waitState(refusing, (t) => t.mode_no === MODE_LOGIN || t.mode_no === MODE_LOBBY,
                     'a tap plays on without storage');
+    await new Promise((r) => setTimeout(r, 1500));  // past the screen's fade-in
+    check((await colours(refusing)) > 30, 'the game draws without storage', await colours(refusing));
     await shot(refusing, 'no-storage.png');
+
+    // Escape with nothing open ends the game as on the desktop; the page says how to go on.
+    await refusing.keyboard.press('Escape');
+    const ended = await refusing.waitForFunction(
+      () => /Reload the page/.test(document.getElementById('status').textContent) &&
+            document.getElementById('status').style.display !== 'none', { timeout: 10000 }).then(() => true, () => false);
+    check(ended, 'Escape ends the game and the page asks for a reload',
+          await refusing.evaluate(() => document.getElementById('status').textContent));
   } catch (e) {
     failures++;
     console.log(`FAILED: ${e.stack || e.message}`);
