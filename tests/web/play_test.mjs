@@ -148,6 +148,16 @@ async function main() {
         req.continue();
       }
     });
+    // Sound: the audio contexts the page makes and the sounds it starts on them.
+    await page.evaluateOnNewDocument(() => {
+      window.slotSounds = { contexts: [], started: 0 };
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(...a) { super(...a); window.slotSounds.contexts.push(this); }
+      };
+      const make = Real.prototype.createBufferSource;
+      Real.prototype.createBufferSource = function () { window.slotSounds.started++; return make.call(this); };
+    });
     await page.goto(url, { waitUntil: 'load' });
 
     // The title, drawn, while a machine's pack is still on its way.
@@ -192,6 +202,23 @@ async function main() {
     check(s.coins === before.coins - BET_MACHINE1_STEP0, 'the spin takes its bet before its reels stop',
           { before: before.coins, now: s.coins, spin_state: s.spin_state });
     await shot(page, 'spinning.png');
+
+    // A hidden tab is the app in the background: the reels stand still until it shows again.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const played = () => page.evaluate(() => Module.slotPlayedFrames());
+    await setHidden(true);
+    const hiddenAt = { frames: await played(), state: await state(page) };
+    await new Promise((r) => setTimeout(r, 1000));
+    const stillHidden = { frames: await played(), state: await state(page) };
+    check(stillHidden.frames === hiddenAt.frames && stillHidden.state.spin_state === hiddenAt.state.spin_state,
+          'a hidden tab stops the game', { frames: [hiddenAt.frames, stillHidden.frames] });
+    await setHidden(false);
+    await new Promise((r) => setTimeout(r, 500));
+    check((await played()) > stillHidden.frames, 'the game plays on when the tab shows again');
     s = await waitState(page, (t) => t.machine_mode === MACHINE_NORMAL && t.spin_state === SPIN_IDLE &&
                                      t.spin_counter === before.spin_counter + 1 && !t.free_mode && !t.high_mode,
                         'the spin settles', 120000);
@@ -204,6 +231,11 @@ async function main() {
     check(s.jackpot === before.jackpot + BET_MACHINE1_STEP0 / 20 || !plain, '5 % of the bet feeds the jackpot',
           { before: before.jackpot, after: s.jackpot });
     const settled = s;
+    const sound = await page.evaluate(() => ({ contexts: slotSounds.contexts.map((c) => c.state),
+                                               started: slotSounds.started }));
+    check(sound.contexts.includes('running') && sound.started > 0, 'sound plays through Web Audio', sound);
+    check(!log.some((t) => /cannot decode the sound|no sound output/.test(t)), 'every sound decodes',
+          log.filter((t) => /sound/.test(t)));
     await shot(page, 'settled.png');
 
     // The record is written through to IndexedDB; a reload plays on with it.

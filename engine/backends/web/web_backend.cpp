@@ -88,8 +88,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* slot_state_json() {
     return text.c_str();
 }
 
+// Frames the game has played (not those it stood still in the background).
 extern "C" EMSCRIPTEN_KEEPALIVE double slot_frame_count() {
-    return static_cast<double>(eng::Director::instance().getTotalFrames());
+    return static_cast<double>(eng::Director::instance().getAnimatedFrames());
 }
 
 namespace eng {
@@ -97,12 +98,15 @@ namespace {
 
 // The design's shape: a phone held sideways, as the desktop window.
 constexpr double kAspect = 3.0 / 2.0;
-// Frames are 1/60 s of game time; a faster display skips animation frames.
-constexpr double kMinFrameMs = 1000.0 / 60.0 - 2.0;
+// Frames are 1/60 s of game time: on a faster display some animation frames
+// run none, so the game keeps 60 a second on average.
+constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kFrameEarlyMs = 2.0;     // an animation frame this early still runs one
+constexpr double kFrameBehindMs = 100.0;  // this far behind (a stall): start the beat again
 
 WebBackend* g_backend = nullptr;
 std::function<bool()> g_frame;
-double g_last_frame_ms = 0;
+double g_next_frame_ms = 0;
 bool g_resized = true;
 
 Key keyOf(const EmscriptenKeyboardEvent& e) {
@@ -209,10 +213,14 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
-void runFrame(void* user) {
+// One game frame when it is due (or at once when `now_anyway`).
+void runFrameNow(void* user, bool now_anyway) {
     const double now = emscripten_get_now();
-    if (g_last_frame_ms > 0 && now - g_last_frame_ms < kMinFrameMs) return;
-    g_last_frame_ms = now;
+    if (!now_anyway) {
+        if (g_next_frame_ms > 0 && now + kFrameEarlyMs < g_next_frame_ms) return;
+        g_next_frame_ms = (g_next_frame_ms <= 0 || now - g_next_frame_ms > kFrameBehindMs) ? now + kFrameMs
+                                                                                            : g_next_frame_ms + kFrameMs;
+    }
     if (!g_frame || g_frame()) return;
     // The game ended (Escape with nothing open): save, write through, stop.
     emscripten_cancel_main_loop();
@@ -222,6 +230,8 @@ void runFrame(void* user) {
     static_cast<WebBackend*>(user)->pollEvents([](const PlatformEvent&) {});
     slot_game_ended();
 }
+
+void runFrame(void* user) { runFrameNow(user, false); }
 
 }  // namespace
 
@@ -323,10 +333,7 @@ void WebBackend::setHidden(bool hidden) {
     queue(PlatformEvent{in_background_ ? PlatformEvent::Background : PlatformEvent::Foreground, {}});
     // A hidden tab gets no more animation frames: run one now so the game
     // goes to the background (and saves) before the tab may be closed.
-    if (hidden && g_frame) {
-        g_last_frame_ms = 0;
-        runFrame(this);
-    }
+    if (hidden && g_frame) runFrameNow(this, true);
 }
 
 void WebBackend::togglePause() {
