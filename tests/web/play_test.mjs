@@ -81,6 +81,15 @@ async function tap(page, x, y) {
   await page.mouse.click(r.left + x * k, r.top + (DESIGN_H - y) * k);
 }
 
+async function fingerTap(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { left: b.left, top: b.top, height: b.height };
+  });
+  const k = r.height / DESIGN_H;
+  await page.touchscreen.tap(r.left + x * k, r.top + (DESIGN_H - y) * k);
+}
+
 async function designWidth(page) {
   return page.evaluate((h) => {
     const b = document.getElementById('canvas').getBoundingClientRect();
@@ -247,8 +256,11 @@ async function main() {
     check(s.coins === settled.coins, 'the reload keeps the coins', { before: settled.coins, after: s.coins });
     check(s.spin_counter === settled.spin_counter, 'the reload keeps the spin count', s.spin_counter);
     check(s.login_day === settled.login_day, 'the reload keeps the login day', s.login_day);
-    await tap(page, w / 2, 160);
-    s = await waitState(page, (t) => t.mode_no === MODE_LOGIN || t.mode_no === MODE_LOBBY, 'the tap after the reload');
+    // This time a finger, as on a phone.
+    await page.setViewport({ width: 960, height: 640, hasTouch: true });
+    await new Promise((r) => setTimeout(r, 300));
+    await fingerTap(page, w / 2, 160);
+    s = await waitState(page, (t) => t.mode_no === MODE_LOGIN || t.mode_no === MODE_LOBBY, 'a finger\'s tap after the reload');
     check(s.mode_no === MODE_LOBBY, 'the same day\'s second visit goes straight to the lobby', s.mode_no);
 
     // A tab closed while the reels turn: the next visit finishes that game.
