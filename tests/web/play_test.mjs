@@ -199,7 +199,20 @@ async function main() {
     await new Promise((r) => setTimeout(r, 500));
     await shot(page, 'lobby.png');
 
-    s = await openMachine1(page, w);
+    // F11: the page goes full screen and the canvas is fitted to the screen; the machine
+    // is then chosen with taps on that canvas.
+    await page.keyboard.press('F11');
+    const fitted = await page.waitForFunction(() => {
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return document.fullscreenElement === document.documentElement &&
+             Math.abs(c.width / c.height - 1.5) < 0.01 && (Math.abs(c.width - innerWidth) < 2 || Math.abs(c.height - innerHeight) < 2);
+    }, { timeout: 5000 }).then(() => true, () => false);
+    check(fitted, 'F11 puts the page full screen with the canvas fitted to it',
+          await page.evaluate(() => ({ full: !!document.fullscreenElement, w: innerWidth, h: innerHeight,
+                                       canvas: document.getElementById('canvas').style.cssText })));
+    s = await openMachine1(page, await designWidth(page));
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 }).catch(() => {});
     check(s.bet_coin_id === 0 && s.slot_type_id === 1, 'machine 1 at the first bet step', s);
     await new Promise((r) => setTimeout(r, 500));
     await shot(page, 'machine.png');

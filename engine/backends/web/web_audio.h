@@ -34,8 +34,6 @@ public:
     // Master mute (the M key); the volumes come back on unmute.
     void setMuted(bool m);
     bool isMuted() const { return muted_; }
-    // Effects started so far (the page's state).
-    unsigned effectsStarted() const { return next_id_ - 1; }
 
 private:
     OpenAlAudioDevice() = default;

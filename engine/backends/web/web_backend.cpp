@@ -73,11 +73,13 @@ EM_JS(void, slot_open_page, (const char* url), { window.open(UTF8ToString(url), 
 
 EM_JS(void, slot_game_ended, (), { if (Module.slotEnded) Module.slotEnded(); });
 
+// The whole page goes full screen, so the canvas is fitted to the screen as
+// to any page size (a full-screen canvas would be stretched by the browser).
 EM_JS(int, slot_request_fullscreen, (), {
-    var c = document.getElementById('canvas');
+    var page = document.documentElement;
     if (document.fullscreenElement) { document.exitFullscreen(); return 1; }
-    if (!c.requestFullscreen) return 0;
-    c.requestFullscreen().catch(function() {});
+    if (!page.requestFullscreen) return 0;
+    page.requestFullscreen().catch(function() {});
     return 1;
 });
 
