@@ -184,7 +184,8 @@ async function main() {
     check(s.mode_no === MODE_LOGIN, 'the first visit of the day opens the login roulette', s.mode_no);
     const coinsBeforeLogin = s.coins;
     const end = Date.now() + 60000;
-    while (s.mode_no !== MODE_LOBBY && Date.now() < end) {
+    // Taps only while the roulette runs (modes 110-112), none on the lobby behind it.
+    while (s.mode_no >= 110 && s.mode_no <= MODE_LOGIN && Date.now() < end) {
       await tap(page, w / 2, 160);
       await new Promise((r) => setTimeout(r, 700));
       s = await state(page);
