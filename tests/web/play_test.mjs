@@ -135,7 +135,8 @@ async function main() {
   const port = server.address().port;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'slot-web-'));
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--window-size=960,640',
-                '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--no-default-browser-check'];
+                '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--no-default-browser-check',
+                '--disable-dev-shm-usage'];
   // Chromium's sandbox cannot start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args,
