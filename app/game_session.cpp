@@ -51,13 +51,14 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onStopSignal(int) { g_stop = 1; }
 
-bool parseWhole(const char* s, long& v, long lo, long hi) {
+// 64-bit bounds: a long has 32 bits in the browser build.
+bool parseWhole(const char* s, long long& v, long long lo, long long hi) {
     if (!s || !*s) return false;
     char* end = nullptr;
     errno = 0;
     const long long r = std::strtoll(s, &end, 10);
     if (errno != 0 || *end != '\0' || r < lo || r > hi) return false;
-    v = static_cast<long>(r);
+    v = r;
     return true;
 }
 
@@ -101,7 +102,7 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
             return true;
         };
         const char* v = nullptr;
-        long n = 0;
+        long long n = 0;
         if (a == "--help" || a == "-h") {
             help = true;
         } else if (a == "--headless") {
@@ -119,14 +120,14 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!parseWhole(v, n, 0, 1000000000L)) return error = "--frames needs a whole number, got " + std::string(v), false;
-            opt.frames = n;
+            opt.frames = static_cast<long>(n);
         } else if (a == "--load-frames") {
             if (!value(v)) return false;
             if (!parseWhole(v, n, 1, 100000)) return error = "--load-frames needs a number from 1, got " + std::string(v), false;
             opt.load_frames = static_cast<int>(n);
         } else if (a == "--seed") {
             if (!value(v)) return false;
-            if (!parseWhole(v, n, 0, 4294967295L)) return error = "--seed needs a number 0..4294967295, got " + std::string(v), false;
+            if (!parseWhole(v, n, 0, 4294967295LL)) return error = "--seed needs a number 0..4294967295, got " + std::string(v), false;
             opt.setSeed(static_cast<uint32_t>(n));
         } else if (a == "--date") {
             if (!value(v)) return false;
@@ -272,7 +273,9 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
     size_t next = 0;
     bool output_failed = false;
     auto& director = eng::Director::instance();
-    while (!g_stop && !director.quitRequested() && (opt.frames < 0 || frame_ < opt.frames)) {
+    // One frame a call; a browser calls it from its animation frames.
+    eng::runMainLoop([&]() {
+        if (g_stop || director.quitRequested() || (opt.frames >= 0 && frame_ >= opt.frames)) return false;
         const long f = frame_ + 1;
         std::vector<const ScriptEvent*> dumps;
         for (; next < script.size() && script[next].frame == f; ++next) {
@@ -301,7 +304,8 @@ int GameSession::run(const LaunchOptions& opt, const std::vector<ScriptEvent>& s
         for (const ScriptEvent* e : dumps) {
             if (!writeSceneTree(e->text, director.getRunningScene(), frame_)) output_failed = true;
         }
-    }
+        return true;
+    });
     if (!opt.dump_tree.empty() && !writeSceneTree(opt.dump_tree, director.getRunningScene(), frame_))
         output_failed = true;
     if (!opt.screenshot.empty() && !writeScreenshot(opt.screenshot)) output_failed = true;
@@ -456,7 +460,10 @@ int runGameMain(int argc, char** argv) {
         opt.frames = kFallbackFrames;
         eng::log("running %ld frames without a window (give --frames N to choose)", opt.frames);
     }
+    // The page asks for the state while the game runs.
+    eng::setStateReporter([&session] { return session.stateJson(); });
     const int rc = session.run(opt, script);
+    eng::setStateReporter(nullptr);
     std::string state;
     if (opt.state_json) state = session.stateJson();
     session.finish();

@@ -78,10 +78,27 @@ public:
     // Desktop: show the page; headless: nothing (the web view records it).
     virtual void openWebPage(const std::string& url) = 0;
     virtual void showAlert(const std::string& message, const std::string& title) = 0;
+
+    // Runs `frame` until it returns false. A browser runs it once per
+    // animation frame instead and never returns (the page owns the loop).
+    virtual void runLoop(const std::function<bool()>& frame) {
+        while (frame()) {
+        }
+    }
+
+    // A platform without threads (the browser) loads textures on the main
+    // thread, one per frame, instead of on the loader thread.
+    virtual bool loadsOnMainThread() const { return false; }
+    // True while asset files are still arriving (the browser fetches the
+    // machines' packs after the title starts): a texture not there yet is
+    // waited for instead of failing.
+    virtual bool assetsArriving() const { return false; }
 };
 
 std::unique_ptr<Backend> createHeadlessBackend();
 // Null when the SDL back end is not built in or no display can be opened.
 std::unique_ptr<Backend> createSdlBackend();
+// Null when the browser back end is not built in.
+std::unique_ptr<Backend> createWebBackend();
 
 }  // namespace eng

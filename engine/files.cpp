@@ -57,10 +57,14 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    return fullPathForFilename(name, search_paths_);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name, const std::vector<std::string>& search_paths) const {
     if (name.empty()) return {};
     if (name.front() == '/') return isReadableFile(name) ? name : std::string();
 
-    for (const std::string& folder : search_paths_) {
+    for (const std::string& folder : search_paths) {
         // An absolute search folder is taken as it stands, anything else
         // hangs off the asset root.
         const std::string base = (!folder.empty() && folder.front() == '/') ? folder : joinPath(asset_root_, folder);

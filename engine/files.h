@@ -27,6 +27,8 @@ public:
 
     // Full path of the first match, or empty when the file is nowhere.
     std::string fullPathForFilename(const std::string& name) const;
+    // The same through the folders given instead of the search paths set.
+    std::string fullPathForFilename(const std::string& name, const std::vector<std::string>& search_paths) const;
     bool isFileExist(const std::string& name) const;
 
     // Whole file; nullopt when missing or unreadable.

@@ -18,7 +18,8 @@ DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool pa
     DisplayKind kind = headless ? DisplayKind::Headless : DisplayKind::Window;
     std::unique_ptr<Backend> backend;
     if (!headless) {
-        backend = createSdlBackend();
+        backend = createWebBackend();
+        if (!backend) backend = createSdlBackend();
         if (!backend) {
             log("no desktop display available; running headless");
             kind = DisplayKind::HeadlessFallback;
@@ -41,6 +42,27 @@ bool captureDisplay(std::vector<uint8_t>& rgba, int& width, int& height) {
     director.getBackend()->capture(director.getRunningScene(), width, height, rgba);
     return rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
 }
+
+void runMainLoop(const std::function<bool()>& frame) {
+    Director& director = Director::instance();
+    if (Backend* b = director.getBackend()) {
+        b->runLoop(frame);
+        return;
+    }
+    while (frame()) {
+    }
+}
+
+namespace {
+std::function<std::string()>& stateReporter() {
+    static auto* f = new std::function<std::string()>;
+    return *f;
+}
+}  // namespace
+
+void setStateReporter(std::function<std::string()> report) { stateReporter() = std::move(report); }
+
+std::string reportState() { return stateReporter() ? stateReporter()() : std::string("{}"); }
 
 void resetEngine() {
     Director::instance().reset();

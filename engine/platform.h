@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool pa
 // display's pixel size. False when there is no scene or display. Called by
 // the launcher for --screenshot at exit.
 bool captureDisplay(std::vector<uint8_t>& rgba, int& width, int& height);
+
+// Runs the frame loop: `frame` runs one frame and says whether to go on.
+// The desktop and headless loop here until it says no; the browser runs it
+// once per animation frame and this call does not come back.
+void runMainLoop(const std::function<bool()>& frame);
+
+// The launcher's state report (as --state-json), for a platform that asks
+// for it while the game runs (the browser page); "{}" before one is set.
+void setStateReporter(std::function<std::string()> report);
+std::string reportState();
 
 // Puts the engine back to program start (tests, benchmarks): the scene,
 // actions, touch, pending loads, the texture, frame and font caches, the

@@ -120,6 +120,8 @@ struct Request {
     ArchiveKey key;
     bool want_pixels = false;
     uint64_t request_frame = 0;
+    // Main-thread loading: where to look again for a file still arriving.
+    std::vector<std::string> search_paths;
     std::function<void(Texture*)> done;
     bool needs_load = true;
     // Written by the loader thread under the loader's mutex.
@@ -270,9 +272,13 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
     req->want_pixels = backendWantsPixels();
     req->request_frame = Director::instance().getAnimatedFrames();
     req->done = std::move(done);
+    Backend* backend = Director::instance().getBackend();
+    const bool main_thread = backend && backend->loadsOnMainThread();
+    if (main_thread) req->search_paths = FileUtils::instance().getSearchPaths();
     if (req->full.empty()) {
-        req->needs_load = false;
-        req->finished = true;
+        // A file still on its way is looked for again when its turn comes.
+        req->needs_load = main_thread && backend->assetsArriving();
+        req->finished = !req->needs_load;
     } else {
         req->key_path = canonicalKey(req->full);
         if (getTextureForKey(req->key_path)) {
@@ -281,7 +287,7 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
         }
     }
     l.pending.push_back(req);
-    if (req->needs_load) {
+    if (req->needs_load && !main_thread) {
         l.ensureThread();
         std::lock_guard<std::mutex> lock(l.mutex);
         l.work.push_back(req);
@@ -323,6 +329,29 @@ void deliverTextureCompletions() {
         l.waitFor(head);
         l.pending.pop_front();
         l.last_release_frame = now;
+        LoaderAccess::complete(cache, *head);
+        return;
+    }
+    if (b && b->loadsOnMainThread()) {
+        // No loader thread: the head request is read here, one a frame, so
+        // the loading screen still moves between archives.
+        std::shared_ptr<Request> head = l.pending.front();
+        if (!head->finished) {
+            if (head->full.empty()) {
+                head->full = FileUtils::instance().fullPathForFilename(head->name, head->search_paths);
+                if (head->full.empty() && b->assetsArriving()) return;
+            }
+            if (!head->full.empty()) {
+                head->key_path = canonicalKey(head->full);
+                if (cache.getTextureForKey(head->key_path)) {
+                    head->needs_load = false;
+                } else {
+                    head->result = loadPicture(head->full, head->key, head->want_pixels);
+                }
+            }
+            head->finished = true;
+        }
+        l.pending.pop_front();
         LoaderAccess::complete(cache, *head);
         return;
     }

@@ -210,6 +210,49 @@ TEST_F(TextureTest, FailedAsyncLoadsStillCompleteWithNull) {
     EXPECT_TRUE(logHas("junk.pvr.ccz"));
 }
 
+// A platform without threads (the browser) whose asset files may still be
+// on their way.
+class MainThreadBackend : public HeadlessBackend {
+public:
+    bool pacedLoading() const override { return false; }
+    bool loadsOnMainThread() const override { return true; }
+    bool assetsArriving() const override { return arriving; }
+    bool arriving = false;
+};
+
+TEST_F(TextureTest, MainThreadLoadsOnePerFrameAndWaitForFilesStillArriving) {
+    auto owned = std::make_unique<MainThreadBackend>();
+    MainThreadBackend* b = owned.get();
+    Director::instance().setBackend(std::move(owned));
+    put("one/a.pvr.ccz", archiveBytes(4, 4, kKey));
+    b->arriving = true;
+    std::vector<std::string> done;
+    auto note = [&](const std::string& name) {
+        return [&done, name](Texture* t) {
+            done.push_back(name + "@" + std::to_string(Director::instance().getAnimatedFrames()) +
+                           (t ? " " + std::to_string(t->width) : " null"));
+        };
+    };
+    FileUtils::instance().setSearchPaths({"one"});
+    TextureCache::instance().addImageAsync("a.pvr.ccz", note("a"));
+    TextureCache::instance().addImageAsync("late.pvr.ccz", note("late"));
+    TextureCache::instance().addImageAsync("a.pvr.ccz", note("a again"));
+    // The folder asked in, not the one set when the file arrives, is where it is found.
+    FileUtils::instance().setSearchPaths({"elsewhere"});
+    for (int i = 0; i < 4; ++i) Director::instance().tick();
+    EXPECT_EQ(done, (std::vector<std::string>{"a@1 4"})) << "the late file holds the queue while it is coming";
+    put("one/late.pvr.ccz", archiveBytes(8, 4, kKey));
+    for (int i = 0; i < 2; ++i) Director::instance().tick();
+    EXPECT_EQ(done, (std::vector<std::string>{"a@1 4", "late@5 8", "a again@6 4"}));
+
+    // Once nothing is arriving, a missing file fails as anywhere else.
+    b->arriving = false;
+    TextureCache::instance().addImageAsync("never.pvr.ccz", note("never"));
+    Director::instance().tick();
+    EXPECT_EQ(done.back(), "never@7 null");
+    EXPECT_TRUE(logHas("never.pvr.ccz", "not found"));
+}
+
 TEST_F(TextureTest, ResetDropsPendingLoadsWithoutCallingThem) {
     put("t.pvr.ccz", archiveBytes(4, 4, kKey));
     int calls = 0;

@@ -87,5 +87,8 @@ std::unique_ptr<Backend> createHeadlessBackend() { return std::make_unique<Headl
 #ifndef SLOT_HAVE_SDL
 std::unique_ptr<Backend> createSdlBackend() { return nullptr; }
 #endif
+#ifndef SLOT_HAVE_WEB
+std::unique_ptr<Backend> createWebBackend() { return nullptr; }
+#endif
 
 }  // namespace eng
