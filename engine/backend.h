@@ -83,5 +83,8 @@ public:
 std::unique_ptr<Backend> createHeadlessBackend();
 // Null when the SDL back end is not built in or no display can be opened.
 std::unique_ptr<Backend> createSdlBackend();
+// A message box with no window of the game's (a launch that cannot go on);
+// returns when the player closes it. Without the SDL back end: nothing.
+void showDesktopMessage(const std::string& message, const std::string& title);
 
 }  // namespace eng

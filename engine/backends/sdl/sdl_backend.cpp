@@ -602,6 +602,13 @@ void SdlBackend::showAlert(const std::string& message, const std::string& title)
     }
 }
 
+void showDesktopMessage(const std::string& message, const std::string& title) {
+    // SDL shows this one without being started.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) != 0) {
+        log("sdl: cannot show the message (%s)", SDL_GetError());
+    }
+}
+
 std::unique_ptr<Backend> createSdlBackend() {
     auto b = std::make_unique<SdlBackend>();
     if (!b->init()) return nullptr;
