@@ -3,6 +3,7 @@
 #include "build_settings.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -471,6 +472,7 @@ int runGameMain(int argc, char** argv) {
     }
     GameSession session;
     if (!session.start(opt, error)) {
+        eng::flushLog(std::chrono::milliseconds(1000));  // the log's lines first, then why it stops
         std::fprintf(stderr, "slot: %s\n", error.c_str());
         if (session.folderTaken()) eng::showLaunchFailure(opt.headless, error, build_settings::kAppTitle);
         return 1;

@@ -483,6 +483,76 @@ TEST_F(Program, AFileSizeLimitMakesSavesFailInsteadOfKillingTheGame) {
     EXPECT_GT(saved, 0) << "nothing was saved before the limit";
 }
 
+TEST_F(Program, AGameWhoseStandardErrorNobodyReadsPlaysOnAndStops) {
+    // A line in the log every frame (a node that is not there), far more than a pipe holds.
+    std::string text;
+    for (int f = 1; f <= 3000; ++f) text += std::to_string(f) + " press id_no_such_layer/id_no_such_button\n";
+    const std::string ready = dir + "/ready.json";
+    text += "3100 dump " + ready + "\n";
+    const std::string script = writeScript("noisy.txt", text);
+    int err_pipe[2];
+    ASSERT_EQ(pipe(err_pipe), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err_pipe[1], STDERR_FILENO);
+        close(err_pipe[0]);
+        close(err_pipe[1]);
+        std::freopen("/dev/null", "w", stdout);
+        execl(SLOT_TEST_GAME_BIN, SLOT_TEST_GAME_BIN, "--headless", "--frames", "100000000", "--save-dir",
+              (dir + "/save").c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool reached = std::filesystem::exists(ready);
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(err_pipe[0]);
+    EXPECT_TRUE(reached) << "the game stopped before frame 3100 while its log could not be written";
+    EXPECT_TRUE(ended) << "the game did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+TEST_F(Program, AStopSignalAtTheVeryStartEndsTheGameSaved) {
+    // The signal is already waiting when the program starts (blocked by the
+    // launcher), the earliest a signal can come: it must end the run at its
+    // start, saved, never kill it or be left unheard.
+    const std::string save = dir + "/save";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigprocmask(SIG_BLOCK, &term, nullptr);
+        raise(SIGTERM);
+        std::freopen((dir + "/o").c_str(), "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(SLOT_TEST_GAME_BIN, SLOT_TEST_GAME_BIN, "--headless", "--frames", "100000", "--save-dir", save.c_str(),
+              "--state-json", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string o = readWholeFile(dir + "/o");
+    EXPECT_EQ(jsonNumber(o, "frame"), 0) << "the signal was not heard: " << o;
+    bool found = false;
+    readStoreInt(save + "/store.db", "SpinCounter", found);
+    EXPECT_TRUE(found) << "no record saved";
+}
+
 TEST_F(Program, HelpListsEveryOption) {
     ASSERT_EQ(runGameProgram({"--help"}, out, err), 0);
     for (const char* opt : {"--headless", "--frames", "--save-dir", "--seed", "--date", "--script", "--state-json",
