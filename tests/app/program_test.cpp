@@ -308,11 +308,14 @@ TEST_F(Program, ASecondGameOnTheSameSaveFolderIsTurnedAway) {
     EXPECT_EQ(jsonNumber(out, "frame"), 5);
 }
 
-// Every file of a folder with its bytes: what a reader must leave as it was.
+// Every file of a folder with its size and a hash of its bytes: what a
+// reader must leave as it was.
 std::map<std::string, std::string> folderFiles(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        files[e.path().filename().string()] = readWholeFile(e.path().string());
+        const std::string bytes = readWholeFile(e.path().string());
+        files[e.path().filename().string()] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
     }
     return files;
 }

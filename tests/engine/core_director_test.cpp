@@ -211,24 +211,26 @@ TEST_F(DirectorTest, ABlockedStandardErrorNeverHoldsTheLoggerUp) {
     for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool went_on = done;
 
-    // Now read it all: the lines, then the count of those left out.
+    // Now read it all, until the logger is done and has nothing left to write.
     std::string got;
     fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
     char buf[4096];
-    for (int i = 0; i < 1000 && got.find("were dropped") == std::string::npos; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const ssize_t n = read(pipe_fds[0], buf, sizeof buf);
         if (n > 0) {
             got.append(buf, static_cast<size_t>(n));
+        } else if (done && ::flushLog(std::chrono::milliseconds(20))) {
+            // All handed over; what is still in the pipe comes with the last reads.
+            for (ssize_t m; (m = read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(m));
+            break;
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     logger.join();
     setLogEcho(false);
-    ::flushLog(std::chrono::milliseconds(1000));
     dup2(saved_err, STDERR_FILENO);
     close(saved_err);
-    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
     close(pipe_fds[0]);
     clearRecordedLog();
 
@@ -237,10 +239,12 @@ TEST_F(DirectorTest, ABlockedStandardErrorNeverHoldsTheLoggerUp) {
     for (size_t at = got.find("blocked-stderr line"); at != std::string::npos; at = got.find("blocked-stderr line", at + 1)) {
         ++seen;
     }
-    const size_t note = got.find("log: ");
-    ASSERT_NE(note, std::string::npos) << "no line told how many were dropped";
-    const long dropped = std::strtol(got.c_str() + note + 5, nullptr, 10);
-    EXPECT_GT(dropped, 0);
+    // A note for each stretch of dropped lines, where they were dropped.
+    long dropped = 0;
+    for (size_t note = got.find("log: "); note != std::string::npos; note = got.find("log: ", note + 1)) {
+        dropped += std::strtol(got.c_str() + note + 5, nullptr, 10);
+    }
+    EXPECT_GT(dropped, 0) << "no line told how many were dropped";
     EXPECT_EQ(seen + dropped, kLines) << seen << " lines written, " << dropped << " said dropped";
     EXPECT_EQ(got.rfind("blocked-stderr line 0 ", 0), 0u) << "the first lines go out first";
 }
