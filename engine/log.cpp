@@ -1,16 +1,17 @@
 #include "engine/log.h"
 
-#include <pthread.h>
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "engine/backend.h"
 #include "engine/director.h"
@@ -20,17 +21,14 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::condition_variable wake;  // the writer: lines to write
-    std::condition_variable idle;  // flushLog: the writer has written all
     std::vector<std::string> lines;
     std::vector<AlertRecord> alerts;
     bool echo = true;
-    // Standard error is written by a thread of its own: a pipe nobody reads
-    // or a terminal on hold stops that thread, never the frame.
-    std::string pending;     // echoed lines not yet handed to the writer
-    uint64_t dropped = 0;    // lines left out since the last that got through
-    bool writer_running = false;
-    bool writing = false;    // the writer holds a batch
+    // Standard error is only written when it takes the bytes at once: a pipe
+    // nobody reads or a terminal on hold never stops the frame.
+    std::string pending;   // echoed lines standard error has not taken yet
+    uint64_t dropped = 0;  // lines left out since the last that was kept
+    bool exit_flush = false;
 };
 
 // Never destroyed: nodes and caches may still log while statics go away.
@@ -39,65 +37,45 @@ LogState& state() {
     return *s;
 }
 
-// Writes all of `text` to standard error; false when it cannot be written at all.
-bool writeAll(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            if (errno == EAGAIN) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } else {
-            return false;  // closed or gone: the lines are dropped
-        }
-    }
-    return true;
+std::string droppedNote(uint64_t n) {
+    return "log: " + std::to_string(n) + " lines were dropped while standard error was blocked\n";
 }
 
-void writerLoop() {
-    LogState& s = state();
-    std::unique_lock<std::mutex> lock(s.mutex);
+// Hands standard error what it takes without waiting (or waiting at most
+// `wait` in all). Called with the mutex held.
+void pump(LogState& s, std::chrono::milliseconds wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        s.wake.wait(lock, [&] { return !s.pending.empty() || s.dropped > 0; });
-        std::string batch;
-        batch.swap(s.pending);
-        // The lines left out came after the ones queued before them.
-        if (s.dropped > 0) {
-            batch += "log: " + std::to_string(s.dropped) + " lines were dropped while standard error was blocked\n";
+        if (s.pending.empty()) {
+            if (s.dropped == 0) return;
+            s.pending = droppedNote(s.dropped);
             s.dropped = 0;
         }
-        s.writing = true;
-        lock.unlock();
-        writeAll(batch);
-        lock.lock();
-        s.writing = false;
-        if (s.pending.empty() && s.dropped == 0) s.idle.notify_all();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{STDERR_FILENO, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) return;  // full: later
+        if ((p.revents & (POLLERR | POLLNVAL)) != 0 || (p.revents & POLLOUT) == 0) {
+            // Nobody will ever read it (closed, gone): nothing to keep.
+            s.pending.clear();
+            s.dropped = 0;
+            return;
+        }
+        // A pipe that says it takes bytes takes up to PIPE_BUF of them whole.
+        const size_t chunk = std::min<size_t>(s.pending.size(), PIPE_BUF);
+        const ssize_t n = ::write(STDERR_FILENO, s.pending.data(), chunk);
+        if (n > 0) {
+            s.pending.erase(0, static_cast<size_t>(n));
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        } else {
+            s.pending.clear();
+            s.dropped = 0;
+            return;
+        }
     }
 }
 
 void flushAtExit() { flushLog(std::chrono::milliseconds(1000)); }
-
-// Called with the mutex held.
-void startWriter(LogState& s) {
-    if (s.writer_running) return;
-    s.writer_running = true;
-    static const bool hooks = [] {
-        // A child made by fork has no writer: it starts its own when it logs.
-        pthread_atfork([] { state().mutex.lock(); },
-                       [] { state().mutex.unlock(); },
-                       [] {
-                           LogState& c = state();
-                           c.writer_running = false;
-                           c.writing = false;
-                           c.mutex.unlock();
-                       });
-        std::atexit(flushAtExit);
-        return true;
-    }();
-    (void)hooks;
-    std::thread(writerLoop).detach();
-}
 
 }  // namespace
 
@@ -124,14 +102,22 @@ void log(const char* fmt, ...) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.echo) {
-        if (s.pending.size() + line.size() + 1 > kLogEchoBufferBytes) {
-            ++s.dropped;
-        } else {
-            s.pending += line;
-            s.pending += '\n';
+        if (!s.exit_flush) {
+            s.exit_flush = true;
+            std::atexit(flushAtExit);
         }
-        startWriter(s);
-        s.wake.notify_one();
+        pump(s, std::chrono::milliseconds(0));
+        // The note of lines left out goes where they were left out.
+        std::string add = s.dropped > 0 ? droppedNote(s.dropped) : std::string();
+        add += line;
+        add += '\n';
+        if (s.pending.size() + add.size() <= kLogEchoBufferBytes) {
+            s.pending += add;
+            s.dropped = 0;
+            pump(s, std::chrono::milliseconds(0));
+        } else {
+            ++s.dropped;
+        }
     }
     if (s.lines.size() >= kLogRecordLimit) s.lines.erase(s.lines.begin(), s.lines.begin() + kLogRecordLimit / 2);
     s.lines.push_back(std::move(line));
@@ -139,9 +125,10 @@ void log(const char* fmt, ...) {
 
 bool flushLog(std::chrono::milliseconds limit) {
     LogState& s = state();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    if (!s.writer_running) return s.pending.empty();
-    return s.idle.wait_for(lock, limit, [&] { return s.pending.empty() && s.dropped == 0 && !s.writing; });
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.pending.empty() && s.dropped == 0) return true;
+    pump(s, limit);
+    return s.pending.empty() && s.dropped == 0;
 }
 
 const std::vector<std::string>& recordedLog() { return state().lines; }
