@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -474,7 +475,16 @@ int runGameMain(int argc, char** argv) {
     if (!session.start(opt, error)) {
         eng::flushLog(std::chrono::milliseconds(1000));  // the log's lines first, then why it stops
         std::fprintf(stderr, "slot: %s\n", error.c_str());
-        if (session.folderTaken()) eng::showLaunchFailure(opt.headless, error, build_settings::kAppTitle);
+        if (session.folderTaken()) {
+            // The box in two lines, beginning as a sentence.
+            std::string text = error;
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+            if (const size_t cut = text.find("; "); cut != std::string::npos && cut + 2 < text.size()) {
+                text.replace(cut, 2, ".\n");
+                text[cut + 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[cut + 2])));
+            }
+            eng::showLaunchFailure(opt.headless, text + ".", build_settings::kAppTitle);
+        }
         return 1;
     }
     if (session.fellBackToHeadless() && opt.frames < 0) {
