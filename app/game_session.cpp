@@ -2,7 +2,9 @@
 
 #include "build_settings.h"
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +138,8 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& opt, std::string& 
             opt.setDate(y, m, d);
         } else if (a == "--save-dir") {
             if (!value(v)) return false;
+            // Empty would mean the player's own folder: a script's unset variable must not play there.
+            if (!*v) return error = "--save-dir needs a folder, got an empty name", false;
             opt.save_dir = v;
         } else if (a == "--assets") {
             if (!value(v)) return false;
@@ -175,6 +179,7 @@ GameSession::~GameSession() { finish(); }
 
 bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     fell_back_to_headless_ = false;
+    folder_taken_ = false;
     eng::setLogEcho(!opt.quiet);
     if (opt.has_seed) setRandomSeed(opt.seed);
     if (opt.has_date) setFixedDate(opt.year, opt.month, opt.day);
@@ -192,6 +197,15 @@ bool GameSession::start(const LaunchOptions& opt, std::string& error) {
     }
     const std::string save_dir = opt.save_dir.empty() ? eng::defaultSaveDir(kAppFolder) : opt.save_dir;
     files.setWritablePath(save_dir);
+    // A second game on the same folder would save over this one's progress
+    // (and it over the second's): it is turned away before it reads anything.
+    if (folder_lock_.acquire(save_dir) == eng::FolderLock::Result::HeldElsewhere) {
+        folder_taken_ = true;
+        error = "another game is already running on the save folder " + save_dir;
+        if (folder_lock_.holder() > 0) error += " (process " + std::to_string(folder_lock_.holder()) + ")";
+        error += "; close it before starting this one";
+        return false;
+    }
     if (!eng::KeyValueStore::instance().open(save_dir)) {
         eng::log("store: no usable save folder %s; this run keeps the record in memory only", save_dir.c_str());
     }
@@ -411,25 +425,38 @@ std::string GameSession::stateJson() const {
 }
 
 void GameSession::finish() {
-    if (!running_) return;
-    running_ = false;
-    // Dropping the scene destroys the master layer, which saves the record.
-    eng::Director::instance().reset();
-    eng::KeyValueStore::instance().close();
+    if (running_) {
+        running_ = false;
+        // Dropping the scene destroys the master layer, which saves the record.
+        eng::Director::instance().reset();
+        eng::KeyValueStore::instance().close();
+    }
+    folder_lock_.release();
 }
 
 // --- the program -------------------------------------------------------------------------
 
-int runGameMain(int argc, char** argv) {
-    // Writing into a closed pipe is an error we report, not a silent death.
+void installStopSignals() {
+    // Writing into a closed pipe is an error we report, not a silent death,
+    // and a save past a file-size limit (ulimit -f) is a failed save.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // Ctrl-C, a kill and a closed terminal end the game saved, from launch on
     // (a stop asked for while the game starts ends it after the start).
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-#ifdef SIGHUP
     std::signal(SIGHUP, onStopSignal);
-#endif
+    // A launcher may hand them over blocked; one already waiting is taken now.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+int runGameMain(int argc, char** argv) {
+    installStopSignals();
     LaunchOptions opt;
     std::string error;
     bool help = false;
@@ -452,7 +479,18 @@ int runGameMain(int argc, char** argv) {
     }
     GameSession session;
     if (!session.start(opt, error)) {
+        eng::flushLog(std::chrono::milliseconds(1000));  // the log's lines first, then why it stops
         std::fprintf(stderr, "slot: %s\n", error.c_str());
+        if (session.folderTaken()) {
+            // The box in two lines, beginning as a sentence.
+            std::string text = error;
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+            if (const size_t cut = text.find("; "); cut != std::string::npos && cut + 2 < text.size()) {
+                text.replace(cut, 2, ".\n");
+                text[cut + 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[cut + 2])));
+            }
+            eng::showLaunchFailure(opt.headless, text + ".", build_settings::kAppTitle);
+        }
         return 1;
     }
     if (session.fellBackToHeadless() && opt.frames < 0) {

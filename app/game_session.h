@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "engine/folder_lock.h"
 #include "engine/types.h"
 
 struct LaunchOptions {
@@ -82,19 +83,29 @@ public:
     // The state report (one JSON object).
     std::string stateJson() const;
 
-    // Destroys the scene (the master layer saves the record) and closes the store.
+    // Destroys the scene (the master layer saves the record), closes the
+    // store and lets go of the save folder.
     void finish();
 
     ~GameSession();
 
     // True when a window was asked for but no display could be opened.
     bool fellBackToHeadless() const { return fell_back_to_headless_; }
+    // True when start() failed because another game holds the save folder.
+    bool folderTaken() const { return folder_taken_; }
 
 private:
+    eng::FolderLock folder_lock_;  // held from start() to finish()
+    bool folder_taken_ = false;
     bool fell_back_to_headless_ = false;
     long frame_ = 0;
     bool running_ = false;
 };
+
+// The process's signal handling: stop signals end the game saved, a closed
+// pipe and a file-size limit are errors, not deaths. The program calls it
+// before anything else runs (app/main.cpp); runGameMain again, harmlessly.
+void installStopSignals();
 
 // Puts every global of the game and the engine back to program start (tests).
 void resetWorld();

@@ -77,12 +77,19 @@ int printHistory(const std::string& save_dir, std::FILE* out) {
         return 0;
     }
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
-    if (!store.open(save_dir)) {
-        eng::log("history: no store in %s", save_dir.c_str());
+    // Only looked at: a damaged or foreign file is the game's to deal with.
+    if (!store.openToRead(save_dir)) {
+        eng::log("history: cannot read the store in %s", save_dir.c_str());
         return 1;
     }
+    const uint64_t failures = store.readFailures();
     const std::vector<GameRecord> games = loadGames(store);
+    const bool read_whole = store.readFailures() == failures;
     store.close();
+    if (!read_whole) {
+        eng::log("history: cannot read the games in %s", save_dir.c_str());
+        return 1;
+    }
     bool written = true;
     for (auto it = games.rbegin(); it != games.rend() && written; ++it) {
         const std::string line = gameRecordJson(*it);

@@ -100,5 +100,8 @@ std::unique_ptr<Backend> createHeadlessBackend();
 std::unique_ptr<Backend> createSdlBackend();
 // Null when the browser back end is not built in.
 std::unique_ptr<Backend> createWebBackend();
+// A message box with no window of the game's (a launch that cannot go on);
+// returns when the player closes it. Without the SDL back end: nothing.
+void showDesktopMessage(const std::string& message, const std::string& title);
 
 }  // namespace eng

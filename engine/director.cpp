@@ -105,6 +105,8 @@ void Director::deliverEvent(const PlatformEvent& e) {
 void Director::tick() {
     if (!backend_) backend_ = createHeadlessBackend();
     ++frames_;
+    // Lines standard error could not take before, if it takes them now.
+    flushLog(std::chrono::milliseconds(0));
 
     // 1. Platform input first, then what the script queued, in arrival order.
     backend_->pollEvents([this](const PlatformEvent& e) { events_.push_back(e); });

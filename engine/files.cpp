@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "engine/log.h"
@@ -24,20 +26,47 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// Anything we could open as a file: a directory never counts.
+// A refused file is named in the log once, not at every look-up.
+void logRefusedOnce(const std::string& path, const char* why) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (said.size() < 256 && said.insert(path).second) log("files: %s %s; it is not read", path.c_str(), why);
+}
+
+// Only a regular file (a link is followed) within the size limit is a file
+// the game reads: a FIFO would hang the frame, a device never ends.
 bool isReadableFile(const std::string& path) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return false;
-    return !fs::is_directory(st);
+    if (ec || !fs::exists(st) || fs::is_directory(st)) return false;
+    if (!fs::is_regular_file(st)) {
+        logRefusedOnce(path, "is not a regular file");
+        return false;
+    }
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxAssetFileBytes) {
+        logRefusedOnce(path, "is larger than the 64 MiB a data or asset file may have");
+        return false;
+    }
+    return true;
 }
 
 template <typename Container>
 std::optional<Container> readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    Container out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // No more than the limit, even if the file grows or is replaced meanwhile.
+    Container out;
+    char chunk[1 << 16];
+    while (out.size() <= kMaxAssetFileBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+        out.insert(out.end(), chunk, chunk + in.gcount());
+    }
     if (in.bad()) return std::nullopt;
+    if (out.size() > kMaxAssetFileBytes) {
+        logRefusedOnce(path, "is larger than the 64 MiB a data or asset file may have");
+        return std::nullopt;
+    }
     return out;
 }
 

@@ -13,6 +13,11 @@
 
 namespace eng {
 
+// A data or asset file is read only when it is a regular file (a link to
+// one is followed) of at most this size; anything else is logged and taken
+// as missing.
+constexpr uintmax_t kMaxAssetFileBytes = 64ull * 1024 * 1024;
+
 class FileUtils {
 public:
     static FileUtils& instance();
@@ -31,7 +36,7 @@ public:
     std::string fullPathForFilename(const std::string& name, const std::vector<std::string>& search_paths) const;
     bool isFileExist(const std::string& name) const;
 
-    // Whole file; nullopt when missing or unreadable.
+    // Whole file; nullopt when missing, unreadable or refused (above).
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& name) const;
     std::optional<std::string> getStringFromFile(const std::string& name) const;
 

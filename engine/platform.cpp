@@ -32,6 +32,10 @@ DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool pa
     return director.openDisplay(title) ? kind : DisplayKind::Failed;
 }
 
+void showLaunchFailure(bool headless, const std::string& message, const std::string& title) {
+    if (!headless) showDesktopMessage(message, title);
+}
+
 bool captureDisplay(std::vector<uint8_t>& rgba, int& width, int& height) {
     Director& director = Director::instance();
     if (!director.getBackend() || !director.getRunningScene()) return false;

@@ -25,6 +25,11 @@ enum class DisplayKind {
 // captures); headless never waits.
 DisplayKind openPlatformDisplay(bool headless, const std::string& title, bool paced = true);
 
+// A launch that cannot go on says why on the desktop too, in a message box
+// the player closes (nothing when `headless`). Called by the launcher before
+// it gives up, beside the line on standard error.
+void showLaunchFailure(bool headless, const std::string& message, const std::string& title);
+
 // The running scene as the display shows it, RGBA top row first, at the
 // display's pixel size. False when there is no scene or display. Called by
 // the launcher for --screenshot at exit.

@@ -159,18 +159,28 @@ bool isDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// A write turned away rather than failed: someone else holds the lock, or
-// the file may not be written. Both can pass, so the next save tries again.
+// A write turned away rather than failed: someone else holds the lock, the
+// file may not be written, or the disk is full or refuses to grow the file
+// (a file-size limit comes back as a write error). Each can pass, so the
+// next save tries again.
 bool isRefusalCode(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_READONLY;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_READONLY ||
+           primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
+// An open that failed on the disk rather than on the file: the file may
+// still be read as it is.
+bool isDiskCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
 
 // A read-only connection to a WAL file would make the -shm beside it, owned
 // and moded like the file, and SQLite would then refuse writes through that
 // -shm even once the file is writable again. With no -wal content the main
 // file holds every commit, so it is opened immutable: no locks, no side files.
-std::string readOnlyUri(const std::string& path, bool immutable) {
+std::string readOnlyUri(const std::string& path, bool immutable, bool shm_read_only = false) {
     // An empty authority, so a path starting "//" is not read as a host.
     std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
     for (const char c : path) {
@@ -184,6 +194,8 @@ std::string readOnlyUri(const std::string& path, bool immutable) {
         }
     }
     uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+    // The -shm is only read: a reader leaves it as the last game left it.
+    if (shm_read_only) uri += "&readonly_shm=1";
     return uri;
 }
 
@@ -253,7 +265,10 @@ bool KeyValueStore::openFile() {
     std::string damage;
     bool want_read_only = false;
     if (tryOpen(damage, false, &want_read_only)) return true;
-    if (want_read_only) return openReadOnly("the file is read-only");
+    if (want_read_only) {
+        const std::string why = disk_error_.empty() ? std::string("the file is read-only") : disk_error_;
+        return openReadOnly(why.c_str());
+    }
     if (damage.empty() || !moveAside(damage)) return false;
     damage.clear();
     if (tryOpen(damage, false)) return true;
@@ -290,8 +305,10 @@ bool KeyValueStore::tryOpen(std::string& damage, bool read_only, bool* want_read
             return false;
         }
     }
-    const std::string name = read_only ? readOnlyUri(path_, !hasWalContent(path_)) : path_;
+    std::string name = read_only ? readOnlyUri(path_, !hasWalContent(path_)) : path_;
+    if (read_only && reader_only_) name = readerUri();
     const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    disk_error_.clear();
     const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -314,6 +331,7 @@ bool KeyValueStore::tryOpen(std::string& damage, bool read_only, bool* want_read
     }
     if (!checkFile(damage)) {
         closeDb();
+        if (!read_only && !disk_error_.empty() && want_read_only) *want_read_only = true;
         return false;
     }
     if (read_only) {
@@ -350,6 +368,9 @@ bool KeyValueStore::tryOpen(std::string& damage, bool read_only, bool* want_read
         closeDb();
         if (isDamageCode(setup_rc)) {
             damage = why;
+        } else if (isDiskCode(setup_rc) && want_read_only) {
+            disk_error_ = why;
+            *want_read_only = true;
         } else {
             log("store: cannot set up %s (%s); nothing will be saved", path_.c_str(), why.c_str());
         }
@@ -385,12 +406,13 @@ void KeyValueStore::setRefused(bool refused, const char* why) {
 }
 
 void KeyValueStore::retryWritable() {
-    if (!refused_ || !read_only_) return;
+    if (!refused_ || !read_only_ || reader_only_) return;
     if (::access(dir_.c_str(), W_OK | X_OK) != 0 || ::access(path_.c_str(), W_OK) != 0) return;
     finalizeStatements();
     closeDb();
     std::string damage;
-    if (tryOpen(damage, false)) {
+    bool still_refused = false;
+    if (tryOpen(damage, false, &still_refused)) {
         read_only_ = false;
         return;
     }
@@ -417,6 +439,9 @@ bool KeyValueStore::checkFile(std::string& damage) {
         const std::string why = sqlite3_errmsg(db_);
         if (isDamageCode(rc)) {
             damage = why;
+        } else if (isDiskCode(rc)) {
+            // A full disk: the side files cannot be made, the file itself is whole.
+            disk_error_ = why;
         } else {
             log("store: cannot check %s (%s); nothing will be saved", path_.c_str(), why.c_str());
         }
@@ -497,6 +522,49 @@ bool KeyValueStore::moveAside(const std::string& reason) {
     return true;
 }
 
+bool KeyValueStore::openToRead(const std::string& dir) {
+    close();
+    read_error_logged_ = false;
+    write_error_logged_ = false;
+    rollback_logged_ = false;
+    dir_ = dir;
+    path_ = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + "store.db";
+    if (!existsNoFollow(path_)) {
+        log("store: there is no store at %s", path_.c_str());
+        return false;
+    }
+    reader_only_ = true;
+    std::string damage;
+    if (!tryOpen(damage, true)) {
+        if (!damage.empty()) log("store: %s is damaged (%s); it is left as it is", path_.c_str(), damage.c_str());
+        close();
+        return false;
+    }
+    read_only_ = true;
+    refused_ = true;  // quietly: a reader has nothing to save
+    return true;
+}
+
+std::string KeyValueStore::readerUri() {
+    // Without -wal content the main file holds every commit.
+    if (!hasWalContent(path_)) return readOnlyUri(path_, true);
+    if (existsNoFollow(path_ + "-shm")) return readOnlyUri(path_, false, true);
+    // Commits in a -wal with no -shm beside it: SQLite would make the -shm to
+    // read them, so the pair is read from a copy of our own instead.
+    std::string tmpl = (fs::temp_directory_path() / "slot-store-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+        log("store: cannot make a folder to read %s from (%s)", path_.c_str(), std::strerror(errno));
+        return readOnlyUri(path_, false, true);  // fails to open, and says so
+    }
+    reader_copy_dir_ = tmpl;
+    std::error_code ec;
+    const std::string copy = reader_copy_dir_ + "/store.db";
+    fs::copy_file(path_, copy, ec);
+    if (!ec) fs::copy_file(path_ + "-wal", copy + "-wal", ec);
+    if (ec) log("store: cannot copy %s to read it (%s)", path_.c_str(), ec.message().c_str());
+    return readOnlyUri(copy, false);
+}
+
 void KeyValueStore::close() {
     if (db_ && batch_depth_ > 0) {
         log("store: closed inside an unfinished batch; its writes are dropped");
@@ -506,8 +574,14 @@ void KeyValueStore::close() {
     batch_failed_ = false;
     read_only_ = false;
     refused_ = false;
+    reader_only_ = false;
     finalizeStatements();
     closeDb();
+    if (!reader_copy_dir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(reader_copy_dir_, ec);
+        reader_copy_dir_.clear();
+    }
 }
 
 void KeyValueStore::finalizeStatements() {
@@ -853,7 +927,8 @@ bool KeyValueStore::commitBatch() {
     }
     if (!ok) {
         if (!sqlite3_get_autocommit(db_)) stepOnce(rollback_);
-        if (!rollback_logged_) {
+        // A refused store has said so once; its batches roll back quietly.
+        if (!rollback_logged_ && !refused_) {
             log("store: a batch was rolled back; %s keeps its previous values", path_.c_str());
             rollback_logged_ = true;
         }

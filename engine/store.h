@@ -38,6 +38,11 @@ public:
     // false only when no store can be had at all (then reads give defaults
     // and writes are dropped, each failure logged once).
     bool open(const std::string& dir);
+    // For a reader that must leave the save folder exactly as it finds it
+    // (slot --history): no store is made, nothing is moved aside, the journal
+    // mode stays, no file appears beside it, and every write is refused.
+    // False (logged) when there is no store or it cannot be read.
+    bool openToRead(const std::string& dir);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     // Open, but writes are refused right now; the game tells the player.
@@ -96,6 +101,8 @@ private:
     // the file read-only asks for that through `want_read_only`.
     bool tryOpen(std::string& damage, bool read_only, bool* want_read_only = nullptr);
     bool openReadOnly(const char* why);
+    // The name openToRead gives SQLite for path_ (a copy's, see there).
+    std::string readerUri();
     // Before a write while refused: a read-only connection is opened again
     // for writing once the folder and file allow it.
     void retryWritable();
@@ -135,6 +142,9 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     bool read_only_ = false;  // the connection was opened for reading only
     bool refused_ = false;    // the last write was refused (read-only or locked)
+    bool reader_only_ = false;    // opened by openToRead
+    std::string reader_copy_dir_;  // openToRead's private copy, removed at close
+    std::string disk_error_;       // why the last open failed on the disk (full, I/O), else empty
     int batch_depth_ = 0;
     bool batch_failed_ = false;
     // One log line per run of failures, re-armed by the next success.

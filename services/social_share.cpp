@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "engine/director.h"
 #include "engine/log.h"
 
@@ -81,9 +83,17 @@ void LocalSocialShare::postMessage(int service, const std::string& message, cons
         result = kShareFailed;
     } else {
         fs::create_directories(dir, ec);
-        const std::string base =
-            dir + "/kanzashi-slots-" + timeStamp() + "-" + std::to_string(++saved_count_);
-        if (!ec) fs::copy_file(image_path, base + ".png", fs::copy_options::overwrite_existing, ec);
+        // Two games (on two save folders) share the pictures folder: the
+        // process id keeps their names apart, and a name already there is
+        // never written over.
+        std::string base;
+        for (int tries = 0; !ec; ++tries) {
+            base = dir + "/kanzashi-slots-" + timeStamp() + "-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+                   std::to_string(++saved_count_);
+            fs::copy_file(image_path, base + ".png", fs::copy_options::none, ec);
+            if (ec != std::errc::file_exists || tries == 100) break;
+            ec.clear();
+        }
         if (!ec) {
             std::ofstream text(base + ".txt");
             text << caption << '\n';

@@ -2,6 +2,7 @@
 // save folder, scripted input and the scene dump.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +10,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <thread>
 
+#include "rules/game_history.h"
 #include "support/game_fixture.h"
+#include "support/small_disk.h"
 #include "support/json_peek.h"
 
 namespace {
@@ -114,6 +120,8 @@ TEST_F(Program, BadInputStopsWithCode2AndSaysWhy) {
         {{"--date", "2026-02-30"}, "--date"},
         {{"--seed", "-1"}, "--seed"},
         {{"--bogus"}, "unknown option"},
+        {{"--save-dir", ""}, "--save-dir needs a folder"},
+        {{"--history", "--save-dir", ""}, "--save-dir needs a folder"},
         {{"--script", dir + "/missing.txt"}, "cannot read script"},
         {{"--script", dir}, "is not a regular file"},
         {{"--script", "/dev/zero"}, "is not a regular file"},
@@ -253,6 +261,299 @@ TEST_F(Program, StopSignalsSaveTheRecordBeforeTheGameEnds) {
         EXPECT_TRUE(found) << "the record was not saved on the way out";
         EXPECT_EQ(readStoreInt(save + "/store.db", "Coin2", found), 4321);
     }
+}
+
+TEST_F(Program, ASecondGameOnTheSameSaveFolderIsTurnedAway) {
+    const std::string save = dir + "/save";
+    const std::string ready = dir + "/ready.json";
+    const std::string script = writeScript("s.txt", "5 dump " + ready + "\n");
+    auto first = std::make_unique<RunningGame>(
+        std::vector<std::string>{"--headless", "--quiet", "--frames", "100000000", "--save-dir", save, "--script", script});
+    for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(ready)) << "the first game never reached frame 5";
+
+    // Headless, and a window asked for (no display here: it says so and stops the same way).
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "desktop");
+        std::vector<std::string> args = {"--frames", "30", "--save-dir", save, "--state-json"};
+        if (headless) args.insert(args.begin(), "--headless");
+        const std::string cmd_env = headless ? "" : "env -u DISPLAY -u WAYLAND_DISPLAY ";
+        std::string cmd = cmd_env + "'" + std::string(SLOT_TEST_GAME_BIN) + "'";
+        for (const std::string& a : args) cmd += " '" + a + "'";
+        cmd += " > '" + dir + "/o' 2> '" + dir + "/e'";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "expected exit code 1";
+        const std::string e = readWholeFile(dir + "/e");
+        EXPECT_NE(e.find("another game is already running on the save folder " + save), std::string::npos) << e;
+        EXPECT_EQ(readWholeFile(dir + "/o"), "") << "the second game reported a state: it ran";
+    }
+    // The first plays on and saves on its way out.
+    EXPECT_EQ(first->stop(SIGTERM), 0) << "the first game's wait status";
+    bool found = false;
+    EXPECT_EQ(readStoreInt(save + "/store.db", "Coin2", found), 2500000);
+
+    // A game killed outright leaves no lock behind.
+    std::filesystem::remove(ready);
+    first = std::make_unique<RunningGame>(
+        std::vector<std::string>{"--headless", "--quiet", "--frames", "100000000", "--save-dir", save, "--script", script});
+    for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(ready)) << "the game to kill never reached frame 5";
+    first->stop(SIGKILL);
+    ASSERT_EQ(run({"--frames", "5", "--save-dir", save, "--state-json"}), 0) << err;
+    EXPECT_EQ(jsonNumber(out, "frame"), 5);
+}
+
+// Every file of a folder with its size and a hash of its bytes: what a
+// reader must leave as it was.
+std::map<std::string, std::string> folderFiles(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string bytes = readWholeFile(e.path().string());
+        files[e.path().filename().string()] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+// A store with two kept games in `mode` ("delete" or "wal"); with `killed`
+// the writer ends without closing, so the commits stay in the -wal.
+void makeHistoryStore(const std::string& dir, const char* mode, bool killed) {
+    std::filesystem::create_directories(dir);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open((dir + "/store.db").c_str(), &db) != SQLITE_OK) _exit(1);
+        std::string sql = std::string("PRAGMA journal_mode=") + mode +
+                          "; CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('entry', 1);"
+                          "CREATE TABLE history(id INTEGER PRIMARY KEY, body TEXT);";
+        for (int id : {7, 9}) {
+            GameRecord g;
+            g.id = id;
+            g.machine = 1;
+            g.bet = 5000;
+            g.credited = 1000 * id;
+            sql += "INSERT INTO history VALUES(" + std::to_string(id) + ", '" + encodeGameRecord(g) + "');";
+        }
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
+        if (!killed) sqlite3_close(db);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the store could not be made";
+}
+
+TEST_F(Program, HistoryOnlyReadsTheStoreAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        int exit_code;
+        const char* message;  // in the log when it fails
+    };
+    const std::vector<Case> cases = {
+        {"rollback journal", [](const std::string& d) { makeHistoryStore(d, "delete", false); }, 0, ""},
+        {"closed WAL store", [](const std::string& d) { makeHistoryStore(d, "wal", false); }, 0, ""},
+        {"WAL with commits left by a killed game",
+         [](const std::string& d) { makeHistoryStore(d, "wal", true); }, 0, ""},
+        {"WAL commits without their -shm",
+         [](const std::string& d) {
+             makeHistoryStore(d, "wal", true);
+             std::filesystem::remove(d + "/store.db-shm");
+         },
+         0, ""},
+        {"not a database",
+         [](const std::string& d) {
+             std::filesystem::create_directories(d);
+             std::ofstream(d + "/store.db") << "some words of garbage, nothing like a database";
+         },
+         1, "not an SQLite database"},
+        {"damaged pages",
+         [](const std::string& d) {
+             makeHistoryStore(d, "delete", false);
+             std::fstream f(d + "/store.db", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096 + 8);
+             f << std::string(600, '\x5a');
+         },
+         1, "damaged"},
+        {"another program's database",
+         [](const std::string& d) {
+             std::filesystem::create_directories(d);
+             sqlite3* db = nullptr;
+             sqlite3_open((d + "/store.db").c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         1, "no kv table"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string save = dir + "/h" + std::to_string(n++);
+        c.make(save);
+        const auto before = folderFiles(save);
+        const int code = runGameProgram({"--history", "--save-dir", save}, out, err);
+        EXPECT_EQ(code, c.exit_code) << err;
+        EXPECT_EQ(folderFiles(save), before) << "the save folder changed";
+        if (c.exit_code == 0) {
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+            EXPECT_NE(out.find("\"id\":9,"), std::string::npos) << out;
+            EXPECT_LT(out.find("\"id\":7,"), out.find("\"id\":9,")) << "oldest first";
+        } else {
+            EXPECT_EQ(out, "");
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+            EXPECT_NE(err.find("history: cannot read the store in " + save), std::string::npos) << err;
+        }
+    }
+}
+
+// Counts the lines of `text` that hold `what`.
+int linesWith(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST_F(Program, AFullDiskAtLaunchPlaysTheRecordOnDiskAndSavesNothing) {
+    const std::string mnt = dir + "/mnt";
+    std::filesystem::create_directories(mnt);
+    std::string why_not;
+    const int rc = runOnSmallDisk(mnt, 1 << 20, [&] {
+        const std::string save = mnt + "/s";
+        std::string o, e;
+        if (runGameProgram({"--headless", "--quiet", "--frames", "5", "--save-dir", save}, o, e) != 0) return 10;
+        writeStoreInt(save + "/store.db", "Coin2", 1234567);
+        fillDisk(mnt);
+        const std::string before = readWholeFile(save + "/store.db");
+        const int code = runGameProgram({"--headless", "--frames", "30", "--save-dir", save, "--state-json"}, o, e);
+        std::ofstream(dir + "/o") << o;
+        std::ofstream(dir + "/e") << e;
+        if (readWholeFile(save + "/store.db") != before) return 11;
+        std::filesystem::remove(mnt + "/fill");
+        // With room again, the record on disk is the one it was.
+        bool found = false;
+        std::ofstream(dir + "/coins") << readStoreInt(save + "/store.db", "Coin2", found);
+        return code;
+    }, why_not);
+    if (rc == -1) GTEST_SKIP() << why_not;
+    ASSERT_NE(rc, 10) << "the first launch could not make a record";
+    EXPECT_NE(rc, 11) << "the store was changed on the full disk";
+    EXPECT_EQ(rc, 0) << "expected exit code 0";
+    const std::string o = readWholeFile(dir + "/o"), e = readWholeFile(dir + "/e");
+    EXPECT_EQ(jsonNumber(o, "coins"), 1234567) << "a new record was played instead of the one on disk: " << o;
+    EXPECT_NE(o.find("\"id_store_notice\""), std::string::npos) << "no notice on screen: " << o;
+    EXPECT_EQ(linesWith(e, "progress will not be saved"), 1) << e;
+    EXPECT_EQ(readWholeFile(dir + "/coins"), "1234567");
+}
+
+TEST_F(Program, AFileSizeLimitMakesSavesFailInsteadOfKillingTheGame) {
+    const std::string save = dir + "/save";
+    // Title, login roulette, machine 1, auto-play: a save at every spin.
+    const std::string script = writeScript("auto.txt",
+                                           "100 tap 10 10\n200 press id_login_bonus/id_tap_area\n"
+                                           "420 press id_login_bonus/id_tap_area\n500 press id_login_bonus/id_tap_area\n"
+                                           "700 tap 96 160\n702 tap 300 221\n900 key a\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // ulimit -f: the store's files may not grow past 48 KiB.
+        const rlimit limit{48 * 1024, 48 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string o, e;
+        const int code = runGameProgram({"--headless", "--frames", "6000", "--save-dir", save, "--date", "2026-12-20",
+                                         "--seed", "3", "--script", script, "--state-json"},
+                                        o, e);
+        std::ofstream(dir + "/o") << o;
+        std::ofstream(dir + "/e") << e;
+        _exit(code < 0 ? 99 : code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "expected exit code 0 (99: the game died of a signal)";
+    const std::string o = readWholeFile(dir + "/o"), e = readWholeFile(dir + "/e");
+    const auto spins = jsonNumber(o, "spin_counter");
+    ASSERT_TRUE(spins.has_value()) << "no state report: " << o << e;
+    EXPECT_EQ(linesWith(e, "progress will not be saved"), 1) << e;
+    // The store is whole, at an earlier spin than the game reached.
+    bool found = false;
+    const long long saved = readStoreInt(save + "/store.db", "SpinCounter", found);
+    EXPECT_TRUE(found);
+    EXPECT_LT(saved, *spins) << "the limit never stopped a save";
+    EXPECT_GT(saved, 0) << "nothing was saved before the limit";
+}
+
+TEST_F(Program, AGameWhoseStandardErrorNobodyReadsPlaysOnAndStops) {
+    // A line in the log every frame (a node that is not there), far more than a pipe holds.
+    std::string text;
+    for (int f = 1; f <= 3000; ++f) text += std::to_string(f) + " press id_no_such_layer/id_no_such_button\n";
+    const std::string ready = dir + "/ready.json";
+    text += "3100 dump " + ready + "\n";
+    const std::string script = writeScript("noisy.txt", text);
+    int err_pipe[2];
+    ASSERT_EQ(pipe(err_pipe), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err_pipe[1], STDERR_FILENO);
+        close(err_pipe[0]);
+        close(err_pipe[1]);
+        std::freopen("/dev/null", "w", stdout);
+        execl(SLOT_TEST_GAME_BIN, SLOT_TEST_GAME_BIN, "--headless", "--frames", "100000000", "--save-dir",
+              (dir + "/save").c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool reached = std::filesystem::exists(ready);
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(err_pipe[0]);
+    EXPECT_TRUE(reached) << "the game stopped before frame 3100 while its log could not be written";
+    EXPECT_TRUE(ended) << "the game did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+TEST_F(Program, AStopSignalAtTheVeryStartEndsTheGameSaved) {
+    // The signal is already waiting when the program starts (blocked by the
+    // launcher), the earliest a signal can come: it must end the run at its
+    // start, saved, never kill it or be left unheard.
+    const std::string save = dir + "/save";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigprocmask(SIG_BLOCK, &term, nullptr);
+        raise(SIGTERM);
+        std::freopen((dir + "/o").c_str(), "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(SLOT_TEST_GAME_BIN, SLOT_TEST_GAME_BIN, "--headless", "--frames", "100000", "--save-dir", save.c_str(),
+              "--state-json", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string o = readWholeFile(dir + "/o");
+    EXPECT_EQ(jsonNumber(o, "frame"), 0) << "the signal was not heard: " << o;
+    bool found = false;
+    readStoreInt(save + "/store.db", "SpinCounter", found);
+    EXPECT_TRUE(found) << "no record saved";
 }
 
 TEST_F(Program, HelpListsEveryOption) {

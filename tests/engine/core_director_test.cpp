@@ -1,5 +1,12 @@
 // The frame loop: step order, stopping and starting, tasks, resolution, log.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -181,6 +188,65 @@ TEST_F(DirectorTest, LogRecordKeepsTheLatestLinesWithinItsLimit) {
     EXPECT_EQ(recordedLog().back(), "line " + std::to_string(lines - 1));
     EXPECT_EQ(recordedLog().front(), "line " + std::to_string(lines - static_cast<int>(n))) << "in order, none skipped";
     clearRecordedLog();
+}
+
+// Standard error as a pipe nobody reads (for now): logging goes on, and once
+// the pipe is read every line is there or counted as dropped.
+TEST_F(DirectorTest, ABlockedStandardErrorNeverHoldsTheLoggerUp) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096);
+    ::flushLog(std::chrono::milliseconds(1000));
+    const int saved_err = dup(STDERR_FILENO);
+    dup2(pipe_fds[1], STDERR_FILENO);
+    close(pipe_fds[1]);
+    setLogEcho(true);
+
+    constexpr int kLines = 5000;  // some 300 KB, far beyond the pipe and the log's buffer
+    std::atomic<bool> done{false};
+    std::thread logger([&] {
+        for (int i = 0; i < kLines; ++i) log("blocked-stderr line %d of a run that logs a lot", i);
+        done = true;
+    });
+    for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool went_on = done;
+
+    // Now read it all, until the logger is done and has nothing left to write.
+    std::string got;
+    fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    for (int i = 0; i < 2000; ++i) {
+        const ssize_t n = read(pipe_fds[0], buf, sizeof buf);
+        if (n > 0) {
+            got.append(buf, static_cast<size_t>(n));
+        } else if (done && ::flushLog(std::chrono::milliseconds(20))) {
+            // All handed over; what is still in the pipe comes with the last reads.
+            for (ssize_t m; (m = read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(m));
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    logger.join();
+    setLogEcho(false);
+    dup2(saved_err, STDERR_FILENO);
+    close(saved_err);
+    close(pipe_fds[0]);
+    clearRecordedLog();
+
+    EXPECT_TRUE(went_on) << "logging stopped while standard error was blocked";
+    int seen = 0;
+    for (size_t at = got.find("blocked-stderr line"); at != std::string::npos; at = got.find("blocked-stderr line", at + 1)) {
+        ++seen;
+    }
+    // A note for each stretch of dropped lines, where they were dropped.
+    long dropped = 0;
+    for (size_t note = got.find("log: "); note != std::string::npos; note = got.find("log: ", note + 1)) {
+        dropped += std::strtol(got.c_str() + note + 5, nullptr, 10);
+    }
+    EXPECT_GT(dropped, 0) << "no line told how many were dropped";
+    EXPECT_EQ(seen + dropped, kLines) << seen << " lines written, " << dropped << " said dropped";
+    EXPECT_EQ(got.rfind("blocked-stderr line 0 ", 0), 0u) << "the first lines go out first";
 }
 
 TEST_F(DirectorTest, WebViewAsksTheBackendToOpenItsAddress) {

@@ -1,5 +1,6 @@
 // File look-up through the search paths, whole-file reads and the save folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +106,43 @@ TEST_F(FilesTest, WholeFileReads) {
 
     EXPECT_FALSE(files.getDataFromFile("missing.dat").has_value());
     EXPECT_FALSE(files.getStringFromFile("folder.png").has_value());
+}
+
+TEST_F(FilesTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    files.setSearchPaths({"ld"});
+    // Each would hang the reader or fill the memory; a link to a good file is fine.
+    ASSERT_EQ(mkfifo((root + "/ld/fifo.xml").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root + "/ld/zero.xml");
+    {
+        std::ofstream big(root + "/ld/big.xml", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(eng::kMaxAssetFileBytes));
+        big.put('x');  // one byte over, the rest a hole
+    }
+    put("ld/good.xml", "<ok/>");
+    fs::create_symlink(root + "/ld/good.xml", root + "/ld/link.xml");
+    eng::clearRecordedLog();
+    struct Case {
+        const char* name;
+        const char* why;  // empty: read
+    } cases[] = {{"fifo.xml", "is not a regular file"},
+                 {"zero.xml", "is not a regular file"},
+                 {"big.xml", "is larger than the 64 MiB"},
+                 {"link.xml", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto text = files.getStringFromFile(c.name);
+        if (*c.why == '\0') {
+            EXPECT_EQ(text, "<ok/>");
+            continue;
+        }
+        EXPECT_FALSE(text.has_value());
+        EXPECT_FALSE(files.isFileExist(c.name));
+        bool logged = false;
+        for (const std::string& line : eng::recordedLog()) {
+            logged = logged || (line.find(std::string(c.name) + " " + c.why) != std::string::npos);
+        }
+        EXPECT_TRUE(logged) << "no line saying why " << c.name << " is not read";
+    }
 }
 
 TEST_F(FilesTest, WritablePathIsCreated) {

@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "support/game_fixture.h"
+#include "support/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -400,6 +401,53 @@ TEST_F(StoreTest, LockedStoreIsReadAndSavesOnceTheLockIsGone) {
     EXPECT_TRUE(logHas("takes writes again"));
     EXPECT_EQ(other.typed("Coin2"), "integer|6");
     EXPECT_EQ(other.typed("Coin1"), "<none>") << "a refused write is not kept for later";
+}
+
+TEST_F(StoreTest, AFullDiskFailsSavesWithOneLineUntilASaveGetsThrough) {
+    const std::string mnt = dir + "/mnt";
+    fs::create_directories(mnt);
+    const std::string report = dir + "/report";
+    std::string why_not;
+    // The child reports what it saw, a line each; the checks are made here.
+    const int rc = runOnSmallDisk(mnt, 512 * 1024, [&] {
+        std::ofstream out(report);
+        const std::string save = mnt + "/s";
+        const std::string big(40000, 'c');  // every save needs new pages
+        if (!store.open(save)) return 1;
+        store.setString("Big", big + "0");
+        fillDisk(mnt);
+        eng::clearRecordedLog();
+        int committed = 0;
+        for (int i = 1; i <= 5; ++i) {
+            store.beginBatch();
+            store.setInt("Save", i);
+            store.setString("Big", big + std::to_string(i));
+            committed += store.commitBatch();
+        }
+        out << "committed while full " << committed << "\n";
+        out << "lines while full " << eng::recordedLog().size() << "\n";
+        for (const std::string& l : eng::recordedLog()) out << "log " << l << "\n";
+        fs::remove(mnt + "/fill");
+        store.beginBatch();
+        store.setInt("Save", 6);
+        store.setString("Big", big + "6");
+        out << "committed with room " << store.commitBatch() << "\n";
+        out << "back " << logCount("takes writes again") << "\n";
+        store.close();
+        if (!store.open(save)) return 2;
+        out << "saved " << store.getInt("Save") << "\n";
+        store.close();
+        return 0;
+    }, why_not);
+    if (rc == -1) GTEST_SKIP() << why_not;
+    ASSERT_EQ(rc, 0) << readFile(report);
+    const std::string r = readFile(report);
+    EXPECT_NE(r.find("committed while full 0\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("lines while full 1\n"), std::string::npos) << "one line for the whole time the disk is full:\n" << r;
+    EXPECT_NE(r.find("progress will not be saved"), std::string::npos) << r;
+    EXPECT_NE(r.find("committed with room 1\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("back 1\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("saved 6\n"), std::string::npos) << r;
 }
 
 TEST_F(StoreTest, ReadOnlyFolderOrFileIsReadAndSavesOnceWritable) {

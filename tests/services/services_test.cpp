@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/director.h"
 #include "services/fake_purchase.h"
 #include "services/local_purchase.h"
 #include "services/social_share.h"
 #include "support/game_fixture.h"
 #include "support/headless_scene.h"
+#include "support/json_peek.h"
 #include "ui/charge_menu.h"
 
 namespace {
@@ -105,6 +108,23 @@ TEST_F(ShareBridge, LocalPostSavesThePictureAndItsCaptionThenReportsDone) {
     const std::string text((std::istreambuf_iterator<char>(txt)), std::istreambuf_iterator<char>());
     EXPECT_EQ(a, "PNG bytes");
     EXPECT_EQ(text, "WIN COINS:1,234\n(second line)\n") << "the caption whole, the empty message adds nothing";
+}
+
+TEST_F(ShareBridge, TwoGamesPostingIntoOnePicturesFolderNeverShareAName) {
+    // Each game counts its posts from 1, and both post within one second.
+    EnvVar pics("XDG_PICTURES_DIR", (home + "/pics").c_str());
+    writeText(home + "/a.png", "first game");
+    writeText(home + "/b.png", "second game");
+    LocalSocialShare first, second;
+    first.postMessage(kSocialFacebook, "A", home + "/a.png", nullptr);
+    second.postMessage(kSocialFacebook, "B", home + "/b.png", nullptr);
+    const std::string a = first.lastSavedPicture(), b = second.lastSavedPicture();
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b) << "both saved as " << a;
+    EXPECT_NE(a.find("-" + std::to_string(getpid()) + "-"), std::string::npos) << "the process id in " << a;
+    EXPECT_EQ(readWholeFile(a), "first game") << a << " was written over";
+    EXPECT_EQ(readWholeFile(b), "second game");
 }
 
 TEST_F(ShareBridge, APictureThatCannotBeSavedReportsFailure) {

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,27 @@ TEST_F(SlotmathCheck, ExitCodeTellsWhetherAllHold) {
     edit("kanzashi/pic_nomal_1.xml", [](std::string& t) { strip(1, 0).set(t, "0"); });
     EXPECT_EQ(run("check " + dir_), 1);
     EXPECT_EQ(run("nothing"), 2);
+}
+
+TEST(SlotmathReport, ASheetThatCannotBeWrittenFailsTheRun) {
+    const std::string tool = std::string(SLOT_TEST_BINARY_DIR) + "/slotmath report --machine 1 --spins 0";
+    const std::string err = std::string(SLOT_TEST_BINARY_DIR) + "/slotmath_report_err.txt";
+    struct Case {
+        const char* out;  // where standard output goes
+        int code;
+    } cases[] = {{"> /dev/full", 1}, {">&-", 1}, {"> /dev/null", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const int status = std::system((tool + " " + c.out + " 2> " + err).c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.code);
+        std::ifstream in(err);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.code != 0) {
+            EXPECT_NE(text.find("the report cannot be written"), std::string::npos) << text;
+        }
+    }
+    std::remove(err.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -164,6 +165,11 @@ int report(const Args& a) {
         }
     }
     writeReport(m, o, a.spins > 0 ? &result : nullptr, std::cout);
+    // A sheet that never reached its reader (a full disk, a closed output) is a failed run.
+    if (!std::cout.flush()) {
+        std::fprintf(stderr, "slotmath: the report cannot be written to standard output (%s)\n", std::strerror(errno));
+        return 1;
+    }
     if (!a.svg.empty()) {
         if (a.spins == 0) {
             std::fprintf(stderr, "slotmath: --svg needs a Monte-Carlo run (--spins above 0)\n");

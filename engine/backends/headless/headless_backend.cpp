@@ -86,6 +86,7 @@ std::unique_ptr<Backend> createHeadlessBackend() { return std::make_unique<Headl
 
 #ifndef SLOT_HAVE_SDL
 std::unique_ptr<Backend> createSdlBackend() { return nullptr; }
+void showDesktopMessage(const std::string&, const std::string&) {}
 #endif
 #ifndef SLOT_HAVE_WEB
 std::unique_ptr<Backend> createWebBackend() { return nullptr; }

@@ -602,6 +602,19 @@ void SdlBackend::showAlert(const std::string& message, const std::string& title)
     }
 }
 
+void showDesktopMessage(const std::string& message, const std::string& title) {
+    // With the video subsystem up SDL draws the box itself on the display;
+    // without it, it only tries outside helpers.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("sdl: cannot show the message (%s)", SDL_GetError());
+        return;
+    }
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) != 0) {
+        log("sdl: cannot show the message (%s)", SDL_GetError());
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 std::unique_ptr<Backend> createSdlBackend() {
     auto b = std::make_unique<SdlBackend>();
     if (!b->init()) return nullptr;
