@@ -116,8 +116,8 @@ TEST_F(ShareBridge, TwoGamesPostingIntoOnePicturesFolderNeverShareAName) {
     writeText(home + "/a.png", "first game");
     writeText(home + "/b.png", "second game");
     LocalSocialShare first, second;
-    first.postMessage(kSocialFacebook, "A", home + "/a.png", nullptr);
-    second.postMessage(kSocialFacebook, "B", home + "/b.png", nullptr);
+    first.postMessage(kSocialFacebook, "A", home + "/a.png", "A", nullptr);
+    second.postMessage(kSocialFacebook, "B", home + "/b.png", "B", nullptr);
     const std::string a = first.lastSavedPicture(), b = second.lastSavedPicture();
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
