@@ -222,14 +222,13 @@ void drawCard(Image& img, int w, int h, int value, int tint) {
         fill(img, frame, in, in, sand);
         // A lattice of small diamonds, then the hibiscus medallion.
         const int step = std::max(12, w / 8);
+        const int r = step * 22 / 100, side = 2 * r + 2;
+        Mask diamond = polygonMask(side, side, {{side * 0.5f, 1.0f}, {side - 1.0f, side * 0.5f},
+                                                {side * 0.5f, side - 1.0f}, {1.0f, side * 0.5f}});
+        for (uint8_t& a : diamond.a) a = static_cast<uint8_t>(a * 0.35f);
         for (int y = in + step / 2; y < h - in; y += step) {
-            for (int x = in + step / 2 + ((y / step) % 2) * step / 2; x < w - in; x += step) {
-                const std::vector<Point> d{{x + 0.0f, y - step * 0.22f}, {x + step * 0.22f, y + 0.0f},
-                                           {x + 0.0f, y + step * 0.22f}, {x - step * 0.22f, y + 0.0f}};
-                Mask dm = polygonMask(w, h, d);
-                for (uint8_t& a : dm.a) a = static_cast<uint8_t>(a * 0.35f);
-                fill(img, dm, 0, 0, sand);
-            }
+            for (int x = in + step / 2 + ((y / step) % 2) * step / 2; x < w - in; x += step)
+                fill(img, diamond, x - side / 2, y - side / 2, sand);
         }
         blossom(img, w / 2, h / 2, std::min(w, h) / 4, Rgb{214, 40, 57}, sand);
         return;

@@ -316,8 +316,9 @@ void paintSymbol(Image& img, const FrameSpec& f) {
         // a gold hairpin hung with blossoms; 2: a palm trunk with its fronds;
         // 3: a crimson war banner with gold crests.
         const Rgb body = theme == 1 ? hex(0xe0a800) : theme == 2 ? hex(0x8a5a2b) : hex(0x8c1c13);
-        const Rgb trim = theme == 1 ? hex(0xf6b8c8) : theme == 2 ? hex(0x3f9f4a) : t.gold;
-        cellBack(img, win ? shade(t.cell, 1.05f) : reach ? mix(t.cell, t.accent, 0.4f) : t.cell, edge, ring, true);
+        const Rgb trim = theme == 1 ? hex(0xd6456e) : theme == 2 ? hex(0x3f9f4a) : t.gold;
+        const Rgb cell = mix(t.cell, t.gold, 0.22f);  // the richest symbol sits on gold
+        cellBack(img, win ? shade(cell, 1.05f) : reach ? mix(cell, t.accent, 0.4f) : cell, edge, ring, true);
         const int cw = theme == 3 ? w * 56 / 100 : theme == 2 ? w * 30 / 100 : w * 16 / 100;
         const int cx = (w - cw) / 2;
         fillRect(img, cx - 5, 0, cw + 10, h, shade(body, 0.45f));
@@ -346,7 +347,9 @@ void paintSymbol(Image& img, const FrameSpec& f) {
                     const float a = -kPi / 2 + 2 * kPi * static_cast<float>(p) / 5.0f;
                     flower.push_back(ellipse(0.5f + 0.24f * std::cos(a), 0.5f + 0.24f * std::sin(a), 0.23f, 0.23f));
                 }
-                const int d = h * 62 / 100;
+                const int d = h * 50 / 100;
+                blendMask(img, dilate(shapeMask(flower, d, d), 3), (w - d) / 2 - 3, my - d / 2 - 3, shade(trim, 0.6f), 0, 0,
+                          w, h);
                 blendMask(img, shapeMask(flower, d, d), (w - d) / 2, my - d / 2, trim, 0, 0, w, h);
                 blendMask(img, ellipseMask(d / 4, d / 4), (w - d / 4) / 2, my - d / 8, t.gold, 0, 0, w, h);
             } else if (theme == 2) {
