@@ -23,6 +23,8 @@ constexpr const char* kJackpotMultipliers[] = {
     "jp_mul8.png", "jp_mul9.png", "jp_mul10.png", "jp_mul11.png", "jp_mul12.png", "jp_mul13.png", "jp_mul14.png",
 };
 constexpr int kMultiplierIds = 7;
+constexpr int kMultiplierPlateZ = 0;    // inside the multiplier's window
+constexpr int kMultiplierPictureZ = 1;
 
 // Hint pairs: the hand of p (0 tap, 1 push, 2 drag, 3 arrow alone); the
 // bonus games pass 4 when the two push buttons appear, which is the push hand.
@@ -37,10 +39,19 @@ constexpr float kHintDirections[] = {0.0f, 90.0f, 180.0f, 270.0f};
 
 constexpr const char* kDiceBlocks[] = {"sai_block1.png", "sai_block2.png", "sai_block3.png",
                                        "sai_block4.png", "sai_block5.png", "sai_block6.png"};
-constexpr const char* kDiceFaces[] = {"sai0.png", "sai1.png", "sai2.png", "sai3.png",
-                                      "sai4.png", "sai5.png", "sai6.png"};
 constexpr const char* kDiceRolls[] = {"sai_roll1.png", "sai_roll2.png", "sai_roll3.png",
                                       "sai_roll4.png", "sai_roll5.png", "sai_roll6.png"};
+
+// Each machine dresses its bonus gate and shutters in its own material: paper
+// lattice, woven palm, black lacquer. Rows are machines 1..3.
+constexpr const char* kBonusGates[] = {"gate_jp.png", "gate_jp2.png", "gate_jp3.png"};
+constexpr const char* kShutterUpper[] = {"roll1.png", "roll1_2.png", "roll1_3.png"};
+constexpr const char* kShutterLower[] = {"roll2.png", "roll2_2.png", "roll2_3.png"};
+int machineRow() { return std::clamp(slot_type_id, 1, 3) - 1; }
+
+// A turned card shows its value on a face of the card's own size.
+constexpr const char* kCardFaces[] = {"", "card_face1.png", "card_face2.png", "card_face3.png",
+                                      "card_face4.png", "card_face5.png", "card_face6.png"};
 
 eng::Node* clipOf(const Effect& e) { return e.owner ? e.owner->getChildByName(e.sprite_name2) : nullptr; }
 
@@ -71,10 +82,10 @@ void Effect::runShutter(float direction) {
         speed_x = 0.0f;                               // speed
         if (lower) {
             sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
-            entryEffectClip(owner, "roll2.png", sprite_name, sprite_name2, display_size_w, display_size_h,
+            entryEffectClip(owner, kShutterLower[machineRow()], sprite_name, sprite_name2, display_size_w, display_size_h,
                             {.x = pos_x, .y = pos_y, .z = z_order, .scale = 1.6f});
         } else {
-            entryEffectSprite(owner, "roll1.png", sprite_name, {.x = pos_x, .y = pos_y + speed_y, .z = z_order});
+            entryEffectSprite(owner, kShutterUpper[machineRow()], sprite_name, {.x = pos_x, .y = pos_y + speed_y, .z = z_order});
         }
         place();
         break;
@@ -123,16 +134,21 @@ void Effect::mainEffect038() {
         beginScript(kFadeIn);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
         alpha = 0.0f;
-        entryEffectClip(owner, "display_s_7.png", sprite_name + "_back", sprite_name2, 1.5f * pic_ajust_w,
-                        pic_ajust_h, {.x = pos_x, .y = pos_y, .z = z_order, .opacity = alpha});
+        // Inside the window the plate lies under the multiplier: the window
+        // takes the script's z among the gates, the plate and picture their own.
+        if (eng::Sprite* plate = entryEffectClip(owner, "display_s_7.png", sprite_name + "_back", sprite_name2,
+                                                 1.5f * pic_ajust_w, pic_ajust_h,
+                                                 {.x = pos_x, .y = pos_y, .z = z_order, .opacity = alpha}))
+            plate->setLocalZOrder(kMultiplierPlateZ);
         if (const char* pic = param_no >= 0 && param_no < kMultiplierIds ? kJackpotMultipliers[param_no] : nullptr)
-            entryEffectSprite(clipOf(*this), pic, sprite_name, {.z = 1, .opacity = alpha});
+            entryEffectSprite(clipOf(*this), pic, sprite_name, {.z = kMultiplierPictureZ, .opacity = alpha});
         break;
     case kDim:
         if (const char* pic = param_no >= 0 && param_no < kMultiplierIds
                                   ? kJackpotMultipliers[param_no + kMultiplierIds]
                                   : nullptr) {
-            changeEffectSprite(owner, pic, sprite_name, sprite_name2, true, 0, 0, 1, false, 1.0f, 0, 255);
+            changeEffectSprite(owner, pic, sprite_name, sprite_name2, true, 0, 0, kMultiplierPictureZ, false, 1.0f, 0,
+                               255);
         }
         nextStep(kDimmed);
         break;
@@ -181,7 +197,7 @@ void Effect::mainEffect039() {
         beginScript(kOpenIdle);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
         speed_x = side * width;
-        if (eng::Sprite* panel = entryEffectClip(owner, "gate_jp.png", sprite_name, sprite_name2, width,
+        if (eng::Sprite* panel = entryEffectClip(owner, kBonusGates[machineRow()], sprite_name, sprite_name2, width,
                                                  4.0f * pic_ajust_h,
                                                  {.x = pos_x, .y = pos_y, .z = z_order, .flip_x = side > 0.0f})) {
             const eng::Size size = panel->getContentSize();
@@ -335,7 +351,8 @@ void Effect::mainEffect045() {
 }
 
 // 50: a card's dice block dropping in (a random block) in row b of the cards,
-// idle until command 10 turns it to show the card's value d; 99 ends it.
+// idle until command 10 turns it to show the card's value d on a face as big
+// as the card; 99 ends it.
 void Effect::mainEffect050() {
     enum : unsigned { kDrop = 1, kIdle = 2, kTurn = 10, kTurnBack = 11, kFace = 12 };
     switch (step_no) {
@@ -359,7 +376,7 @@ void Effect::mainEffect050() {
         scale = std::max(scale - 0.2f, 0.0f);
         if (eng::Node* c = clipOf(*this)) setEffectSpriteScale(c, sprite_name, scale, 1.0f);
         if (scale <= 0.0f) {
-            if (const char* face = pictureAt(kDiceFaces, static_cast<int>(param_d)))
+            if (const char* face = pictureAt(kCardFaces, static_cast<int>(param_d)); face && *face)
                 changeEffectSprite(owner, face, sprite_name, sprite_name2, true, 0, 0, z_order, false, 1.0f, 0, 255);
             nextStep(kTurnBack);
         }

@@ -69,6 +69,7 @@ constexpr const char* kDiceFaces[] = {"sai0.png", "sai1.png", "sai2.png", "sai3.
                                       "sai4.png", "sai5.png", "sai6.png"};
 
 constexpr const char* kZoneTexts[] = {"pic10_9_1.png", "pic10_9_2.png"};
+constexpr float kZoneTextCellShare = 0.94f;  // of a cell's width, the most the zone text takes
 
 // Free-game text by hold count 1..3, three frames each.
 constexpr const char* kFreeGameTexts[3][3] = {
@@ -253,18 +254,26 @@ void Effect::mainEffect065() {
 }
 
 // 67: "HIGH CHANCE" over the reels: pops up, then its two pictures take turns
-// every 8 frames until T.
+// every 8 frames until T. Its owner is a reel cell's window, so the text
+// grows only as far as it fits the cell's width.
 void Effect::mainEffect067() {
     enum : unsigned { kPop = 1, kBlink = 2 };
+    auto fitted = [&] {
+        const eng::Node* text = owner ? owner->getChildByName(sprite_name) : nullptr;
+        const float w = text ? text->getContentSize().width : 0.0f;
+        return w > 0.0f ? std::min(1.0f, kZoneTextCellShare * pic_ajust_w / w) : 1.0f;
+    };
     switch (step_no) {
     case kEffectStepStart:
         beginScript(kPop);
         scale = 0.1f;
         param_c = 0.0f;  // picture shown
         entryEffectSprite(owner, kZoneTexts[0], sprite_name, {.x = pos_x, .y = pos_y, .z = z_order, .scale = scale});
+        scale = std::min(scale, fitted());
+        setEffectSpriteScale(owner, sprite_name, scale);
         break;
     case kPop:
-        scale = std::min(scale + 0.09f, 1.0f);
+        scale = std::min(scale + 0.09f, fitted());
         setEffectSpriteScale(owner, sprite_name, scale);
         if (countReach(10)) nextStep(kBlink);
         break;

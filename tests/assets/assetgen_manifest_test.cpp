@@ -236,4 +236,56 @@ TEST(AssetgenSounds, AMusicThatNamesNoPieceIsAnErrorAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(root / "sound/x.ogg"));
 }
 
+// The fill by scanlines must cover exactly the samples a plain
+// point-in-polygon test (even-odd, 4 x 4 samples a pixel) finds inside.
+TEST(AssetgenShapes, PolygonFillMatchesThePointTestSampleForSample) {
+    auto reference = [](int w, int h, const std::vector<Point>& pts) {
+        Mask m{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 0)};
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy) {
+                    for (int sx = 0; sx < 4; ++sx) {
+                        const float px = x + (sx + 0.5f) / 4, py = y + (sy + 0.5f) / 4;
+                        bool in = false;
+                        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                            const Point& a = pts[i];
+                            const Point& b = pts[j];
+                            if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) in = !in;
+                        }
+                        hits += in ? 1 : 0;
+                    }
+                }
+                m.a[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(hits * 255 / 16);
+            }
+        }
+        return m;
+    };
+    std::vector<Point> star;  // concave, with points on sample centres and beyond the box
+    for (int i = 0; i < 10; ++i) {
+        const float a = 3.14159265f * i / 5.0f, r = i % 2 ? 9.0f : 26.0f;
+        star.push_back({20.125f + r * std::cos(a), 18.0f + r * std::sin(a)});
+    }
+    const struct Case {
+        const char* what;
+        int w, h;
+        std::vector<Point> pts;
+    } cases[] = {
+        {"square on sample centres", 12, 10, {{2.125f, 1.125f}, {9.125f, 1.125f}, {9.125f, 8.375f}, {2.125f, 8.375f}}},
+        {"star crossing the edges", 40, 36, star},
+        {"bow tie (self-crossing)", 30, 20, {{1, 1}, {29, 19}, {29, 1}, {1, 19}}},
+        {"sliver", 50, 8, {{0, 3.9f}, {50, 4.0f}, {0, 4.1f}}},
+        {"too few points", 8, 8, {{1, 1}, {6, 6}}},
+    };
+    for (const Case& c : cases) {
+        const Mask want = c.pts.size() < 3 ? Mask{c.w, c.h, std::vector<uint8_t>(static_cast<size_t>(c.w) * c.h, 0)}
+                                            : reference(c.w, c.h, c.pts);
+        const Mask got = polygonMask(c.w, c.h, c.pts);
+        ASSERT_EQ(got.a.size(), want.a.size()) << c.what;
+        int wrong = 0;
+        for (size_t i = 0; i < got.a.size(); ++i) wrong += got.a[i] != want.a[i] ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << c.what << ": " << wrong << " pixels differ from the point test";
+    }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The asset generator: builds every picture atlas, bitmap font and sound the
-// game names, from tools/assetgen/manifest.txt, as labelled placeholders.
+// game names, from tools/assetgen/manifest.txt, each picture drawn by its look.
 //
 // Index:
 //   manifest model and parser ........ manifest.cpp

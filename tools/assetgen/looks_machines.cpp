@@ -129,18 +129,25 @@ Shape shapeFor(int theme, int sym) {
                                {0.5f, 0.78f}, {0.4f, 0.62f}, {0.24f, 0.64f}, {0.12f, 0.8f}}),
                          poly({{0.44f, 0.34f}, {0.52f, 0.12f}, {0.58f, 0.32f}})};
         case 28: return {ellipse(0.5f, 0.5f, 0.24f, 0.24f), star(0.5f, 0.5f, 0.46f, 0.28f, 12)};
-        // Sengoku: arrow, drum, banner, helmet, horse, spear, castle, golden katana
-        case 31: return {poly({{0.08f, 0.9f}, {0.14f, 0.96f}, {0.78f, 0.32f}, {0.72f, 0.26f}}),
-                         poly({{0.96f, 0.04f}, {0.62f, 0.18f}, {0.82f, 0.38f}}), poly({{0.04f, 0.8f}, {0.2f, 0.96f}, {0.26f, 0.8f}, {0.2f, 0.74f}})};
+        // Sengoku: katana guard, drum, banner, helmet, war fan, family crest, castle, golden katana
+        case 31: return {ellipse(0.5f, 0.5f, 0.36f, 0.46f), poly({{0.5f, 0.2f}, {0.56f, 0.5f}, {0.5f, 0.72f}, {0.44f, 0.5f}}, true),
+                         ellipse(0.28f, 0.5f, 0.06f, 0.08f, true), ellipse(0.72f, 0.5f, 0.06f, 0.08f, true)};
         case 32: return {ellipse(0.5f, 0.24f, 0.38f, 0.12f), rect(0.12f, 0.24f, 0.88f, 0.76f), ellipse(0.5f, 0.76f, 0.38f, 0.12f),
                          ellipse(0.5f, 0.24f, 0.3f, 0.07f, true)};
         case 33: return {rect(0.16f, 0.04f, 0.22f, 0.96f), poly({{0.22f, 0.1f}, {0.86f, 0.1f}, {0.74f, 0.32f}, {0.86f, 0.54f}, {0.22f, 0.54f}}),
                          ellipse(0.5f, 0.32f, 0.1f, 0.1f, true)};
         case 34: return {fanBlade(0.5f, 0.64f, 0.38f, -kPi, 0.0f), rect(0.08f, 0.62f, 0.92f, 0.74f),
                          poly({{0.3f, 0.4f}, {0.16f, 0.04f}, {0.42f, 0.32f}}), poly({{0.7f, 0.4f}, {0.84f, 0.04f}, {0.58f, 0.32f}})};
-        case 35: return {poly({{0.2f, 0.94f}, {0.3f, 0.5f}, {0.42f, 0.3f}, {0.56f, 0.08f}, {0.7f, 0.14f}, {0.9f, 0.38f}, {0.82f, 0.46f},
-                               {0.64f, 0.36f}, {0.62f, 0.6f}, {0.44f, 0.94f}})};
-        case 36: return {rect(0.47f, 0.24f, 0.53f, 0.98f), poly({{0.5f, 0.02f}, {0.6f, 0.26f}, {0.4f, 0.26f}}), rect(0.38f, 0.26f, 0.62f, 0.3f)};
+        case 35: return {ellipse(0.5f, 0.36f, 0.36f, 0.34f), rect(0.45f, 0.6f, 0.55f, 0.98f), rect(0.4f, 0.62f, 0.6f, 0.7f),
+                         ellipse(0.5f, 0.36f, 0.12f, 0.15f, true), ellipse(0.5f, 0.36f, 0.06f, 0.08f)};
+        case 36: {
+            Shape sh{ellipse(0.5f, 0.5f, 0.36f, 0.47f), ellipse(0.5f, 0.5f, 0.29f, 0.38f, true)};
+            for (int i = 0; i < 3; ++i) {  // three drops round the crest's heart
+                const float a = -kPi / 2 + 2 * kPi * static_cast<float>(i) / 3.0f;
+                sh.push_back(ellipse(0.5f + 0.12f * std::cos(a), 0.5f + 0.16f * std::sin(a), 0.1f, 0.13f));
+            }
+            return sh;
+        }
         case 37: return {rect(0.14f, 0.5f, 0.86f, 0.94f), rect(0.3f, 0.26f, 0.7f, 0.5f), poly({{0.06f, 0.54f}, {0.5f, 0.36f}, {0.94f, 0.54f}}),
                          poly({{0.22f, 0.3f}, {0.5f, 0.08f}, {0.78f, 0.3f}}), rect(0.42f, 0.72f, 0.58f, 0.94f, true)};
         case 38: return {poly({{0.12f, 0.92f}, {0.2f, 0.98f}, {0.9f, 0.16f}, {0.96f, 0.02f}, {0.82f, 0.1f}}),
@@ -216,7 +223,7 @@ const Theme kThemes[4] = {
       "WILD", "PALM TREE"}},
     {hex(0x1b1b1f), hex(0x8c1c13), hex(0xf6efdf), hex(0xd4a017), hex(0xd4a017),
      {0, 0x7d8590, 0xa0522d, 0x2e86ab, 0x5b5f97, 0x6b8e23, 0x4a6fa5, 0x8c1c13, 0xd4a017},
-     {"", "ARROW", "DRUM", "BANNER", "HELMET", "HORSE", "SPEAR", "CASTLE", "KATANA", "FREE", "CHANCE", "BONUS", "WILD",
+     {"", "SWORD GUARD", "DRUM", "BANNER", "HELMET", "WAR FAN", "FAMILY CREST", "CASTLE", "KATANA", "FREE", "CHANCE", "BONUS", "WILD",
       "GENERAL"}},
 };
 
@@ -304,51 +311,88 @@ void paintSymbol(Image& img, const FrameSpec& f) {
     }
 
     if (tall) {
-        const Rgb body = theme == 1 ? hex(0xe0a800) : theme == 2 ? hex(0x3f8f3a) : hex(0x2a2a30);
-        const Rgb trim = theme == 3 ? t.gold : theme == 2 ? hex(0xf4d58d) : hex(0xc2577a);
-        cellBack(img, win ? shade(t.cell, 1.05f) : reach ? mix(t.cell, t.accent, 0.4f) : t.cell, edge, ring, true);
-        // The column runs through the whole cell; its pattern repeats every half
-        // cell from the top, so stacked cells read as one picture.
-        const int cw = w * 42 / 100, cx = (w - cw) / 2;
-        fillRect(img, cx - 6, 0, cw + 12, h, shade(trim, 0.7f));
+        // One column through the whole cell with open ends: every cell of a stack
+        // shows the same piece, so a stack reads as one long picture. Machine 1:
+        // a gold hairpin hung with blossoms; 2: a palm trunk with its fronds;
+        // 3: a crimson war banner with gold crests.
+        const Rgb body = theme == 1 ? hex(0xe0a800) : theme == 2 ? hex(0x8a5a2b) : hex(0x8c1c13);
+        const Rgb trim = theme == 1 ? hex(0xd6456e) : theme == 2 ? hex(0x3f9f4a) : t.gold;
+        const Rgb cell = mix(t.cell, t.gold, 0.22f);  // the richest symbol sits on gold
+        cellBack(img, win ? shade(cell, 1.05f) : reach ? mix(cell, t.accent, 0.4f) : cell, edge, ring, true);
+        const int cw = theme == 3 ? w * 56 / 100 : theme == 2 ? w * 30 / 100 : w * 16 / 100;
+        const int cx = (w - cw) / 2;
+        fillRect(img, cx - 5, 0, cw + 10, h, shade(body, 0.45f));
         Image band(cw, h);
         for (int x = 0; x < cw; ++x) {
             const float u = static_cast<float>(x) / static_cast<float>(cw - 1);
-            const Rgb c = shade(body, 0.75f + 0.55f * std::sin(u * kPi));
             for (int y = 0; y < h; ++y) {
+                float k = 0.75f + 0.55f * std::sin(u * kPi);
+                if (theme == 2) k *= 0.85f + 0.15f * std::cos(static_cast<float>(y) * 2.0f * kPi * 4.0f / h);  // trunk rings
+                const Rgb c = shade(body, k);
                 uint8_t* p = band.at(x, y);
-                p[0] = c.r;
-                p[1] = c.g;
-                p[2] = c.b;
-                p[3] = 255;
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
             }
         }
         blit(img, band, cx, 0);
-        for (int k = 0; k < 2; ++k) {
-            const int d = cw * 3 / 4, y = h / 4 + k * h / 2 - d / 2;
-            const Mask m = polygonMask(d, d, star(0.5f * d, 0.5f * d, 0.5f * d, 0.22f * d, 4).pts);
-            blendMask(img, m, (w - d) / 2, y, trim, 0, 0, w, h);
+        if (theme == 3) {  // the banner's pole along its left edge
+            fillRect(img, cx - 12, 0, 10, h, hex(0x2a2a30));
+            fillRect(img, cx - 9, 0, 3, h, hex(0x5a5a64));
+        }
+        // The motif at the cell's middle, and half motifs at its top and bottom
+        // edges that join with the next cell's.
+        auto motif = [&](int my) {
+            if (theme == 1) {
+                Shape flower;
+                for (int p = 0; p < 5; ++p) {
+                    const float a = -kPi / 2 + 2 * kPi * static_cast<float>(p) / 5.0f;
+                    flower.push_back(ellipse(0.5f + 0.24f * std::cos(a), 0.5f + 0.24f * std::sin(a), 0.23f, 0.23f));
+                }
+                const int d = h * 50 / 100;
+                blendMask(img, dilate(shapeMask(flower, d, d), 3), (w - d) / 2 - 3, my - d / 2 - 3, shade(trim, 0.6f), 0, 0,
+                          w, h);
+                blendMask(img, shapeMask(flower, d, d), (w - d) / 2, my - d / 2, trim, 0, 0, w, h);
+                blendMask(img, ellipseMask(d / 4, d / 4), (w - d / 4) / 2, my - d / 8, t.gold, 0, 0, w, h);
+            } else if (theme == 2) {
+                for (int side = -1; side <= 1; side += 2) {  // a pair of fronds
+                    const float x0 = w * 0.5f, y0 = static_cast<float>(my);
+                    const std::vector<Point> frond{{x0, y0 - h * 0.06f}, {x0 + side * w * 0.46f, y0 - h * 0.2f},
+                                                   {x0 + side * w * 0.47f, y0 + h * 0.04f}, {x0, y0 + h * 0.08f}};
+                    blendMask(img, polygonMask(w, h, frond), 0, 0, trim, 0, 0, w, h);
+                }
+            } else {
+                const int d = cw * 7 / 10;
+                blendMask(img, ellipseMask(d, d), (w - d) / 2, my - d / 2, t.gold, 0, 0, w, h);
+                blendMask(img, ellipseMask(d * 6 / 10, d * 6 / 10), (w - d * 6 / 10) / 2, my - d * 3 / 10, body, 0, 0, w, h);
+                blendMask(img, polygonMask(w, h, star(0.5f * w, static_cast<float>(my), d * 0.26f, d * 0.1f, 4).pts), 0, 0,
+                          t.gold, 0, 0, w, h);
+            }
+        };
+        motif(h / 2);
+        if (theme != 2) {
+            motif(0);
+            motif(h);
         }
         if (win || cls == kLanding || step > 0) {  // a glint sliding down the column
             const int gy = (step * 37) % h;
             blendMask(img, faded(roundRectMask(cw, h / 10, 4.0f), 0.6f), cx, gy, hex(0xffffff), 0, 0, w, h);
         }
-        blendMask(img, faded(roundRectMask(w * 8 / 10, h * 3 / 10, h / 12.0f), 0.85f), w / 10, h * 35 / 100,
-                  shade(t.base_dark, 0.9f), 0, 0, w, h);
-        text(img, t.names[13], w / 8, h * 37 / 100, w * 3 / 4, h * 26 / 100, hex(0xffffff), hex(0x000000));
         if (win) sparkles(img, step, t.gold);
         return;
     }
 
-    // Paying symbols 1..8 (0 is drawn like 1): glyph above the name.
+    // Paying symbols 1..8 (0 is drawn like 1): the emblem fills the cell; the
+    // player learns them from the win table, so they carry no name.
     const int s = sym == 0 ? 1 : sym;
     const Rgb c = hex(t.symbols[s]);
     Rgb fill = win ? hex(0xffffff) : reach ? mix(t.cell, t.accent, 0.45f) : t.cell;
-    if (s == 8) fill = mix(fill, t.gold, 0.25f);  // the top symbol sits on gold
+    if (s >= 7) fill = mix(fill, t.gold, s == 8 ? 0.3f : 0.12f);  // the top symbols sit on gold
     cellBack(img, fill, edge, ring, false);
-    const int gh = h * 62 / 100, gw = std::min(w * 62 / 100, gh * 13 / 10);
-    glyph(img, shapeFor(theme, s), win ? shade(c, 1.12f) : c, (w - gw) / 2, h * 6 / 100, gw, gh);
-    text(img, t.names[s], w / 10, h * 70 / 100, w * 8 / 10, h * 24 / 100, shade(c, 0.45f), hex(0xffffff));
+    if (s == 8) {  // the top symbol: a gold halo behind it
+        const Mask halo = polygonMask(w, h, star(0.5f * w, 0.5f * h, 0.5f * h, 0.3f * h, 12).pts);
+        blendMask(img, faded(halo, 0.35f), 0, 0, t.gold, 0, 0, w, h);
+    }
+    const int gh = h * 80 / 100, gw = std::min(w * 80 / 100, gh * 13 / 10);
+    glyph(img, shapeFor(theme, s), win ? shade(c, 1.12f) : c, (w - gw) / 2, (h - gh) / 2, gw, gh);
     if (win) sparkles(img, step, t.gold);
 }
 

@@ -232,7 +232,8 @@ void paintWinTable(Image& img, const FrameSpec& f, Rgb) {
     const int cols = 2, per_col = static_cast<int>((rows.size() + 1) / 2);
     const int margin = 44, gap = 24;
     const int cell_w = (img.width - 2 * margin - gap) / cols;
-    const int cell_h = per_col > 0 ? (img.height - top - 30) / per_col : 0;
+    const int footer = img.height / 6;  // the wild's row under the table
+    const int cell_h = per_col > 0 ? (img.height - top - 30 - footer) / per_col : 0;
     const int icon_h = cell_h - 10, icon_w = icon_h * 332 / 256;
     const int text_w = cell_w - icon_w - 24;
     auto payLine = [](const SymbolPays& p) {
@@ -267,6 +268,15 @@ void paintWinTable(Image& img, const FrameSpec& f, Rgb) {
         drawTextLeft(img, p.name, tx, y + cell_h * 0.3f, text_w, text_h, kGold);
         drawTextLeft(img, payLine(p), tx, y + cell_h * 0.72f, text_w, text_h, kWhite);
     }
+    // The wild pays nothing itself: it stands in for the others from reel 2 on.
+    const int fy = img.height - 24 - footer;
+    const int wild_h = footer - 8, wild_w = wild_h * 332 / 256;
+    blendScaled(img, symbolPicture(12, theme), margin + 6, fy + 4, wild_w, wild_h);
+    const float fx = static_cast<float>(margin + wild_w + 24);
+    const int fw = img.width - margin - static_cast<int>(fx);
+    drawTextLeft(img, "stands in for every line symbol and the long one on reels 2 to 5.", fx, fy + footer * 0.3f, fw,
+                 text_h, kGold);
+    drawTextLeft(img, "A line that starts with WILD on reel 1 never pays.", fx, fy + footer * 0.72f, fw, text_h, kWhite);
 }
 
 // ---- win lines ---------------------------------------------------------------------------

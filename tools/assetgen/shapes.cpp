@@ -50,16 +50,40 @@ Mask ellipseMask(int w, int h) {
     });
 }
 
+// Even-odd fill by scanlines: on each row of samples the edges' crossings,
+// sorted, bound the spans inside, so the cost follows the area rather than
+// the area times the edges. A sample counts as inside exactly when a ray to
+// its right crosses the outline an odd number of times.
 Mask polygonMask(int w, int h, const std::vector<Point>& pts) {
-    return coverage(w, h, [&](float x, float y) {
-        bool in = false;  // even-odd rule
-        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-            const Point& a = pts[i];
-            const Point& b = pts[j];
-            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+    Mask m;
+    m.width = std::max(0, w);
+    m.height = std::max(0, h);
+    m.a.assign(static_cast<size_t>(m.width) * m.height, 0);
+    if (pts.size() < 3 || m.width == 0) return m;
+    std::vector<int> hits(static_cast<size_t>(m.width));
+    std::vector<float> xs;
+    for (int y = 0; y < m.height; ++y) {
+        std::fill(hits.begin(), hits.end(), 0);
+        for (int sy = 0; sy < kSamples; ++sy) {
+            const float py = y + (sy + 0.5f) / kSamples;
+            xs.clear();
+            for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                const Point& a = pts[i];
+                const Point& b = pts[j];
+                if ((a.y > py) != (b.y > py)) xs.push_back((b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x);
+            }
+            std::sort(xs.begin(), xs.end());
+            for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+                // Samples at (i + 0.5) / kSamples with xs[k] <= centre < xs[k + 1].
+                const int first = std::max(0, static_cast<int>(std::ceil(xs[k] * kSamples - 0.5f)));
+                const int last = std::min(m.width * kSamples, static_cast<int>(std::ceil(xs[k + 1] * kSamples - 0.5f)));
+                for (int i = first; i < last; ++i) ++hits[static_cast<size_t>(i / kSamples)];
+            }
         }
-        return in;
-    });
+        uint8_t* row = &m.a[static_cast<size_t>(y) * m.width];
+        for (int x = 0; x < m.width; ++x) row[x] = static_cast<uint8_t>(hits[static_cast<size_t>(x)] * 255 / (kSamples * kSamples));
+    }
+    return m;
 }
 
 Mask shrink(const Mask& m, int radius) {
