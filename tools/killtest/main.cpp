@@ -689,11 +689,17 @@ int main(int argc, char** argv) {
         double frame_us = 0;
         auto last = std::chrono::steady_clock::now();
         sqlite3* peek = nullptr;
+        long expect = reached ? kAimFrom : kill_at - kGateEvery;  // the frame the next stop should name
         for (;;) {
             if (!gate.await(pid, frame, status)) {
                 ended = true;
                 break;
             }
+            if (frame != expect) {
+                ledger.fail("run " + std::to_string(k) + " stood at frame " + std::to_string(frame) +
+                            ", its script stops it at " + std::to_string(expect));
+            }
+            expect = frame + kGateEvery;
             const auto now = std::chrono::steady_clock::now();
             frame_us = std::chrono::duration<double, std::micro>(now - last).count() / kGateEvery;
             if (reached && moment_at < 0) {
