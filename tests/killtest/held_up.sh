@@ -6,6 +6,7 @@
 set -u
 "$@" &
 tool=$!
+trap 'kill -CONT "$tool" 2>/dev/null' EXIT  # never left stopped
 while kill -0 "$tool" 2>/dev/null; do
   sleep 0.3
   kill -STOP "$tool" 2>/dev/null || break

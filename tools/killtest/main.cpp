@@ -726,13 +726,27 @@ int main(int argc, char** argv) {
         // frame's saves, maybe). Where exactly only moves the kill, never past
         // the run's frame bound.
         const bool between = (k / 2) % 2 == 0;
-        if (!ended && !between && gate.release(pid, status)) {
-            const double wait_us = uniform(0, kLandWithin * std::max(1.0, frame_us));
-            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(wait_us)));
+        const bool short_of_kill = ended;  // it ended before the frame its kill aims at
+        if (!ended && !between) {
+            if (gate.release(pid, status)) {
+                const double wait_us = uniform(0, kLandWithin * std::max(1.0, frame_us));
+                std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(wait_us)));
+            } else {
+                ended = true;
+            }
         }
         if (!killGame(pid, ended, status, rc)) {
             ++ended_early;
-            std::fprintf(stderr, "killtest: run %d ended by itself (exit %d) before its kill\n", k, rc);
+            if (short_of_kill || rc != 0) {
+                // A game that stops, fails or crashes before its kill is a fault, not a kill.
+                ledger.fail("run " + std::to_string(k) + " ended by itself (exit " + std::to_string(rc) + ") " +
+                            (!short_of_kill ? "after its kill frame"
+                             : kill_at > 0 ? "before frame " + std::to_string(kill_at)
+                                           : "before its moment came"));
+            } else {
+                // Only a tool held up past the run's frame bound gets here; the bound did its work.
+                std::fprintf(stderr, "killtest: run %d reached its frame bound before its kill\n", k);
+            }
         }
         if (reached && !held && !ended) {
             ++missed;
