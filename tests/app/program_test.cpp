@@ -208,6 +208,12 @@ public:
         }
     }
     bool started() const { return pid_ > 0; }
+    // Still running (an ended game is left for stop() to reap).
+    bool running() const {
+        siginfo_t info{};
+        return pid_ > 0 && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
     // Sends `sig` and waits for the end; the wait status.
     int stop(int sig) {
         kill(pid_, sig);
@@ -246,10 +252,11 @@ TEST_F(Program, StopSignalsSaveTheRecordBeforeTheGameEnds) {
 
         RunningGame game({"--headless", "--quiet", "--frames", "100000000", "--save-dir", save, "--script", script});
         ASSERT_TRUE(game.started());
-        for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) {
+        // However slow the machine: the game either gets to frame 5 or ends.
+        while (!std::filesystem::exists(ready) && game.running()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_TRUE(std::filesystem::exists(ready)) << "the game never reached frame 5";
+        ASSERT_TRUE(std::filesystem::exists(ready)) << "the game ended before frame 5";
         const int status = game.stop(c.sig);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "expected exit code 0, got "

@@ -2,7 +2,6 @@
 // saver (store_saver_main.cpp) writes records in batches until it is killed,
 // then the store must hold every key of one record, never a mix of two.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -98,16 +97,11 @@ Saver startSaver(const std::string& dir) {
     return s;
 }
 
-// The saver's "ready <n>" line; false when it died or took too long.
+// The saver's "ready <n>" line; false when it died first (its end closes
+// the pipe). No deadline: a loaded machine only makes the wait longer.
 bool waitReady(int fd, long long& first_record) {
     std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (got.find('\n') == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
         char buf[64];
         const ssize_t n = read(fd, buf, sizeof buf);
         if (n <= 0) return false;

@@ -173,10 +173,17 @@ TEST_F(ClockTest, UnpinnedClockFollowsTheLocalCalendar) {
     ASSERT_TRUE(setFixedDate(2024, 7, 4));
     clearFixedDate();
     EXPECT_FALSE(hasFixedDate());
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    EXPECT_EQ(todayDayOfYear(), local.tm_yday);
+    // Read on both sides of the call, so a run across midnight still agrees.
+    auto localDay = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return local.tm_yday;
+    };
+    const int before = localDay();
+    const int got = todayDayOfYear();
+    const int after = localDay();
+    EXPECT_TRUE(got == before || got == after) << "expected day " << before << " (or " << after << "), got " << got;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -724,7 +725,13 @@ TEST(SdlWithoutDisplay, WebPageAddressReachesXdgOpenAsOneArgument) {
         EnvVar path("PATH", (dir + ":/usr/bin:/bin").c_str());
         eng::SdlBackend b;
         b.openWebPage(url);
-        for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) {
+        // The opener writes its arguments and ends; its end is awaited (not
+        // reaped: the back end does that), however long a busy machine takes.
+        auto openerEnded = [] {
+            siginfo_t info{};
+            return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+        };
+        while (!std::filesystem::exists(out) && !openerEnded()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         b.pollEvents([](const eng::PlatformEvent&) {});  // reaps the finished opener

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,12 +40,15 @@ eng::SdlBackend* window() {
     return shared;
 }
 
-// Polls for a while so the X server's answers (configure events) arrive;
-// returns every event the back end reported. A window change is reported at
-// most once a poll (a frame).
-std::vector<PlatformEvent::Kind> settle(eng::SdlBackend* b, int rounds = 20) {
+// Polls so the X server's answers (configure events) arrive; returns every
+// event the back end reported. A window change is reported at most once a
+// poll (a frame). With `until`, polling goes on past `rounds` until it holds:
+// a busy X server answers late, and how late must not decide the test (the
+// far bound only ends a wait for an answer that never comes).
+std::vector<PlatformEvent::Kind> settle(eng::SdlBackend* b, int rounds = 20,
+                                        const std::function<bool(const std::vector<PlatformEvent::Kind>&)>& until = {}) {
     std::vector<PlatformEvent::Kind> got;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < rounds || (until && !until(got) && i < 100 * rounds); ++i) {
         int changes = 0;
         b->pollEvents([&](const PlatformEvent& e) {
             got.push_back(e.kind);
@@ -105,7 +109,13 @@ TEST_F(SdlWindow, F11GoesFullScreenAndBackToTheSameWindow) {
     ASSERT_FALSE(before.fullscreen);
     SDL_Event f11 = pressed(SDLK_F11);
     SDL_PushEvent(&f11);
-    std::vector<PlatformEvent::Kind> got = settle(b);
+    auto fullscreen = [&](bool on) {
+        return [this, on](const std::vector<PlatformEvent::Kind>& got) {
+            const bool is = (SDL_GetWindowFlags(b->window()) & SDL_WINDOW_FULLSCREEN) != 0;
+            return count(got, PlatformEvent::WindowChanged) >= 1 && is == on;
+        };
+    };
+    std::vector<PlatformEvent::Kind> got = settle(b, 20, fullscreen(true));
     EXPECT_GE(count(got, PlatformEvent::WindowChanged), 1u);
     EXPECT_EQ(SDL_GetWindowFlags(b->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
     eng::WindowPlacement full;
@@ -116,7 +126,7 @@ TEST_F(SdlWindow, F11GoesFullScreenAndBackToTheSameWindow) {
     EXPECT_EQ(full.rect.x, before.rect.x);
 
     SDL_PushEvent(&f11);
-    got = settle(b);
+    got = settle(b, 20, fullscreen(false));
     EXPECT_GE(count(got, PlatformEvent::WindowChanged), 1u);
     EXPECT_EQ(SDL_GetWindowFlags(b->window()) & SDL_WINDOW_FULLSCREEN, 0u);
     int w = 0, h = 0;
@@ -162,7 +172,11 @@ TEST_F(SdlWindow, MovesAndResizesComeAsOneReportAFrameAndFullScreenKeepsTheWindo
 
 TEST_F(SdlWindow, APlacementOffTheScreenLandsOnIt) {
     b->setWindowPlacement({{100000, -100000, 700, 500}, true, false});
-    settle(b, 10);
+    settle(b, 10, [this](const std::vector<PlatformEvent::Kind>&) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(b->window(), &w, &h);
+        return w == 700 && h == 500 && insideADisplay(b->window());
+    });
     int w = 0, h = 0;
     SDL_GetWindowSize(b->window(), &w, &h);
     EXPECT_EQ(w, 700);

@@ -18,15 +18,21 @@
 // usage: killtest [--kills N] [--slot PATH] [--assets DIR] [--data DIR]
 //                 [--work DIR] [--seed S] [--max-frames F] [--verbose]
 // --max-frames caps how far into a run a kill may come (default 30,000
-// frames: well within the hundred games the history keeps).
+// frames: well within the hundred games the history keeps). Kills are aimed
+// in frames, never in wall time: the run's script stops the game at chosen
+// frames (FrameGate), and every run is bounded by --frames, so a slow or a
+// fast machine gives the same verdict.
 // Exit 0 when every check held, 1 otherwise, 2 for bad usage.
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +59,16 @@ namespace {
 
 constexpr int64_t kStartCoins = 2500000;
 constexpr int kMachine = 1;
+// Aimed runs are gated from the machine's opening (the script opens it at
+// frame 700) and give up on their moment at kAimUntil.
+constexpr long kAimFrom = 700;
+constexpr long kAimUntil = 12000;
+constexpr long kGateEvery = 10;
+constexpr double kLongestStay = 6000;  // the longest an aimed kill waits into its moment
+// A run ends by itself this many frames after its latest kill frame.
+constexpr long kSlack = 3000;
+// A kill that lets the game play on lands within this many frames' time.
+constexpr double kLandWithin = 3;
 
 // --- what the store holds --------------------------------------------------------------
 
@@ -339,7 +355,7 @@ private:
     PayOut out_;
 };
 
-std::string playScript(bool shop) {
+std::string playScript(bool shop, long until) {
     // Title, login roulette (when it shows), machine 1 at the lowest bet,
     // auto-play; then the presses free games, the zone, a bonus game, the
     // jackpot award and the post offers wait for. Coordinates are the
@@ -347,7 +363,7 @@ std::string playScript(bool shop) {
     std::string s = "20 press id_message_box/id_yes_btn\n100 tap 10 10\n200 press id_login_bonus/id_tap_area\n"
                     "420 press id_login_bonus/id_tap_area\n500 press id_login_bonus/id_tap_area\n700 tap 96 160\n"
                     "702 tap 300 221\n900 key a\n";
-    for (int f = 1000; f < 400000; f += 10) {
+    for (long f = 1000; f + 10 <= until; f += 10) {
         // The post offer's NO (YES in the shop's runs: the social reward), then
         // the OK of the message about an interrupted game.
         s += std::to_string(f) + (shop ? " press id_message_box/id_yes_btn\n" : " press id_message_box/id_no_btn\n");
@@ -398,72 +414,117 @@ void keepPicturesIn(const std::string& dir) {
     setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
 }
 
-// Kills the game now; true when it was still running.
-bool killGame(pid_t pid, int& exit_code) {
-    int status = 0;
-    const bool running = waitpid(pid, &status, WNOHANG) == 0;
-    if (running) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+// Kills the game now unless it has ended already (the gate saw it end and
+// reaped it: `ended`, `status`); true when it was still running.
+bool killGame(pid_t pid, bool ended, int status, int& exit_code) {
+    bool running = false;
+    if (!ended) {
+        running = waitpid(pid, &status, WNOHANG) == 0;
+        if (running) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
     }
     exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return running;
 }
 
-// Watches the running game's store (as another reader of the file: the
-// game's saves are not held up) until `reached` holds for the game in play
-// and the shop's total, or `limit` passes. True when it held.
-template <class Pred>
-bool watchStore(const std::string& save, pid_t pid, std::chrono::microseconds limit, Pred&& reached) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    sqlite3* db = nullptr;
-    bool held = false;
-    while (!held && std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) != 0) break;  // (never reaped here: killGame does)
-        if (!db && sqlite3_open_v2((save + "/store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-        if (db) {
-            sqlite3_stmt* st = nullptr;
-            std::string playing;
-            int64_t shop = 0;
-            if (sqlite3_prepare_v2(db, "SELECT key, CAST(value AS TEXT) FROM kv WHERE key IN ('PlayingGame', 'ShopCoins2')",
-                                   -1, &st, nullptr) == SQLITE_OK) {
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                    const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-                    if (!k || !v) continue;
-                    if (std::strcmp(k, "PlayingGame") == 0) playing = v;
-                    else shop = std::strtoll(v, nullptr, 10);
-                }
-            }
-            sqlite3_finalize(st);
-            OpenGame g;
-            held = parseOpen(playing, g) && reached(g, shop);
-        }
-        if (!held) std::this_thread::sleep_for(std::chrono::microseconds(200));
+// Reads the open game and the shop's total from the running game's store
+// (as another reader of the file: the game's saves are not held up).
+bool peekStore(sqlite3*& db, const std::string& save, OpenGame& g, int64_t& shop) {
+    if (!db && sqlite3_open_v2((save + "/store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
     }
-    sqlite3_close(db);
-    return held;
+    sqlite3_stmt* st = nullptr;
+    std::string playing;
+    shop = 0;
+    if (sqlite3_prepare_v2(db, "SELECT key, CAST(value AS TEXT) FROM kv WHERE key IN ('PlayingGame', 'ShopCoins2')",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            if (!k || !v) continue;
+            if (std::strcmp(k, "PlayingGame") == 0) playing = v;
+            else shop = std::strtoll(v, nullptr, 10);
+        }
+    }
+    sqlite3_finalize(st);
+    return parseOpen(playing, g);
 }
 
-// Wall time of a run to frame `frames` (the game runs headless as fast as it
-// can): a launch's start-up plus a cost a frame.
-struct Pace {
-    double start_us = 0, frame_us = 0;
-    std::chrono::microseconds at(double frame) const {
-        return std::chrono::microseconds(static_cast<int64_t>(start_us + frame * frame_us));
+// The run's clock. The run's script writes the scene tree into the FIFO
+// `halt` and then into the FIFO `go` at each frame the tool wants to see.
+// Opening a FIFO waits for its reader, so once `halt` has been read the game
+// stands between that frame and the next, waiting on `go`: the store is the
+// store of that frame, and a kill then lands exactly there, however fast or
+// slow the machine runs. Releasing opens `go` and lets the game play on.
+class FrameGate {
+public:
+    explicit FrameGate(const std::string& dir) : halt_(dir + "/halt.fifo"), go_(dir + "/go.fifo") {
+        for (const std::string& p : {halt_, go_}) {
+            ::unlink(p.c_str());
+            if (::mkfifo(p.c_str(), 0600) != 0) std::fprintf(stderr, "killtest: cannot make %s\n", p.c_str());
+        }
     }
+    ~FrameGate() {
+        ::unlink(halt_.c_str());
+        ::unlink(go_.c_str());
+    }
+    // The two script lines that stop the game after frame `f`.
+    std::string lines(long f) const {
+        return std::to_string(f) + " dump " + halt_ + "\n" + std::to_string(f) + " dump " + go_ + "\n";
+    }
+    // Waits until the game stands at its next gated frame (true, `frame` is
+    // the frame its dump names, -1 for a dump cut short) or has ended (false,
+    // `status` is its exit, reaped).
+    bool await(pid_t pid, long& frame, int& status) {
+        std::string text;
+        if (!drain(halt_, pid, status, &text)) return false;
+        const size_t at = text.find("\"frame\":");
+        frame = at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 8, nullptr, 10);
+        return true;
+    }
+    // Lets the standing game play on; false when it ended meanwhile.
+    bool release(pid_t pid, int& status) { return drain(go_, pid, status, nullptr); }
+
+private:
+    // Opens the FIFO for reading (this waits for the game's dump) and reads
+    // the dump to its end. The open waits on a thread of its own so that a
+    // game that ends instead is seen: then the tool opens the FIFO for
+    // writing itself, which lets the waiting open return.
+    static bool drain(const std::string& path, pid_t pid, int& status, std::string* text) {
+        std::atomic<int> fd{-2};
+        std::thread opener([&] { fd = ::open(path.c_str(), O_RDONLY); });
+        bool ended = false;
+        while (fd == -2) {
+            if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+            if (ended) {
+                const int w = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (w >= 0) ::close(w);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        opener.join();
+        char buf[65536];
+        ssize_t n;
+        while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (text) text->append(buf, static_cast<size_t>(n));
+        }
+        if (fd >= 0) ::close(fd);
+        return !ended;
+    }
+    std::string halt_, go_;
 };
 
-double timeRun(const std::vector<std::string>& args) {
-    const auto t0 = std::chrono::steady_clock::now();
+// Runs the game to its own end (a launch bounded by --frames).
+void runToEnd(const std::vector<std::string>& args) {
     const pid_t pid = startGame(args);
     int status = 0;
     waitpid(pid, &status, 0);
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -502,9 +563,15 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ec);
     const std::string save = work + "/save";
     fs::create_directories(save);
-    const std::string play = work + "/play.txt", shop = work + "/shop.txt";
-    writeFile(play, playScript(false));
-    writeFile(shop, playScript(true));
+    const std::string run_script = work + "/run.txt";
+    // Every run is bounded by frames: a plain run ends at the latest
+    // kSlack frames after its kill frame, an aimed one kSlack after the
+    // latest frame its kill can be aimed at. The bound, not the machine's
+    // speed, keeps a run inside the hundred games the history keeps.
+    const long aim_until = kAimUntil + static_cast<long>(std::min<double>(kLongestStay, max_frames));
+    const long longest = std::max(static_cast<long>(max_frames), aim_until) + kSlack;
+    const std::string play = playScript(false, longest), shop = playScript(true, longest);
+    FrameGate gate(work);
     keepPicturesIn(fs::absolute(work + "/pictures").string());
     auto args = [&](const std::string& script, uint32_t s, int y, int m, int d, long frames) {
         char date[16];
@@ -516,27 +583,12 @@ int main(int argc, char** argv) {
         return a;
     };
 
-    // The pace of this machine, on a folder of its own.
-    Pace pace;
-    {
-        const std::string keep = save;
-        std::vector<std::string> a = args(play, 1, 2026, 1, 1, 1);
-        a[4] = work + "/pace";
-        const double one = timeRun(a);
-        a[10] = "20001";
-        const double many = timeRun(a);
-        pace.start_us = one;
-        pace.frame_us = std::max(0.1, (many - one) / 20000.0);
-        fs::remove_all(work + "/pace", ec);
-    }
-    if (verbose) std::fprintf(stderr, "pace: start-up %.0f us, %.2f us a frame\n", pace.start_us, pace.frame_us);
-
     std::mt19937 rng(seed);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     FirstSpins first(math);
     Ledger ledger;
     int y = 2026, mo = 1, d = 1;
-    int ended_early = 0;
+    int ended_early = 0, missed = 0;
     std::map<std::string, int> found;  // what the store showed after each kill
     int planned[kKinds] = {};
     uint32_t next_seed[kKinds] = {};
@@ -552,7 +604,7 @@ int main(int argc, char** argv) {
         if (kind != kPlay && kind != kLogin && before.game.open) {
             // An aimed run's seed counts the draws from the launch: a game
             // left open is finished (a bonus game played out) by a launch of its own first.
-            timeRun(args("", 1, y, mo, d, 30));
+            runToEnd(args("", 1, y, mo, d, 30));
             before = readStore(save);
             ledger.check(before, "after the launch before kill " + std::to_string(k + 1));
         }
@@ -561,7 +613,7 @@ int main(int argc, char** argv) {
         // games the history keeps.
         double lo = 50, hi = max_frames;
         uint32_t s = static_cast<uint32_t>(rng());
-        std::string script = play;
+        const std::string* script = &play;
         // A record past 100 spins that never won free games gets the forced
         // stops: its next spin starts free games. Runs aimed elsewhere get a
         // record that has won them (a count only; no coins change).
@@ -576,7 +628,7 @@ int main(int argc, char** argv) {
                     first.find(kind, (roulette ? kRouletteDraws : 0) + kMachineOpenDraws, next_seed[kind] + 1);
                 break;
             case kShop:
-                script = shop;
+                script = &shop;
                 break;
             case kLogin:
                 hi = 700;  // the title and the roulette
@@ -614,25 +666,92 @@ int main(int argc, char** argv) {
             default:
                 break;
         }
-        int rc = 0;
-        double at = 0;
-        // The kill comes by the clock, paced by a start-up and frame time
-        // measured once; on a loaded machine a run may start far quicker
-        // than that and play on past its kill. Its own frame limit keeps it
-        // within the games the history keeps (it then ends by itself, saved).
-        const long frame_cap = static_cast<long>(reached ? 40000 + stay : 1.5 * hi) + 1;
-        const pid_t pid = startGame(args(script, s, y, mo, d, frame_cap));
+        // The kill frame: a plain run's is drawn now; an aimed run is gated
+        // every kGateEvery frames from the machine's opening, its store read
+        // while it stands, and once its moment shows the kill frame is drawn
+        // a random part of the moment's length on.
+        std::string text = *script;
+        long kill_at = 0, cap = 0;
         if (reached) {
-            const bool held = watchStore(save, pid, pace.at(40000), reached);
-            at = uniform(0, std::min(stay, max_frames));
-            if (held) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(at * pace.frame_us)));
+            for (long f = kAimFrom; f <= aim_until; f += kGateEvery) text += gate.lines(f);
+            cap = aim_until + kSlack;
         } else {
-            at = uniform(lo, hi);
-            std::this_thread::sleep_for(pace.at(at));
+            kill_at = static_cast<long>(uniform(lo, hi));
+            // A second stop kGateEvery frames before it times this run's frames.
+            text += gate.lines(kill_at - kGateEvery) + gate.lines(kill_at);
+            cap = kill_at + kSlack;
         }
-        if (!killGame(pid, rc)) {
+        writeFile(run_script, text);
+        const pid_t pid = startGame(args(run_script, s, y, mo, d, cap));
+        int status = 0, rc = 0;
+        bool ended = false, held = false;
+        long frame = 0, moment_at = -1;
+        double frame_us = 0;
+        auto last = std::chrono::steady_clock::now();
+        sqlite3* peek = nullptr;
+        long expect = reached ? kAimFrom : kill_at - kGateEvery;  // the frame the next stop should name
+        for (;;) {
+            if (!gate.await(pid, frame, status)) {
+                ended = true;
+                break;
+            }
+            if (frame != expect) {
+                ledger.fail("run " + std::to_string(k) + " stood at frame " + std::to_string(frame) +
+                            ", its script stops it at " + std::to_string(expect));
+            }
+            expect = frame + kGateEvery;
+            const auto now = std::chrono::steady_clock::now();
+            frame_us = std::chrono::duration<double, std::micro>(now - last).count() / kGateEvery;
+            if (reached && moment_at < 0) {
+                OpenGame g;
+                int64_t shop_total = 0;
+                if (peekStore(peek, save, g, shop_total) && reached(g, shop_total)) {
+                    moment_at = frame;
+                    kill_at = frame + kGateEvery * static_cast<long>(uniform(0, std::min(stay, max_frames)) / kGateEvery);
+                } else if (frame + kGateEvery > kAimUntil) {
+                    kill_at = frame;  // the moment never showed: killed where the aim gave up
+                }
+            }
+            if (kill_at > 0 && frame >= kill_at) break;
+            if (!gate.release(pid, status)) {
+                ended = true;
+                break;
+            }
+            last = std::chrono::steady_clock::now();
+        }
+        sqlite3_close(peek);
+        held = moment_at >= 0;
+        // Every other kill lands as the game stands between two frames; the
+        // rest let it play on and land within the next few frames (inside a
+        // frame's saves, maybe). Where exactly only moves the kill, never past
+        // the run's frame bound.
+        const bool between = (k / 2) % 2 == 0;
+        const bool short_of_kill = ended;  // it ended before the frame its kill aims at
+        if (!ended && !between) {
+            if (gate.release(pid, status)) {
+                const double wait_us = uniform(0, kLandWithin * std::max(1.0, frame_us));
+                std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(wait_us)));
+            } else {
+                ended = true;
+            }
+        }
+        if (!killGame(pid, ended, status, rc)) {
             ++ended_early;
-            std::fprintf(stderr, "killtest: run %d ended by itself (exit %d) before its kill\n", k, rc);
+            if (short_of_kill || rc != 0) {
+                // A game that stops, fails or crashes before its kill is a fault, not a kill.
+                ledger.fail("run " + std::to_string(k) + " ended by itself (exit " + std::to_string(rc) + ") " +
+                            (!short_of_kill ? "after its kill frame"
+                             : kill_at > 0 ? "before frame " + std::to_string(kill_at)
+                                           : "before its moment came"));
+            } else {
+                // Only a tool held up past the run's frame bound gets here; the bound did its work.
+                std::fprintf(stderr, "killtest: run %d reached its frame bound before its kill\n", k);
+            }
+        }
+        if (reached && !held && !ended) {
+            ++missed;
+            std::fprintf(stderr, "killtest: run %d (%s) never reached its moment by frame %ld\n", k, kKindName[kind],
+                         kAimUntil);
         }
         const StoreView after = readStore(save);
         if (!roulette && after.login != before.login && before.damage.empty() && !before.none) {
@@ -657,22 +776,29 @@ int main(int argc, char** argv) {
         else if (kind == kLogin) state = "login roulette (before the prize)";
         ++found[state];
         if (verbose) {
-            std::fprintf(stderr, "kill %d: %s, seed %u, %s frame %.0f%s: %s\n", k + 1, kKindName[kind], s,
-                         reached ? "its moment +" : "near", at,
-                         roulette ? " (roulette)" : "", state.c_str());
+            std::fprintf(stderr, "kill %d: %s, seed %u, frame %ld%s%s%s%s: %s\n", k + 1, kKindName[kind], s, kill_at,
+                         held ? (" (its moment from " + std::to_string(moment_at) + ")").c_str() : "",
+                         reached && !held ? " (its moment never showed)" : "", between ? "" : " and on", roulette ? " (roulette)" : "",
+                         state.c_str());
         }
         ledger.check(after, "after kill " + std::to_string(k + 1) + " (" + kKindName[kind] + ")");
     }
 
     // One last launch credits what the last kill left open.
-    timeRun(args("", 1, y, mo, d, 300));
+    runToEnd(args("", 1, y, mo, d, 300));
     const StoreView last = readStore(save);
     ledger.check(last, "after the last launch");
     if (last.game.open) ledger.fail("a game is still open after a launch");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-    std::printf("kills: %d in %.1f s (%d runs ended before their kill)\n", kills, seconds, ended_early);
+    std::printf("kills: %d in %.1f s (%d runs ended before their kill, %d aimed runs whose moment never showed)\n",
+                kills, seconds, ended_early, missed);
     std::printf("ledger discrepancies: %d\ndamaged records: %d\n", ledger.discrepancies, ledger.damaged);
+    if (missed > 0) {
+        // The seeds and records are chosen so that every aimed moment comes:
+        // one that never does means the kills no longer test what they aim at.
+        std::fprintf(stderr, "killtest: %d aimed runs never reached their moment\n", missed);
+    }
     std::printf("games in the ledger: %zu, bets %lld, credits %lld, coins at the end %lld\n", ledger.seen.size(),
                 static_cast<long long>(ledger.bets), static_cast<long long>(ledger.credits),
                 static_cast<long long>(last.coins));
@@ -681,5 +807,5 @@ int main(int argc, char** argv) {
     std::printf("\nthe store after the kill showed:");
     for (const auto& [state, n] : found) std::printf(" %s %d;", state.c_str(), n);
     std::printf("\n");
-    return ledger.discrepancies == 0 && ledger.damaged == 0 ? 0 : 1;
+    return ledger.discrepancies == 0 && ledger.damaged == 0 && missed == 0 ? 0 : 1;
 }
