@@ -63,19 +63,6 @@ bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows
     return any;
 }
 
-int startedHitKind(const PayOut& result) {
-    if (result.free_flag) return kHitFree;
-    if (result.bonus_flag) return kHitBonus;
-    if (result.hight_flag) return kHitHight;
-    return kHitNone;
-}
-
-int startedReels(const PayOut& result, int kind) {
-    if (kind == kHitFree) return result.special_pay[kSpecialFree].count;
-    if (kind == kHitHight) return result.special_pay[kSpecialHight].count;
-    return 0;
-}
-
 int freeGamesFor(int machine, int reels) {
     const MachineDataRow* row = machineDataRow(machine);
     return row ? gamesFor(row->free_games, reels) : 0;

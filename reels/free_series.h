@@ -61,13 +61,6 @@ struct SeriesCounters {
     int32_t hight_stock = 0;     // zones won inside the free-game series
 };
 
-// What a game's final evaluation started, as the cycles announce it: the
-// flags of the evaluation after the wild feature (free games first, then
-// the bonus, then the zone: the order the evaluation sets them in).
-int startedHitKind(const PayOut& result);
-// Reels showing the symbol of a hit kind 1 (free) or 2 (zone) in the result.
-int startedReels(const PayOut& result, int kind);
-
 // Games a start is worth on `machine` (1..3) for `reels` symbols; a start
 // inside a series is always valued as three.
 int freeGamesFor(int machine, int reels);

@@ -16,7 +16,7 @@
 #include "bonus/bonus_sim.h"
 #include "reels/free_series.h"
 #include "tools/slotmath/machine_math.h"
-#include "tools/slotmath/settle_spin.h"
+#include "settle/settle_spin.h"
 
 // The bonus games' player model: the one bonus/bonus_sim.h states.
 constexpr BonusPlayerModel kBonusPlayer{};

@@ -11,7 +11,7 @@
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
 #include "tools/slotmath/feature_model.h"
-#include "tools/slotmath/settle_spin.h"
+#include "settle/settle_spin.h"
 
 void SimStats::add(const SimStats& o) {
     spins += o.spins;

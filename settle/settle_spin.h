@@ -11,11 +11,11 @@
 
 #include <cstdint>
 
-#include "reels/draw_pic.h"
-#include "reels/free_series.h"
-#include "reels/numeric_data.h"
-#include "reels/pay_out.h"
-#include "reels/win_line.h"
+#include "settle/pay_out.h"
+#include "settle/production.h"
+#include "settle/spin_defs.h"
+#include "settle/stops.h"
+#include "settle/win_eval.h"
 
 struct SettledSpin {
     int64_t drawn_lines = 0;    // line pays at the drawn stops
