@@ -8,23 +8,6 @@
 #include "rules/random.h"
 
 
-bool updateFree1Holds(const StopWindow& stop, int32_t hold_count[kReels]) {
-    bool holding = false;
-    for (int k = 0; k < kReels; ++k) {
-        int wilds = 0;
-        for (int r = 1; r <= kVisibleRows; ++r) wilds += stop[r][k] == kPicWild ? 1 : 0;
-        int32_t& h = hold_count[k];
-        if (h == 0 && wilds >= 2) {
-            h = wilds - 1;
-            holding = true;
-        } else if (h > 0) {
-            --h;
-            if (h > 0) holding = true;
-        }
-    }
-    return holding;
-}
-
 // --- NumericData ----------------------------------------------------------------------
 
 NumericData::NumericData()

@@ -14,15 +14,8 @@
 #include <cstdint>
 
 #include "reels/reel_defs.h"
+#include "settle/free_series.h"
 #include "settle/production.h"
-
-// Machine 2's marked cells for one free game: marks[reel][row], true when any.
-template <SpinRandom R>
-bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]);
-
-// Machine 1's hold counts after a free game whose stop window is `stop`;
-// true when some reel still holds.
-bool updateFree1Holds(const StopWindow& stop, int32_t hold_count[kReels]);
 
 class NumericData {
 public:
@@ -70,53 +63,5 @@ public:
     void saveFree3Production();
     void resetFree3Flag();
 };
-
-template <SpinRandom R>
-bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]) {
-    for (int k = 0; k < kReels; ++k)
-        for (int j = 0; j < kVisibleRows; ++j) marks[k][j] = 0;
-    const uint32_t b = rng.range(0, 65536);
-    int32_t sum = 0;
-    int set = -1;
-    for (int i = 0; i < kReelSets; ++i) {
-        sum += kFree2RowTbl[i];
-        if (b < static_cast<uint32_t>(sum)) {
-            set = i;
-            break;
-        }
-    }
-    if (set <= 0) return false;  // the empty set, or beyond the total
-    for (int k = 0; k < kReels; ++k) {
-        if (!kReelSetTbl[set][k]) continue;
-        const uint32_t r = rng.range(0, 256);
-        int rows = 0;
-        int32_t total = 0;
-        for (int n = 0; n < 4; ++n) {
-            total += kFree2CountTbl[k][n];
-            if (r < static_cast<uint32_t>(total)) {
-                rows = n + 1;
-                break;
-            }
-        }
-        // Distinct rows by drawing again on a repeat; a generator stuck on one
-        // value must not hang the game, so give up after a while and take the
-        // lowest rows still free.
-        int marked = 0;
-        for (int tries = 0; marked < rows && tries < 64; ++tries) {
-            const uint32_t j = rng.range(0, kVisibleRows - 1);
-            if (j < kVisibleRows && !marks[k][j]) {
-                marks[k][j] = 1;
-                ++marked;
-            }
-        }
-        for (int j = 0; marked < rows && j < kVisibleRows; ++j) {
-            if (!marks[k][j]) {
-                marks[k][j] = 1;
-                ++marked;
-            }
-        }
-    }
-    return true;
-}
 
 extern NumericData numeric;

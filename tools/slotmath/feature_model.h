@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "bonus/bonus_sim.h"
-#include "reels/free_series.h"
+#include "settle/bonus_sim.h"
+#include "settle/free_series.h"
 #include "tools/slotmath/machine_math.h"
 #include "settle/settle_spin.h"
 

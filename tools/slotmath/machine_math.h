@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "reels/pay_out.h"
-#include "reels/reel_defs.h"
+#include "settle/pay_out.h"
+#include "settle/spin_defs.h"
 
 constexpr int kStripSets = 3;  // 0 normal, 1 free games, 2 High Chance Zone
 constexpr const char* kStripSetNames[kStripSets] = {"normal", "free", "high"};

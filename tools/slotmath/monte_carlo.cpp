@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "reels/numeric_data.h"
+#include "settle/production.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
 #include "tools/slotmath/feature_model.h"
