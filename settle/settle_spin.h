@@ -36,11 +36,12 @@ inline int64_t specialPays(const PayOut& out) {
 }
 
 // `out` holds the pay table; its result is the spin's final evaluation.
+// `forced` puts the forced free-game stops in place of the drawn ones.
 template <SpinRandom R>
-SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng) {
+SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced = false) {
     SettledSpin s;
     int draw[kReels], saved[kReels];
-    drawStops(rng, false, draw, saved);
+    drawStops(rng, forced, draw, saved);
     PicWindow window;
     buildDrawWindow(strips, draw, window);
     WinCount wc = countWinLines(window, out, 1, 1, true, kPicStatusNone);

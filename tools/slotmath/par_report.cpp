@@ -15,7 +15,7 @@
 #include "settle/jackpot2_rules.h"
 #include "settle/jackpot3_rules.h"
 #include "tools/slotmath/exact_return.h"
-#include "tools/slotmath/feature_model.h"
+#include "settle/paid_game.h"
 
 namespace {
 
