@@ -1,6 +1,5 @@
 #include "reels/win_line.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "app/globals.h"

@@ -1,6 +1,6 @@
 // Rules of machine 1's bonus game: a small reel picks a symbol, every tap of
 // the timed tap phase draws a coin amount from that symbol's point row, and a
-// gate pick (bonus/bonus_gate.h) sets the multiplier.
+// gate pick (settle/bonus_gate.h) sets the multiplier.
 //
 // Jackpot1Round holds one game's settled values. Who calls what:
 //   step 10 (reels hidden)     startReel(rng)     one byte: the reel's strip position p

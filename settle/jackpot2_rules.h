@@ -1,7 +1,7 @@
 // Rules of machine 2's bonus game: twelve cards numbered 1..6 are dealt, two
 // dice are thrown, every card showing a die's face pays 100 x that face (a
 // pair of equal dice counts the matching cards twice), and a gate pick
-// (bonus/bonus_gate.h) sets the multiplier.
+// (settle/bonus_gate.h) sets the multiplier.
 //
 // Jackpot2Round holds one game's settled values. Who calls what:
 //   step 12                   dealCards(rng)     getRamdam draws; card_value for object 35

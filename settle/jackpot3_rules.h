@@ -1,6 +1,6 @@
 // Rules of machine 3's bonus game: the player steers a box under thirty
 // falling coins, gold coins add 50 to 200, the plaque takes 50 away, and a
-// gate pick (bonus/bonus_gate.h) sets the multiplier.
+// gate pick (settle/bonus_gate.h) sets the multiplier.
 //
 // Jackpot3Round holds one game's settled values; the frame steps own the
 // nodes and the falling-coin effects (54). Who calls what:
@@ -13,7 +13,7 @@
 //   step 61 (every frame)        pressGates(b1, b2)        true once the pick is made
 //   step 70                      award(bet_rate)           what to credit
 // Effect 54 may take its look from drawCoinLook, so that the game and the
-// simulator (bonus/bonus_sim.h) draw a coin the same way.
+// simulator (settle/bonus_sim.h) draw a coin the same way.
 #pragma once
 
 #include <cstdint>
