@@ -107,22 +107,24 @@ bool readShape(XMLElement* root, const Shape& s, Cell* out, std::string& error) 
 constexpr Shape kStripShape = {"reel", kReels, "rank", kStripLength, "pic", 0, kSymbolIds - 1, 1, 0, "reel", "position"};
 constexpr Shape kPayoutShape = {"pic", kPaySymbols, "kindof", kPayCounts, "coin", 0, kMaxPayCoin, 1, 1, "pic", "kindof"};
 
-}  // namespace
-
-bool parseStripXml(const char* data, size_t size, StripSet& out, std::string& error) {
+// The whole buffer into a scratch table, copied into `out` only when it
+// is valid.
+template <class Table>
+bool parseTable(const char* data, size_t size, const Shape& shape, Table& out, std::string& error) {
     XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     XMLElement* root = openRoot(doc, data, size, error);
-    StripSet scratch;
-    if (!root || !readShape(root, kStripShape, &scratch[0][0], error)) return false;
-    std::memcpy(out, scratch, sizeof(StripSet));
+    Table scratch;
+    if (!root || !readShape(root, shape, &scratch[0][0], error)) return false;
+    std::memcpy(out, scratch, sizeof(Table));
     return true;
 }
 
+}  // namespace
+
+bool parseStripXml(const char* data, size_t size, StripSet& out, std::string& error) {
+    return parseTable(data, size, kStripShape, out, error);
+}
+
 bool parsePayoutXml(const char* data, size_t size, PayTable& out, std::string& error) {
-    XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    XMLElement* root = openRoot(doc, data, size, error);
-    PayTable scratch;
-    if (!root || !readShape(root, kPayoutShape, &scratch[0][0], error)) return false;
-    std::memcpy(out, scratch, sizeof(PayTable));
-    return true;
+    return parseTable(data, size, kPayoutShape, out, error);
 }
