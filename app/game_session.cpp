@@ -29,9 +29,8 @@
 #include "engine/window.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
-#include "machines/kanzashi_slot.h"
-#include "machines/nangoku_slot.h"
-#include "machines/sengoku_slot.h"
+#include "machines/machine_defs.h"
+#include "machines/machine_frame.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
 #include "reels/pay_out.h"
@@ -374,9 +373,7 @@ std::string GameSession::stateJson() const {
     field("objects_active", countActiveObjects());
     field("node_count", static_cast<long long>(eng::countDescendants(eng::Director::instance().getRunningScene())));
     if (Slot::getSlotLayer()) {
-        const MachineFrame* m = slot_type_id == 1   ? static_cast<const MachineFrame*>(&kanzashislot)
-                                : slot_type_id == 2 ? static_cast<const MachineFrame*>(&nangokuslot)
-                                                    : static_cast<const MachineFrame*>(&sengokuslot);
+        const MachineFrame* m = machineFrame(slot_type_id) ? machineFrame(slot_type_id) : machineFrame(3);
         field("machine_mode", m->machine_mode);
         field("spin_state", m->spin_state);
         // What the reels were settled on, to check against what the cells show.

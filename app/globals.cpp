@@ -88,7 +88,7 @@ Jackpot1 jackpot1;
 Jackpot2 jackpot2;
 Jackpot3 jackpot3;
 DrawPic drawpic;
-PayOut payout;
+GamePayOut payout;
 NumericData numeric;
 Reel reel[kReels];
 Picture pic[kReels][kStopRows];
@@ -122,7 +122,7 @@ void resetGame() {
     jackpot2 = Jackpot2();
     jackpot3 = Jackpot3();
     drawpic = DrawPic();
-    payout = PayOut();
+    payout = GamePayOut();
     numeric = NumericData();
     for (Reel& r : reel) r = Reel();
     for (auto& column : pic)

@@ -18,9 +18,8 @@
 #include "engine/textures.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
-#include "machines/kanzashi_slot.h"
-#include "machines/nangoku_slot.h"
-#include "machines/sengoku_slot.h"
+#include "machines/machine_defs.h"
+#include "machines/machine_frame.h"
 #include "rules/desktop_settings.h"
 #include "rules/game_clock.h"
 #include "rules/sound.h"
@@ -338,9 +337,7 @@ void Slot::machineGate(int gate_mode, int group, int load_count, int next_mode) 
         enterLoadingGate(gate_mode, group);
         return;
     }
-    if (group == 1) kanzashislot.initLoadSpriteCacher();
-    if (group == 2) nangokuslot.initLoadSpriteCacher();
-    if (group == 3) sengokuslot.initLoadSpriteCacher();
+    if (MachineFrame* frame = machineFrame(group)) frame->initLoadSpriteCacher();
     uilayer.initUILayer();
     uilayer.eableAllbutton();
     // Only into the gate: the entry may have been taken over since.
@@ -366,15 +363,15 @@ void Slot::coinShopInterrupts() {
     }
 }
 
+// The master mode that opens each machine (row = slot_type_id).
+constexpr uint32_t kMachineGateMode[kMachineDefRows] = {0, kModeMachine1Gate, kModeMachine2Gate, kModeMachine3Gate};
+
 void Slot::machinePlay(int machine) {
-    if (machine == 1) kanzashislot.updateKanzashiSlot();
-    if (machine == 2) nangokuslot.updateNangokuSlot();
-    if (machine == 3) sengokuslot.updateSengokuSlot();
+    const MachineDef* def = machineDef(machine);
+    if (def) def->update();
     if (slot_close_flag && stepCloseSequence()) {
         mode_no = kModeLobbyGate;
-        if (machine == 1) kanzashislot.closeKanzashiSlot();
-        if (machine == 2) nangokuslot.closeNangokuSlot();
-        if (machine == 3) sengokuslot.closeSengokuSlot();
+        if (def) def->close();
     }
     coinShopInterrupts();
 }
@@ -423,9 +420,7 @@ void Slot::update(float) {
                 // The gate covers this switch; a fade would draw over it.
                 if (mode_count == kCloseFadeStart) startGateObject();
                 if (mode_count == kCloseSwitch) {
-                    if (slot_type_id == 1) mode_no = kModeMachine1Gate;
-                    if (slot_type_id == 2) mode_no = kModeMachine2Gate;
-                    if (slot_type_id == 3) mode_no = kModeMachine3Gate;
+                    if (machineDef(slot_type_id)) mode_no = kMachineGateMode[slot_type_id];
                     slotselect.closeSlotSelect();
                 }
             }
@@ -440,17 +435,17 @@ void Slot::update(float) {
             machineGate(kModeMachine3Gate, 3, load_count_slot3, kModeMachine3Init);
             break;
         case kModeMachine1Init:
-            kanzashislot.initKanzashiSlot();
+            machineDef(1)->init();
             mode_count = 0;
             mode_no = kModeMachine1;
             break;
         case kModeMachine2Init:
-            nangokuslot.initNangokuSlot();
+            machineDef(2)->init();
             mode_count = 0;
             mode_no = kModeMachine2;
             break;
         case kModeMachine3Init:
-            sengokuslot.initSengokuSlot();
+            machineDef(3)->init();
             mode_count = 0;
             mode_no = kModeMachine3;
             break;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "bonus/bonus_sim.h"
-#include "rules/game_tables.h"
+#include "settle/bet_table.h"
+#include "settle/bonus_sim.h"
 
 namespace {
 

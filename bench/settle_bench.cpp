@@ -8,13 +8,13 @@
 #include <iterator>
 #include <string>
 
-#include "reels/draw_pic.h"
-#include "reels/machine_data.h"
-#include "reels/numeric_data.h"
-#include "reels/pay_out.h"
-#include "reels/reel_data.h"
-#include "reels/win_line.h"
-#include "rules/game_tables.h"
+#include "settle/bet_table.h"
+#include "settle/machine_table.h"
+#include "settle/pay_out.h"
+#include "settle/production.h"
+#include "settle/stops.h"
+#include "settle/strip_data.h"
+#include "settle/win_eval.h"
 
 namespace {
 

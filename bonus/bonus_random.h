@@ -1,37 +1,14 @@
-// The random source the bonus games' rules draw from.
-//
-// The games take two kinds of draws: single bytes (the small reel's start,
-// the point draws, the multiplier rank and the gate placement) and uniform
-// ranges with both ends included (cards, dice, falling coins). The rules are
-// templates over any type with both members, so the game passes
-// GameBonusRandom (rules/random.h: randomByte and getRamdam, seeded by
-// --seed) and the simulator a fast seeded generator wrapped in
-// BonusRandomFrom.
+// The game's source for the bonus games' rules (settle/bonus_random.h): the
+// one random stream of rules/random.h, so --seed covers every draw.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 
-#include "reels/reel_defs.h"
 #include "rules/random.h"
-
-template <class R>
-concept BonusRandom = requires(R& r, uint32_t v) {
-    { r.byte() } -> std::convertible_to<uint8_t>;
-    { r.range(v, v) } -> std::convertible_to<uint32_t>;
-};
+#include "settle/bonus_random.h"
 
 // The game's own door: every draw of a bonus game played on screen.
 struct GameBonusRandom {
     uint8_t byte() { return randomByte(); }
     uint32_t range(uint32_t min, uint32_t max) { return getRamdam(min, max); }
-};
-
-// Any spin-settlement generator (range only) as a bonus source; a byte is
-// range(0, 255). Holds a reference, so the caller's generator advances.
-template <SpinRandom R>
-struct BonusRandomFrom {
-    R& gen;
-    uint8_t byte() { return static_cast<uint8_t>(gen.range(0, 255)); }
-    uint32_t range(uint32_t min, uint32_t max) { return gen.range(min, max); }
 };

@@ -9,9 +9,6 @@
 
 #include "app/globals.h"
 #include "app/slot.h"
-#include "bonus/jackpot1.h"
-#include "bonus/jackpot2.h"
-#include "bonus/jackpot3.h"
 #include "engine/extra_nodes.h"
 #include "engine/files.h"
 #include "engine/keys.h"
@@ -19,6 +16,7 @@
 #include "engine/textures.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
+#include "machines/machine_defs.h"
 #include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
 #include "bonus/jackpot.h"
@@ -445,33 +443,21 @@ void MachineFrame::stepMode() {
 // Each machine's own bonus game (bonus/jackpot<N>.h); a machine without one
 // ends the bonus at once and play goes back to return_mode.
 void MachineFrame::initBonusGame() {
-    switch (machine_no_) {
-        case 1: jackpot1.initJackpot1(); break;
-        case 2: jackpot2.initJackpot2(); break;
-        case 3: jackpot3.initJackpot3(); break;
-        default: break;
-    }
+    const MachineDef* d = machineDef(machine_no_);
+    if (d && d->bonus_init) d->bonus_init();
     // The game waits for the player: auto-play ends, the spin button starts its reel.
     uilayer.unlockAutoButton();
     uilayer.unlockSpinButton();
 }
 
 uint32_t MachineFrame::mainBonusGame() {
-    switch (machine_no_) {
-        case 1: return jackpot1.mainJackpot1();
-        case 2: return jackpot2.mainJackpot2();
-        case 3: return jackpot3.mainJackpot3();
-        default: return 1;
-    }
+    const MachineDef* d = machineDef(machine_no_);
+    return d && d->bonus_main ? d->bonus_main() : 1;
 }
 
 void MachineFrame::exitBonusGame() {
-    switch (machine_no_) {
-        case 1: jackpot1.exitJackpot1(); break;
-        case 2: jackpot2.exitJackpot2(); break;
-        case 3: jackpot3.exitJackpot3(); break;
-        default: break;
-    }
+    const MachineDef* d = machineDef(machine_no_);
+    if (d && d->bonus_exit) d->bonus_exit();
     // Free games go on by themselves; the zone unlocks only spin, as its own
     // start does (its games are valued at the bet it began with).
     if (return_mode == kMachineFree) {
@@ -487,12 +473,8 @@ void MachineFrame::exitBonusGame() {
 }
 
 void MachineFrame::abandonBonusGame() {
-    switch (machine_no_) {
-        case 1: jackpot1.abandon(); break;
-        case 2: jackpot2.abandon(); break;
-        case 3: jackpot3.abandon(); break;
-        default: break;
-    }
+    const MachineDef* d = machineDef(machine_no_);
+    if (d && d->bonus_abandon) d->bonus_abandon();
 }
 
 // --- reels and cells -----------------------------------------------------------------------------

@@ -10,7 +10,8 @@
 // when the machine's archives are loaded, init once on opening, update every
 // frame while open, close on leaving. What differs between the machines as
 // values is one row of kMachineFrameTbl; what differs as behaviour lives in
-// each machine's own file, chosen by a switch on the machine number here.
+// each machine's own file, reached through its row of kMachineDefs
+// (machines/machine_defs.h).
 #pragma once
 
 #include <cstdint>

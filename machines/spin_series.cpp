@@ -1,16 +1,14 @@
 // The free-game cycle (machine mode 62) and the High Chance Zone cycle
 // (mode 72). Their awards, stocks and chaining are the plain functions of
-// reels/free_series.h; each machine's wild feature lives in its own file,
-// chosen by the switches here.
+// settle/free_series.h; each machine's wild feature lives in its own file,
+// reached through its row of kMachineDefs (machines/machine_defs.h).
 #include <algorithm>
 
 #include "app/globals.h"
 #include "app/slot.h"
 #include "app/social_post.h"
-#include "machines/kanzashi_slot.h"
+#include "machines/machine_defs.h"
 #include "machines/machine_frame.h"
-#include "machines/nangoku_slot.h"
-#include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
@@ -67,31 +65,18 @@ int clampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT3
 // --- the machines' wild features -----------------------------------------------------------
 
 void MachineFrame::freeFeatureStart() {
-    switch (machine_no_) {
-        case 1: kanzashislot.startHeldReels(); break;
-        case 2: nangokuslot.startWildCells(); break;
-        case 3: sengokuslot.startStickyWilds(); break;
-        default: break;
-    }
+    const MachineDef* d = machineDef(machine_no_);
+    if (d && d->free_start) d->free_start();
 }
 
 void MachineFrame::freeFeatureStop() {
-    switch (machine_no_) {
-        case 1: kanzashislot.openHeldReels(); break;
-        case 2: nangokuslot.endWildCellEffects(); break;
-        case 3: sengokuslot.showStickyWilds(); break;
-        default: break;
-    }
+    const MachineDef* d = machineDef(machine_no_);
+    if (d && d->free_stop) d->free_stop();
 }
 
 void MachineFrame::freeFeatureEnd() {
-    switch (machine_no_) {
-        case 1: numeric.saveFree1Production(); break;
-        case 3:
-            if (free_game_count < free_game_num) numeric.saveFree3Production();
-            break;
-        default: break;
-    }
+    const MachineDef* d = machineDef(machine_no_);
+    if (d && d->free_end) d->free_end(*this);
 }
 
 // --- free games ------------------------------------------------------------------------------
@@ -189,7 +174,8 @@ uint32_t MachineFrame::spinModeFree() {
         case kSpinAfter:
             if (spin_count == 0) freeFeatureStop();
             if (tickPast()) {
-                if (machine_no_ == 2) nangokuslot.showWildCells();
+                const MachineDef* d = machineDef(machine_no_);
+                if (d && d->free_show) d->free_show();
                 nextState(kSpinSettle);
             }
             break;

@@ -11,13 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "reels/pay_out.h"
-#include "reels/reel_defs.h"
-
-// 5 "reel" of 64 "rank", each with a "pic" in 0..13.
-bool parseStripXml(const char* data, size_t size, StripSet& out, std::string& error);
-// 13 "pic" of 5 "kindof", each with a "coin" in 0..kMaxPayCoin.
-bool parsePayoutXml(const char* data, size_t size, PayTable& out, std::string& error);
+#include "settle/strip_data.h"
 
 bool loadStripFile(const std::string& file, StripSet& dest);
 bool loadPayoutFile(const std::string& file, PayTable& dest);

@@ -119,14 +119,6 @@ constexpr bool levelTableIsContinuous() {
 }
 static_assert(levelTableIsContinuous(), "level table rows must follow each other");
 
-// Coins per line, by machine (row) and bet step (column).
-constexpr unsigned kBetRateTbl[kBetMachines][kBetSteps] = {
-    {0, 0, 0, 0, 0},             // no machine
-    {100, 200, 400, 800, 1600},  // 1 KanzashiSlot
-    {200, 400, 800, 1600, 3200}, // 2 NangokuSlot
-    {400, 800, 1600, 3200, 6400},// 3 SengokuSlot
-};
-
 // Experience by the integer ratio win / bet: the first band whose lower
 // bound the ratio reaches, scanning from the top.
 struct ExBand {
@@ -146,15 +138,6 @@ constexpr ExBand kExBandTbl[] = {
 const LevelRange& row(int r) { return level_range_tbl[std::clamp(r, 0, kLevelRows - 1)]; }
 
 }  // namespace
-
-unsigned getBetRate(unsigned machine, unsigned bet_step) {
-    if (machine >= kBetMachines || bet_step >= kBetSteps) return 0;
-    return kBetRateTbl[machine][bet_step];
-}
-
-unsigned getBetCoin(unsigned machine, unsigned bet_step, unsigned lines) {
-    return lines * getBetRate(machine, bet_step);
-}
 
 unsigned getExValue(unsigned bet, unsigned win) {
     if (win == 0 || bet == 0) return 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settle/bet_table.h"
+
 // One level: experience from exp_min (inclusive) to exp_max (exclusive).
 struct LevelRange {
     int64_t exp_min;    // first experience value of this level
@@ -17,15 +19,6 @@ struct LevelRange {
 constexpr int kLevelRows = 100;
 extern const LevelRange level_range_tbl[kLevelRows];
 
-constexpr int kBetMachines = 4;  // row 0 = no machine, 1..3 = the machines
-constexpr int kBetSteps = 5;     // bet steps 0..4
-constexpr int kWinLines = 50;    // a spin always plays every line
-
-// Coins per line for machine (slot_type_id) and bet step (bet_coin_id);
-// 0 outside the table.
-unsigned getBetRate(unsigned machine, unsigned bet_step);
-// lines x getBetRate(machine, bet_step); a spin's bet is getBetCoin(m, s, 50).
-unsigned getBetCoin(unsigned machine, unsigned bet_step, unsigned lines);
 // Experience for one spin from the integer ratio win / bet. A spin without a
 // win earns 0. A bet of 0 never happens in play; it earns 0 too.
 unsigned getExValue(unsigned bet, unsigned win);

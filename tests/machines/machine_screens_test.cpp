@@ -21,6 +21,7 @@
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
+#include "machines/machine_defs.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "reels/action_list.h"
@@ -38,11 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-MachineFrame& machine(int m) {
-    if (m == 1) return kanzashislot;
-    if (m == 2) return nangokuslot;
-    return sengokuslot;
-}
+MachineFrame& machine(int m) { return *machineFrame(m); }
 
 int playMode(int m) { return m == 1 ? kModeMachine1 : m == 2 ? kModeMachine2 : kModeMachine3; }
 
@@ -103,10 +100,32 @@ protected:
 
 // --- opening, playing, closing ------------------------------------------------------------
 
+// Every row of the machines' table: each names its own screen, and what
+// differs between the machines as behaviour is all there.
+TEST(MachineDefs, EachRowRunsItsOwnMachine) {
+    EXPECT_EQ(machineDef(0), nullptr);
+    EXPECT_EQ(machineDef(kMachineDefRows), nullptr);
+    EXPECT_EQ(machineFrame(kMachineDefRows), nullptr);
+    for (int m = 1; m < kMachineDefRows; ++m) {
+        SCOPED_TRACE("row " + std::to_string(m));
+        const MachineDef& def = kMachineDefs[m];
+        EXPECT_EQ(def.number, m);
+        ASSERT_NE(def.frame, nullptr);
+        EXPECT_EQ(def.frame->machineNo(), m) << "the row's screen is another machine's";
+        EXPECT_EQ(machineFrame(m), def.frame);
+        for (int other = 1; other < m; ++other) EXPECT_NE(kMachineDefs[other].frame, def.frame) << "shared with row " << other;
+        EXPECT_TRUE(def.init && def.update && def.close) << "an entry point is missing";
+        EXPECT_TRUE(def.free_start && def.free_stop) << "the free-game wild feature is missing";
+        EXPECT_TRUE(def.bonus_init && def.bonus_main && def.bonus_exit && def.bonus_abandon) << "the bonus game is missing";
+    }
+}
+
 TEST_F(MachineScreens, EachMachineOpensPlaysAThousandFramesAndClosesWithoutATrace) {
     launchOn();
     reachLobby();
-    for (int m = 1; m <= 3; ++m) {
+    for (const MachineDef& def : kMachineDefs) {
+        if (!def.frame) continue;  // row 0: no machine
+        const int m = def.number;
         SCOPED_TRACE("machine " + std::to_string(m));
         const MachineFrameRow& row = kMachineFrameTbl[m];
         openMachine(m);

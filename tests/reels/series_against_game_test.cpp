@@ -28,7 +28,7 @@
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
 #include "support/game_fixture.h"
-#include "tools/slotmath/feature_model.h"
+#include "settle/paid_game.h"
 #include "ui/message_box.h"
 #include "ui/ui_layer.h"
 

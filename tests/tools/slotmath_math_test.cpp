@@ -17,7 +17,7 @@
 #include "support/game_fixture.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
-#include "tools/slotmath/feature_model.h"
+#include "settle/paid_game.h"
 #include "tools/slotmath/machine_math.h"
 #include "tools/slotmath/monte_carlo.h"
 

@@ -7,11 +7,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "reels/draw_pic.h"
-#include "reels/machine_data.h"
-#include "reels/pay_out.h"
-#include "reels/reel_data.h"
-#include "rules/game_tables.h"
+#include "settle/bet_table.h"
+#include "settle/machine_table.h"
+#include "settle/pay_out.h"
+#include "settle/stops.h"
+#include "settle/strip_data.h"
 
 namespace {
 

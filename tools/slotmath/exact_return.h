@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "reels/pay_out.h"
-#include "reels/reel_defs.h"
-#include "reels/win_line.h"
+#include "settle/pay_out.h"
+#include "settle/spin_defs.h"
+#include "settle/win_eval.h"
 
 template <int L>
 using StripsOf = int[kReels][L];  // [reel][position], positions mod L

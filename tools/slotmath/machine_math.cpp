@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "reels/machine_data.h"
-#include "reels/reel_data.h"
+#include "settle/machine_table.h"
+#include "settle/strip_data.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "reels/numeric_data.h"
+#include "settle/production.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
-#include "tools/slotmath/feature_model.h"
-#include "tools/slotmath/settle_spin.h"
+#include "settle/paid_game.h"
+#include "settle/settle_spin.h"
 
 void SimStats::add(const SimStats& o) {
     spins += o.spins;
@@ -56,8 +56,10 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
     PayOut out;
     setPayTable(out, m.pay);
     for (uint64_t i = 0; i < spins; ++i) {
-        st.jackpots += drawJackpot(rng) ? 1 : 0;
-        const SettledSpin s = settleSpin(m.strips[0], out, rng);
+        // The long run of a record: the forced stops of a new one are left out.
+        const PaidGame g = settlePaidGame(m, rng, RecordView{}, out);
+        const SettledSpin& s = g.spin;
+        st.jackpots += g.jackpot ? 1 : 0;
         int64_t part[kSources] = {};
         uint32_t games = 0;  // bonus games this spin reached
         const int64_t drawn = s.drawn_lines + s.drawn_scatter;
@@ -72,8 +74,7 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
             st.free_starts += s.free_flag ? 1 : 0;
             st.bonus_starts += s.bonus_flag ? 1 : 0;
             st.zone_starts += s.hight_flag ? 1 : 0;
-            FeatureTally t;
-            playFeatures(m, rng, out, s, t);
+            const FeatureTally& t = g.features;
             part[kSourceFree] = t.free_pay;
             part[kSourceZone] = t.zone_pay;
             part[kSourceBonus] = t.bonus_pay;

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "bonus/jackpot2_rules.h"
-#include "bonus/jackpot3_rules.h"
-#include "rules/game_tables.h"
+#include "settle/bet_table.h"
+#include "settle/jackpot2_rules.h"
+#include "settle/jackpot3_rules.h"
 #include "tools/slotmath/exact_return.h"
-#include "tools/slotmath/feature_model.h"
+#include "settle/paid_game.h"
 
 namespace {
 

@@ -1,14 +1,28 @@
-#include "reels/free_series.h"
+#include "settle/free_series.h"
 
 #include <algorithm>
 
-#include "reels/machine_data.h"
+#include "settle/machine_table.h"
 
 namespace {
 
 constexpr int kZoneRestartMachine = 2;  // a zone start inside the zone restarts it at five games
 
 int gamesFor(const int (&games)[3], int reels) { return reels >= 3 ? games[std::min(reels, 5) - 3] : 0; }
+
+// The marked cells turn wild in both windows; returns how many.
+int turnMarkedCellsWild(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop) {
+    int n = 0;
+    for (int k = 0; k < kReels; ++k) {
+        for (int r = 0; r < kVisibleRows; ++r) {
+            if (!marks[k][r]) continue;
+            window[r][k] = kPicWild;
+            stop[r + 1][k] = kPicWild;
+            ++n;
+        }
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -27,29 +41,11 @@ int holdWildReels(const int32_t hold_count[kReels], PicWindow& window, StopWindo
 
 int markWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop) {
     if (hitPicKind(specialReels(window)) != kHitNone) return 0;
-    int n = 0;
-    for (int k = 0; k < kReels; ++k) {
-        for (int r = 0; r < kVisibleRows; ++r) {
-            if (!marks[k][r]) continue;
-            window[r][k] = kPicWild;
-            stop[r + 1][k] = kPicWild;
-            ++n;
-        }
-    }
-    return n;
+    return turnMarkedCellsWild(marks, window, stop);
 }
 
 int stickWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop) {
-    int n = 0;
-    for (int k = 0; k < kReels; ++k) {
-        for (int r = 0; r < kVisibleRows; ++r) {
-            if (!marks[k][r]) continue;
-            window[r][k] = kPicWild;
-            stop[r + 1][k] = kPicWild;
-            ++n;
-        }
-    }
-    return n;
+    return turnMarkedCellsWild(marks, window, stop);
 }
 
 bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows]) {
@@ -61,19 +57,6 @@ bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows
         }
     }
     return any;
-}
-
-int startedHitKind(const PayOut& result) {
-    if (result.free_flag) return kHitFree;
-    if (result.bonus_flag) return kHitBonus;
-    if (result.hight_flag) return kHitHight;
-    return kHitNone;
-}
-
-int startedReels(const PayOut& result, int kind) {
-    if (kind == kHitFree) return result.special_pay[kSpecialFree].count;
-    if (kind == kHitHight) return result.special_pay[kSpecialHight].count;
-    return 0;
 }
 
 int freeGamesFor(int machine, int reels) {
@@ -129,4 +112,21 @@ void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, Fr
     } else if (machine == 3 && more_games) {
         wilds.sticky_any = collectWildCells(stop, wilds.sticky);
     }
+}
+
+bool updateFree1Holds(const StopWindow& stop, int32_t hold_count[kReels]) {
+    bool holding = false;
+    for (int k = 0; k < kReels; ++k) {
+        int wilds = 0;
+        for (int r = 1; r <= kVisibleRows; ++r) wilds += stop[r][k] == kPicWild ? 1 : 0;
+        int32_t& h = hold_count[k];
+        if (h == 0 && wilds >= 2) {
+            h = wilds - 1;
+            holding = true;
+        } else if (h > 0) {
+            --h;
+            if (h > 0) holding = true;
+        }
+    }
+    return holding;
 }

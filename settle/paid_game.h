@@ -1,11 +1,11 @@
-// What a feature start leads to: free-game series with each machine's wild
-// feature, the High Chance Zone, their stocks and chaining, and the bonus
-// games they reach, for the Monte-Carlo.
+// A whole paid game: the jackpot draw, the paid spin, and what its start
+// leads to: free-game series with each machine's wild feature, the High
+// Chance Zone, their stocks and chaining, and the bonus games they reach.
 //
 // Every rule is the game's own: a series is playFreeSeries and a zone game
 // settleSpin on the zone strips followed by awardInZone, with endZone at the
-// zone's end (reels/free_series.h); the bonus games are simulateBonusGame
-// with its stated player model (bonus/bonus_sim.h). This file only walks
+// zone's end (settle/free_series.h); the bonus games are simulateBonusGame
+// with its stated player model (settle/bonus_sim.h). This file only walks
 // the chain from one mode to the next and keeps the tallies.
 //
 // Pays are in line-bet units (bet 1 per line, bet rate 1), as in settleSpin.
@@ -13,12 +13,13 @@
 
 #include <cstdint>
 
-#include "bonus/bonus_sim.h"
-#include "reels/free_series.h"
-#include "tools/slotmath/machine_math.h"
-#include "tools/slotmath/settle_spin.h"
+#include "settle/bonus_sim.h"
+#include "settle/free_series.h"
+#include "settle/machine_math.h"
+#include "settle/production.h"
+#include "settle/settle_spin.h"
 
-// The bonus games' player model: the one bonus/bonus_sim.h states.
+// The bonus games' player model: the one settle/bonus_sim.h states.
 constexpr BonusPlayerModel kBonusPlayer{};
 
 // What the features of one paid spin paid and how often they ran.
@@ -99,4 +100,29 @@ void playFeatures(const MachineMath& m, R& rng, PayOut& out, const SettledSpin& 
             mode = feature_detail::playZone(m, rng, out, c, tally, [&] { feature_detail::bonus(m.machine, rng, tally); });
         }
     }
+}
+
+// What of the player record a paid game's draws depend on: the forced
+// free-game stops (forcedFreeStops).
+struct RecordView {
+    int spin_counter = 0;     // paid spins so far
+    int free_game_count = 0;  // free-game starts so far
+};
+
+// One paid game, settled in the game's draw order: the jackpot draw, the
+// spin with its production and reel back, then the features it started.
+struct PaidGame {
+    bool jackpot = false;   // the jackpot draw won
+    SettledSpin spin;       // the paid spin
+    FeatureTally features;  // what it started, played out (empty when nothing)
+};
+
+// `out` is scratch holding the machine's pay table.
+template <SpinRandom R>
+PaidGame settlePaidGame(const MachineMath& m, R& rng, const RecordView& record, PayOut& out) {
+    PaidGame g;
+    g.jackpot = drawJackpot(rng);
+    g.spin = settleSpin(m.strips[0], out, rng, forcedFreeStops(record.spin_counter, record.free_game_count));
+    if (g.spin.free_flag || g.spin.bonus_flag || g.spin.hight_flag) playFeatures(m, rng, out, g.spin, g.features);
+    return g;
 }

@@ -11,11 +11,11 @@
 
 #include <cstdint>
 
-#include "reels/draw_pic.h"
-#include "reels/free_series.h"
-#include "reels/numeric_data.h"
-#include "reels/pay_out.h"
-#include "reels/win_line.h"
+#include "settle/pay_out.h"
+#include "settle/production.h"
+#include "settle/spin_defs.h"
+#include "settle/stops.h"
+#include "settle/win_eval.h"
 
 struct SettledSpin {
     int64_t drawn_lines = 0;    // line pays at the drawn stops
@@ -36,11 +36,12 @@ inline int64_t specialPays(const PayOut& out) {
 }
 
 // `out` holds the pay table; its result is the spin's final evaluation.
+// `forced` puts the forced free-game stops in place of the drawn ones.
 template <SpinRandom R>
-SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng) {
+SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced = false) {
     SettledSpin s;
     int draw[kReels], saved[kReels];
-    drawStops(rng, false, draw, saved);
+    drawStops(rng, forced, draw, saved);
     PicWindow window;
     buildDrawWindow(strips, draw, window);
     WinCount wc = countWinLines(window, out, 1, 1, true, kPicStatusNone);

@@ -1,0 +1,74 @@
+#include "machines/machine_defs.h"
+
+#include "app/globals.h"
+#include "bonus/jackpot1.h"
+#include "bonus/jackpot2.h"
+#include "bonus/jackpot3.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "reels/numeric_data.h"
+
+constexpr MachineDef kMachineDefs[kMachineDefRows] = {
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {
+        .number = 1,
+        .frame = &kanzashislot,
+        .init = [] { kanzashislot.initKanzashiSlot(); },
+        .update = [] { kanzashislot.updateKanzashiSlot(); },
+        .close = [] { kanzashislot.closeKanzashiSlot(); },
+        // Reels that showed two wilds or more stay held as full wild reels.
+        .free_start = [] { kanzashislot.startHeldReels(); },
+        .free_stop = [] { kanzashislot.openHeldReels(); },
+        .free_show = nullptr,
+        .free_end = [](const MachineFrame&) { numeric.saveFree1Production(); },
+        .bonus_init = [] { jackpot1.initJackpot1(); },
+        .bonus_main = [] { return jackpot1.mainJackpot1(); },
+        .bonus_exit = [] { jackpot1.exitJackpot1(); },
+        .bonus_abandon = [] { jackpot1.abandon(); },
+    },
+    {
+        .number = 2,
+        .frame = &nangokuslot,
+        .init = [] { nangokuslot.initNangokuSlot(); },
+        .update = [] { nangokuslot.updateNangokuSlot(); },
+        .close = [] { nangokuslot.closeNangokuSlot(); },
+        // Drawn cells turn wild for one game.
+        .free_start = [] { nangokuslot.startWildCells(); },
+        .free_stop = [] { nangokuslot.endWildCellEffects(); },
+        .free_show = [] { nangokuslot.showWildCells(); },
+        .free_end = nullptr,
+        .bonus_init = [] { jackpot2.initJackpot2(); },
+        .bonus_main = [] { return jackpot2.mainJackpot2(); },
+        .bonus_exit = [] { jackpot2.exitJackpot2(); },
+        .bonus_abandon = [] { jackpot2.abandon(); },
+    },
+    {
+        .number = 3,
+        .frame = &sengokuslot,
+        .init = [] { sengokuslot.initSengokuSlot(); },
+        .update = [] { sengokuslot.updateSengokuSlot(); },
+        .close = [] { sengokuslot.closeSengokuSlot(); },
+        // Every wild of a game stays wild for the rest of the series.
+        .free_start = [] { sengokuslot.startStickyWilds(); },
+        .free_stop = [] { sengokuslot.showStickyWilds(); },
+        .free_show = nullptr,
+        .free_end =
+            [](const MachineFrame& m) {
+                if (m.free_game_count < m.free_game_num) numeric.saveFree3Production();
+            },
+        .bonus_init = [] { jackpot3.initJackpot3(); },
+        .bonus_main = [] { return jackpot3.mainJackpot3(); },
+        .bonus_exit = [] { jackpot3.exitJackpot3(); },
+        .bonus_abandon = [] { jackpot3.abandon(); },
+    },
+};
+
+const MachineDef* machineDef(int machine) {
+    return machine >= 1 && machine < kMachineDefRows ? &kMachineDefs[machine] : nullptr;
+}
+
+MachineFrame* machineFrame(int machine) {
+    const MachineDef* d = machineDef(machine);
+    return d ? d->frame : nullptr;
+}

@@ -1,0 +1,36 @@
+// One row per machine of what differs between them as behaviour: the
+// machine's screen and its entry points, its free-game wild feature and its
+// bonus game, as plain function pointers (an empty one does nothing). The
+// machine frame, the master loop and the state report read the row instead
+// of switching on the machine number; a new machine is one row here, one in
+// kMachineFrameTbl (machines/machine_frame.h) and one in kMachineDataTbl
+// (settle/machine_table.h), and its own files.
+#pragma once
+
+#include <cstdint>
+
+class MachineFrame;
+
+struct MachineDef {
+    int number;                   // slot_type_id, the row's index
+    MachineFrame* frame;          // the machine's screen (machine_mode, spin_state, ...)
+    void (*init)();               // opening, once
+    void (*update)();             // every frame while open
+    void (*close)();              // leaving
+    void (*free_start)();         // free games: the wild feature shows as a game starts
+    void (*free_stop)();          // ... and ends its show as the reels stop
+    void (*free_show)();          // ... and shows on the cells before the game settles
+    void (*free_end)(const MachineFrame&);  // a free game's end step, after its evaluation
+    void (*bonus_init)();         // the bonus game: once on entering
+    uint32_t (*bonus_main)();     // every frame; 10 when it is over
+    void (*bonus_exit)();         // once on leaving
+    void (*bonus_abandon)();      // the machine closes mid-game
+};
+
+constexpr int kMachineDefRows = 4;  // row 0 = no machine, 1..3
+extern const MachineDef kMachineDefs[kMachineDefRows];
+
+// The row of machine 1..3, or nullptr.
+const MachineDef* machineDef(int machine);
+// The screen of machine 1..3, or nullptr.
+MachineFrame* machineFrame(int machine);

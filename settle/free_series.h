@@ -1,0 +1,233 @@
+// Free games and the High Chance Zone as plain code: what each machine's
+// wild feature does to the cells of a free game, what a free game starts
+// inside a series, and how a series ends (its stocks and the series it
+// chains into).
+//
+// Who calls it: the machines' free-game and zone cycles (machines/) at their
+// steps, through numeric's free-game fields and drawpic's windows; the math
+// tool (tools/slotmath) without frames, through settleFreeGame and
+// playFreeSeries with its own random source. Both run the same functions,
+// so what a series pays is decided once.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "settle/pay_out.h"
+#include "settle/production.h"
+#include "settle/spin_defs.h"
+#include "settle/stops.h"
+#include "settle/win_eval.h"
+
+// The machine modes a series hands over to (the machine frame's numbers).
+constexpr int kSeriesToNormal = 50;
+constexpr int kSeriesToFree = 60;
+constexpr int kSeriesToZone = 70;
+
+// --- the wild features -------------------------------------------------------------
+
+// The feature bookkeeping of one machine across the games of a series.
+// The game keeps it in numeric (free1_hold_count, free2_row_mark,
+// free3_row_mark); a simulator keeps one of these.
+struct FreeWilds {
+    int32_t hold_count[kReels] = {};              // machine 1: games each reel stays a full wild reel
+    bool holding = false;                         // machine 1: some reel holds
+    uint8_t sticky[kReels][kVisibleRows] = {};    // machine 3: cells that turned wild in the series
+    bool sticky_any = false;                      // machine 3: some cell is marked
+};
+
+// Machine 2's marked cells for one free game: marks[reel][row], true when any.
+template <SpinRandom R>
+bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]);
+
+// Machine 1's hold counts after a free game whose stop window is `stop`;
+// true when some reel still holds.
+bool updateFree1Holds(const StopWindow& stop, int32_t hold_count[kReels]);
+
+// Machine 1: every reel with a positive hold count shows four wilds, in the
+// visible window and in rows 1..4 of the stop window. Returns the reels held.
+int holdWildReels(const int32_t hold_count[kReels], PicWindow& window, StopWindow& stop);
+// Machine 2: the marked cells turn wild, only in a game that shows no
+// special start (three reels or more of 9 or 10, or 11 on three reels).
+// Returns the cells turned; 0 when the game has a special hit.
+int markWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop);
+// Machine 3: every cell marked in the series is wild again.
+int stickWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window, StopWindow& stop);
+// Machine 3: every visible wild of the stop window joins the marks.
+// True when any cell is marked.
+bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows]);
+
+// --- awards inside a series and the series' end ---------------------------------------
+
+// The counters of the running chain: the game keeps them in the machine
+// (free_game_num, hight_game_num) and in the globals free_game_stock and
+// hight_game_stock.
+struct SeriesCounters {
+    int32_t free_game_num = 0;   // free games of the series
+    int32_t hight_game_num = 0;  // zone games of the zone
+    int32_t free_stock = 0;      // free-game series won inside the zone
+    int32_t hight_stock = 0;     // zones won inside the free-game series
+};
+
+// Games a start is worth on `machine` (1..3) for `reels` symbols; a start
+// inside a series is always valued as three.
+int freeGamesFor(int machine, int reels);
+int zoneGamesFor(int machine, int reels);
+
+// A free game of the series started free games (kind 1) or the zone (kind
+// 2): more games of the running series, or a stocked zone whose first stock
+// brings `hit_games` zone games.
+void awardInFreeGames(int machine, int kind, int hit_games, SeriesCounters& c);
+// A zone game started free games or the zone (`reels` showing its symbol).
+// Machine 2 restarts the zone at five games; the others add five.
+void awardInZone(int machine, int kind, int reels, SeriesCounters& c);
+// The free-game series is over: the stocked zones become one zone, or play
+// goes back to normal. Returns kSeriesToZone or kSeriesToNormal.
+int endFreeSeries(int machine, SeriesCounters& c);
+// The zone is over: the stocked series become one series, or normal play.
+// Returns kSeriesToFree or kSeriesToNormal.
+int endZone(int machine, SeriesCounters& c);
+
+// Machine 1 keeps a series going while a reel still holds.
+constexpr bool seriesGoesOn(int played, int games, bool holding) { return played < games || holding; }
+
+// --- a free game and a series without frames (the math tool) ----------------------------
+
+struct FreeGameOutcome {
+    int64_t pay = 0;      // the game's win, coins (bet per line applied)
+    int hit_kind = 0;     // what it started: kHitFree, kHitHight, kHitBonus or kHitNone
+    bool paid = false;    // the evaluation paid (win_flag): only a paying game is announced
+    bool bonus = false;   // the evaluation started the bonus game (bonus_flag)
+    int hit_reels = 0;    // reels showing the started symbol (kinds 1 and 2)
+    int wild_cells = 0;   // cells the feature turned wild
+};
+
+// The end-of-game step of the machine's feature on the game's final stop
+// window: machine 1 counts its holds down and takes new ones, machine 3
+// collects its wilds while games remain (`more_games`).
+void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds);
+
+// One free game of `machine` on the free strips, drawn in the game's order
+// (five stops, then machine 2's cell draw), evaluated after the feature.
+// `out` holds the machine's pay table; `bet` is the coins per line.
+template <SpinRandom R>
+FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
+                               uint32_t bet_rate, FreeWilds& wilds, StopWindow& stop) {
+    FreeGameOutcome g;
+    int draw[kReels], saved[kReels];
+    drawStops(rng, false, draw, saved);
+    PicWindow window;
+    buildDrawWindow(strips, draw, window);
+    buildStopWindow(strips, draw, stop);
+    switch (machine) {
+        case 1:
+            if (wilds.holding) g.wild_cells = kVisibleRows * holdWildReels(wilds.hold_count, window, stop);
+            break;
+        case 2: {
+            uint8_t marks[kReels][kVisibleRows];
+            if (drawFree2Marks(rng, marks)) g.wild_cells = markWildCells(marks, window, stop);
+            break;
+        }
+        case 3:
+            if (wilds.sticky_any) g.wild_cells = stickWildCells(wilds.sticky, window, stop);
+            break;
+        default:
+            break;
+    }
+    countWinLines(window, out, bet, bet_rate, true, kPicStatusNone);
+    g.paid = out.win_flag;
+    g.pay = g.paid ? out.pay_total : 0;
+    g.bonus = out.bonus_flag;
+    g.hit_kind = startedHitKind(out);
+    g.hit_reels = startedReels(out, g.hit_kind);
+    return g;
+}
+
+struct FreeSeriesOutcome {
+    int64_t total = 0;       // what the series pays at its end
+    int games = 0;           // games played
+    int bonus_starts = 0;    // bonus games started inside it (their awards are the caller's)
+    int next_mode = kSeriesToNormal;  // where play goes on: kSeriesToZone or kSeriesToNormal
+};
+
+// A whole free-game series of c.free_game_num games with its in-series
+// awards, as the free-game cycle plays it; `on_bonus()` is called for each
+// bonus game started (its award is not part of the series total). Stocks
+// and the chained zone are left in `c`.
+template <SpinRandom R, class OnBonus>
+FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
+                                 uint32_t bet_rate, SeriesCounters& c, OnBonus&& on_bonus) {
+    FreeSeriesOutcome s;
+    FreeWilds wilds;
+    StopWindow stop;
+    for (;;) {
+        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop);
+        ++s.games;
+        s.total += g.pay;
+        // As the cycle: a paying game with a start is announced (its award
+        // by the started kind), then the hand-over enters the bonus game on
+        // the bonus flag and the series resumes at the game's end step. The
+        // evaluation sets one flag at most, so the flag and the kind agree.
+        if (g.paid) {
+            if (g.hit_kind == kHitFree || g.hit_kind == kHitHight)
+                awardInFreeGames(machine, g.hit_kind, zoneGamesFor(machine, g.hit_reels), c);
+            if (g.bonus) {
+                ++s.bonus_starts;
+                on_bonus();
+            }
+        }
+        endFreeGameFeature(machine, stop, s.games < c.free_game_num, wilds);
+        if (!seriesGoesOn(s.games, c.free_game_num, wilds.holding)) break;
+        if (s.games >= c.free_game_num) ++c.free_game_num;  // machine 1: a reel still holds
+    }
+    s.next_mode = endFreeSeries(machine, c);
+    return s;
+}
+
+template <SpinRandom R>
+bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]) {
+    for (int k = 0; k < kReels; ++k)
+        for (int j = 0; j < kVisibleRows; ++j) marks[k][j] = 0;
+    const uint32_t b = rng.range(0, 65536);
+    int32_t sum = 0;
+    int set = -1;
+    for (int i = 0; i < kReelSets; ++i) {
+        sum += kFree2RowTbl[i];
+        if (b < static_cast<uint32_t>(sum)) {
+            set = i;
+            break;
+        }
+    }
+    if (set <= 0) return false;  // the empty set, or beyond the total
+    for (int k = 0; k < kReels; ++k) {
+        if (!kReelSetTbl[set][k]) continue;
+        const uint32_t r = rng.range(0, 256);
+        int rows = 0;
+        int32_t total = 0;
+        for (int n = 0; n < 4; ++n) {
+            total += kFree2CountTbl[k][n];
+            if (r < static_cast<uint32_t>(total)) {
+                rows = n + 1;
+                break;
+            }
+        }
+        // Distinct rows by drawing again on a repeat; a generator stuck on one
+        // value must not hang the game, so give up after a while and take the
+        // lowest rows still free.
+        int marked = 0;
+        for (int tries = 0; marked < rows && tries < 64; ++tries) {
+            const uint32_t j = rng.range(0, kVisibleRows - 1);
+            if (j < kVisibleRows && !marks[k][j]) {
+                marks[k][j] = 1;
+                ++marked;
+            }
+        }
+        for (int j = 0; marked < rows && j < kVisibleRows; ++j) {
+            if (!marks[k][j]) {
+                marks[k][j] = 1;
+                ++marked;
+            }
+        }
+    }
+    return true;
+}

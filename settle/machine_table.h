@@ -1,0 +1,30 @@
+// What the settlement needs to know of each machine, one row per machine,
+// indexed by slot_type_id (row 0 = no machine): its data files and the games
+// a free-game or zone start is worth.
+#pragma once
+
+struct MachineDataRow {
+    const char* folder;       // data folder under the asset root
+    const char* normal_file;  // strips for normal play
+    const char* free_file;    // strips for free games
+    const char* high_file;    // strips for the High Chance Zone
+    const char* payout_file;  // pay table
+    int free_games[3];        // free games for 3, 4, 5 free-game symbols
+    int hight_games[3];       // zone games for 3, 4, 5 high-chance symbols
+};
+
+constexpr int kMachineRows = 4;
+constexpr MachineDataRow kMachineDataTbl[kMachineRows] = {
+    {"", "", "", "", "", {0, 0, 0}, {0, 0, 0}},  // 0 no machine
+    {"data/kanzashi", "data/kanzashi/pic_nomal_1.xml", "data/kanzashi/pic_free_1.xml",
+     "data/kanzashi/pic_high_1.xml", "data/kanzashi/payout_1.xml", {10, 15, 20}, {5, 5, 5}},  // 1 KanzashiSlot
+    {"data/nangoku", "data/nangoku/pic_nomal_2.xml", "data/nangoku/pic_free_2.xml",
+     "data/nangoku/pic_high_2.xml", "data/nangoku/payout_2.xml", {10, 15, 20}, {5, 5, 5}},  // 2 NangokuSlot
+    {"data/sengoku", "data/sengoku/pic_nomal_3.xml", "data/sengoku/pic_free_3.xml",
+     "data/sengoku/pic_high_3.xml", "data/sengoku/payout_3.xml", {8, 12, 16}, {5, 5, 5}},  // 3 SengokuSlot
+};
+
+// The row of a machine, or nullptr outside 1..3.
+constexpr const MachineDataRow* machineDataRow(int slot_type_id) {
+    return slot_type_id >= 1 && slot_type_id < kMachineRows ? &kMachineDataTbl[slot_type_id] : nullptr;
+}

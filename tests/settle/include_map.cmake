@@ -1,0 +1,23 @@
+# The settlement's include map: settle/ includes the standard library, the
+# XML reader and itself, nothing of the game. Run as
+#   cmake -DSOURCE_DIR=... -P include_map.cmake
+file(GLOB files ${SOURCE_DIR}/settle/*.h ${SOURCE_DIR}/settle/*.cpp)
+if(NOT files)
+  message(FATAL_ERROR "no files in ${SOURCE_DIR}/settle")
+endif()
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
+    if(NOT inc MATCHES "^settle/")
+      file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+      string(APPEND bad "\n  ${rel} includes \"${inc}\"")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "settle/ includes outside itself:${bad}")
+endif()
+list(LENGTH files n)
+message(STATUS "settle/: ${n} files, every include within settle/ or a system header")
