@@ -602,6 +602,7 @@ TEST_P(ShopSuccess, CreditsTheNamedPackOnceAndSavesAtOnce) {
     EXPECT_EQ(mode(), kModeMachine1) << "the shop closes after a success";
     EXPECT_EQ(userdata.coins, coins + c.coins) << "the repeated event credited again";
     EXPECT_TRUE(logHas("credited already"));
+    EXPECT_EQ(service->finished, (std::vector<std::string>{"t-1", "t-1"})) << "saved, then finished, both times";
     EXPECT_EQ(addedCoinsShown(), "+" + convertNumber(static_cast<uint32_t>(c.coins)))
         << "the coins the purchase added, over the machine";
 }
@@ -663,6 +664,51 @@ TEST_F(Shop, SuccessAfterTheShopClosedIsStillCreditedByItsName) {
     steps(160);
     EXPECT_EQ(addedCoinsShown(), "") << "the sign of the purchase goes after its show";
     EXPECT_EQ(findChildPath(Slot::getSlotScene(), "id_ui_layer/id_shop_added"), nullptr) << "and takes its node";
+}
+
+// The store delivers a purchase again until the game finishes it: after a
+// kill between the save of its credit and the finish, it comes at the next
+// launch, and is finished then without a second credit.
+TEST_F(Shop, APurchaseDeliveredAgainAfterARelaunchIsCreditedOnce) {
+    for (bool finish_lost : {true, false}) {
+        SCOPED_TRACE(finish_lost ? "killed before the finish" : "finished");
+        session.finish();
+        resetWorld();
+        removeTree(save_dir);
+        save_dir = makeTempDir("save");
+        SetUpService();
+        openShop(/*sale=*/false);
+        const int64_t coins = userdata.coins, shop_coins = userdata.shop_coins;
+        service->lose_finishes = finish_lost;
+        service->successAt(frameNow() + 2, "562,500Coins", "t-again");
+        steps(4);
+        ASSERT_EQ(userdata.coins, coins + 562500);
+        ASSERT_EQ(storeCoins(save_dir), coins + 562500) << "the credit saved before any finish";
+        EXPECT_EQ(service->unfinished.size(), finish_lost ? 1u : 0u);
+        steps(160);  // the "+N" of the purchase has come and gone
+        if (finish_lost) {
+            ASSERT_EQ(service->unfinished.size(), 1u);
+            EXPECT_EQ(service->unfinished[0].transaction_id, "t-again");
+        }
+        // The store outlives the game; delivered again even when finished,
+        // as a store may.
+        const std::vector<PurchaseProduct> due = {{"562,500Coins", "t-again", ""}};
+        session.finish();
+        resetWorld();
+        modes.clear();
+        SetUpService();
+        service->unfinished = due;
+        launch(onTheDay());
+        service->redeliverUnfinishedAt(frameNow() + 2);
+        steps(4);
+        EXPECT_EQ(userdata.coins, coins + 562500) << "credited once";
+        EXPECT_EQ(userdata.shop_coins, shop_coins + 562500);
+        EXPECT_EQ(storeCoins(save_dir), coins + 562500);
+        EXPECT_EQ(chargemenu.added_coins, 0) << "no second \"+N\"";
+        EXPECT_TRUE(service->unfinished.empty()) << "finished at last";
+        EXPECT_EQ(service->finished.back(), "t-again");
+        EXPECT_TRUE(logHas("t-again of \"562,500Coins\" was credited already"));
+    }
 }
 
 // --- the local sandbox store, through the game ------------------------------------------------------
