@@ -418,7 +418,10 @@ int64_t owedShopCoins(const std::string& save) {
     std::string line;
     int64_t owed = 0;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((save + "/store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) db = nullptr;
+    if (sqlite3_open_v2((save + "/store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);  // a failed open still hands back a handle
+        db = nullptr;
+    }
     while (std::getline(in, line)) {
         const size_t tab = line.find('\t');
         if (tab == std::string::npos || line.compare(0, tab, "next") == 0) continue;
