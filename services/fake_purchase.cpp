@@ -47,6 +47,7 @@ void FakePurchaseService::redeliverUnfinishedAt(long frame) {
 }
 
 void FakePurchaseService::finish(const PurchaseProduct& product) {
+    if (on_finish) on_finish(product);
     if (lose_finishes) return;
     finished.push_back(product.transaction_id);
     for (auto it = unfinished.begin(); it != unfinished.end(); ++it) {

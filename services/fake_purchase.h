@@ -47,6 +47,8 @@ public:
     std::vector<std::string> finished;        // transaction ids the game finished, in order
     // The game dies before its finish reaches the store: finish() is not heard.
     bool lose_finishes = false;
+    // Called with every finish the game sends (heard or lost), at that moment.
+    std::function<void(const PurchaseProduct&)> on_finish;
 
 private:
     PurchaseListener* listener_ = nullptr;
