@@ -160,10 +160,24 @@ void UserData::saveUserData() {
                      static_cast<long long>(over.id));
         }
     }
+    if (!unsaved_purchases.empty()) {
+        for (const auto& [row, id] : unsaved_purchases) {
+            // As with the history: a save reported failed may have got it in.
+            std::string kept;
+            if (!store.findRow(kPurchaseTable, row, &kept)) {
+                store.appendRow(kPurchaseTable, row, id);
+            } else if (kept != id) {
+                eng::log("shop: purchase row %lld holds another purchase; %s is left out",
+                         static_cast<long long>(row), id.c_str());
+            }
+        }
+        store.trimRows(kPurchaseTable, kPurchaseKeep);
+    }
     store.setString("PlayingGame", game.encode());
     if (!refused_game.empty()) store.setString(keptAsideKey(store), refused_game);
     if (store.commitBatch()) {
         unsaved_games.clear();
+        unsaved_purchases.clear();
         refused_game.clear();
     } else if (!store.readOnly()) {
         // A store refusing writes has said so once; each refused save would repeat it.
@@ -176,6 +190,10 @@ void UserData::loadUserData() {
     const uint64_t failures_before = store.readFailures();
     save_blocked = false;
     unsaved_games.clear();
+    unsaved_purchases.clear();
+    credited_purchases.clear();
+    last_purchase_row = 0;
+    purchases_unread = false;
     refused_game.clear();
     const eng::KeyValueStore::Kind entry_kind = store.kind("entry");
     const bool entry = store.getBool("entry");
@@ -234,7 +252,41 @@ void UserData::loadUserData() {
         if (row.id <= kMaxGameId) last_game_id = std::max(last_game_id, row.id);
     }
     if (game.open) last_game_id = std::max(last_game_id, game.record.id);
+    const uint64_t before_purchases = store.readFailures();
+    for (eng::KeyValueStore::Row& row : store.loadRows(kPurchaseTable)) {
+        last_purchase_row = std::max(last_purchase_row, row.id);
+        if (!row.body.empty()) credited_purchases.push_back(std::move(row.body));
+    }
+    if (store.readFailures() != before_purchases) {
+        // Without it a purchase delivered again could be credited twice.
+        purchases_unread = true;
+        eng::log("userdata: the credited purchases in %s could not be read; this run credits no purchase",
+                 store.path().c_str());
+    }
     updateExpToLevel();
+}
+
+bool UserData::purchaseCredited(const std::string& transaction_id) const {
+    return std::find(credited_purchases.begin(), credited_purchases.end(), transaction_id) !=
+           credited_purchases.end();
+}
+
+bool UserData::purchaseSaved(const std::string& transaction_id) const {
+    if (!purchaseCredited(transaction_id)) return false;
+    for (const auto& unsaved : unsaved_purchases) {
+        if (unsaved.second == transaction_id) return false;
+    }
+    return true;
+}
+
+void UserData::notePurchase(const std::string& transaction_id) {
+    last_purchase_row = satAdd<int64_t>(last_purchase_row, 1);
+    credited_purchases.push_back(transaction_id);
+    if (credited_purchases.size() > static_cast<size_t>(kPurchaseKeep)) {
+        // The store keeps no more either.
+        credited_purchases.erase(credited_purchases.begin());
+    }
+    unsaved_purchases.emplace_back(last_purchase_row, transaction_id);
 }
 
 int64_t UserData::nextGameId() {

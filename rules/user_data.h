@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/game_in_play.h"
@@ -40,6 +41,15 @@ public:
     std::vector<GameRecord> unsaved_games;  // games over whose rows no save has got into the store yet (oldest first; not persisted)
     std::string refused_game;  // a "PlayingGame" value refused at load, kept aside by the next save (not persisted)
     int64_t last_game_id = 0;  // highest game id in the history (read at load, not persisted)
+    // Purchases the coin shop credited (their store transaction ids), oldest
+    // first: the last kPurchaseKeep, read at load, so a purchase the store
+    // delivers again is never credited twice.
+    std::vector<std::string> credited_purchases;
+    // Those of them no save has got into the store yet, with their row ids:
+    // they go in with the coins they credited, in one save.
+    std::vector<std::pair<int64_t, std::string>> unsaved_purchases;
+    int64_t last_purchase_row = 0;  // highest row id of that table (read at load, not persisted)
+    bool purchases_unread = false;  // the table of credited purchases could not be read at load (not persisted)
     int level;              // row 0..99 of level_range_tbl (not persisted)
     bool save_blocked = false;  // the stored record could not be read whole: saves would destroy it (not persisted)
 
@@ -53,6 +63,12 @@ public:
     // Reads the record, or creates and saves a new one when the store has
     // none; then recomputes the level.
     void loadUserData();
+    // Whether the shop credited the purchase `transaction_id` already, and
+    // whether that credit is in the store.
+    bool purchaseCredited(const std::string& transaction_id) const;
+    bool purchaseSaved(const std::string& transaction_id) const;
+    // Notes a credited purchase; the next save writes it with the coins.
+    void notePurchase(const std::string& transaction_id);
     // The id of a new game: above every kept game and the spin counter.
     int64_t nextGameId();
     // Level row for the current experience; row 99 beyond the table.
@@ -60,6 +76,10 @@ public:
 };
 
 extern UserData userdata;
+
+// The store's table of credited purchases: row id rising, body the transaction id.
+constexpr const char* kPurchaseTable = "purchases";
+constexpr int64_t kPurchaseKeep = 1000;  // purchases kept; older rows are trimmed
 
 // New-record defaults, shared with the tests and the HUD.
 constexpr int kNewLoginDay = -1;

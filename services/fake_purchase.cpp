@@ -31,7 +31,31 @@ void FakePurchaseService::deliverAt(long frame, std::function<void(PurchaseListe
 
 void FakePurchaseService::successAt(long frame, const std::string& name, const std::string& transaction_id) {
     const PurchaseProduct p{name, transaction_id, ""};
-    deliverAt(frame, [p](PurchaseListener& l) { l.onSuccess(p); });
+    deliverAt(frame, [this, p](PurchaseListener& l) {
+        // Kept before the listener hears it: the listener may finish it at once.
+        if (!p.transaction_id.empty()) {
+            bool known = false;
+            for (const PurchaseProduct& u : unfinished) known = known || u.transaction_id == p.transaction_id;
+            if (!known) unfinished.push_back(p);
+        }
+        l.onSuccess(p);
+    });
+}
+
+void FakePurchaseService::redeliverUnfinishedAt(long frame) {
+    for (const PurchaseProduct& p : unfinished) successAt(frame, p.name, p.transaction_id);
+}
+
+void FakePurchaseService::finish(const PurchaseProduct& product) {
+    if (on_finish) on_finish(product);
+    if (lose_finishes) return;
+    finished.push_back(product.transaction_id);
+    for (auto it = unfinished.begin(); it != unfinished.end(); ++it) {
+        if (it->transaction_id == product.transaction_id) {
+            unfinished.erase(it);
+            break;
+        }
+    }
 }
 
 void FakePurchaseService::failureAt(long frame, const std::string& name, const std::string& message) {

@@ -1,8 +1,14 @@
 #include "services/local_purchase.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <memory>
 
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
@@ -81,7 +87,86 @@ std::string priceOf(const std::string& name) {
 }  // namespace
 
 PurchaseProduct LocalPurchaseService::completed(const std::string& name) {
-    return {name, "sandbox-" + std::to_string(next_transaction_++), priceOf(name)};
+    // The game keeps the ids it credited across runs, so a later run must
+    // never hand out an id of an earlier one.
+    if (run_stamp_.empty()) run_stamp_ = std::to_string(static_cast<long long>(std::time(nullptr)));
+    return {name, "sandbox-" + run_stamp_ + "-" + std::to_string(next_transaction_++), priceOf(name)};
+}
+
+void LocalPurchaseService::init() {
+    initialised_ = true;
+    const std::string& dir = eng::FileUtils::instance().getWritablePath();
+    if (!dir.empty()) keepPurchasesIn(dir);
+}
+
+void LocalPurchaseService::keepPurchasesIn(const std::string& dir) {
+    kept_file_ = dir + "/sandbox_store.txt";
+    std::ifstream in(kept_file_);
+    std::string line;
+    int bad = 0;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || tab + 1 == line.size()) {
+            ++bad;
+            continue;
+        }
+        if (line.compare(0, tab, "next") == 0) {
+            // The id counter: with the launch time, ids stay unique however quick the relaunch.
+            const unsigned long long n = std::strtoull(line.c_str() + tab + 1, nullptr, 10);
+            if (n > next_transaction_ && n < UINT32_MAX) next_transaction_ = static_cast<unsigned>(n);
+            continue;
+        }
+        PurchaseProduct p{line.substr(tab + 1), line.substr(0, tab), ""};
+        p.price = priceOf(p.name);
+        unfinished_.push_back(p);
+        to_redeliver_.push_back(p);
+    }
+    if (bad > 0) eng::log("sandbox store: %d unreadable line(s) in %s left out", bad, kept_file_.c_str());
+}
+
+void LocalPurchaseService::writeKept() {
+    if (kept_file_.empty()) return;
+    // Written aside and renamed over, so a kill mid-write keeps the old list.
+    const std::string tmp = kept_file_ + ".new";
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << "next\t" << next_transaction_ << '\n';
+        for (const PurchaseProduct& p : unfinished_) out << p.transaction_id << '\t' << p.name << '\n';
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    if (!ok || std::rename(tmp.c_str(), kept_file_.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        eng::log("sandbox store: cannot write %s; its unfinished purchases live in memory only", kept_file_.c_str());
+    }
+}
+
+void LocalPurchaseService::deliverSuccess(const PurchaseProduct& done) {
+    unfinished_.push_back(done);
+    writeKept();
+    deliver(this, [done](PurchaseListener& l) { l.onSuccess(done); });
+}
+
+void LocalPurchaseService::setListener(PurchaseListener* listener) {
+    listener_ = listener;
+    if (!listener_ || to_redeliver_.empty()) return;
+    for (const PurchaseProduct& p : to_redeliver_) {
+        eng::log("sandbox store: purchase %s of \"%s\" was never finished; delivered again", p.transaction_id.c_str(),
+                 p.name.c_str());
+        deliver(this, [p](PurchaseListener& l) { l.onSuccess(p); });
+    }
+    to_redeliver_.clear();
+}
+
+void LocalPurchaseService::finish(const PurchaseProduct& product) {
+    for (auto it = unfinished_.begin(); it != unfinished_.end(); ++it) {
+        if (it->transaction_id == product.transaction_id) {
+            unfinished_.erase(it);
+            writeKept();
+            return;
+        }
+    }
 }
 
 void LocalPurchaseService::purchase(const std::string& product_name) {
@@ -105,11 +190,9 @@ void LocalPurchaseService::purchase(const std::string& product_name) {
             pending_ = product_name;
             showConfirmPanel(product_name);
             break;
-        case SandboxAnswer::Approve: {
-            const PurchaseProduct done = completed(product_name);
-            deliver(this, [done](PurchaseListener& l) { l.onSuccess(done); });
+        case SandboxAnswer::Approve:
+            deliverSuccess(completed(product_name));
             break;
-        }
         case SandboxAnswer::Decline:
             deliver(this, [product](PurchaseListener& l) { l.onCanceled(product); });
             break;
@@ -124,7 +207,7 @@ void LocalPurchaseService::confirmPending() {
     const PurchaseProduct done = completed(pending_);
     pending_.clear();
     removeConfirmPanel();
-    deliver(this, [done](PurchaseListener& l) { l.onSuccess(done); });
+    deliverSuccess(done);
 }
 
 void LocalPurchaseService::cancelPending() {

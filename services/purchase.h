@@ -5,7 +5,8 @@
 // - the launcher calls init() once before the scene runs;
 // - the coin shop (ChargeMenu::initIAP) sets debug mode and registers itself
 //   as the one listener at start-up, and calls purchase() on a buy press;
-// - the shop's product log calls refresh() and getProducts().
+// - the shop's product log calls refresh() and getProducts();
+// - the coin shop calls finish() once a purchase's coins are saved.
 // Every listener event is delivered on the main thread in step 1 of a frame
 // (through eng::Director::post), never inside the call that caused it.
 #pragma once
@@ -43,6 +44,10 @@ public:
     virtual void setListener(PurchaseListener* listener) = 0;  // null = none
     virtual void purchase(const std::string& product_name) = 0;
     virtual void refresh() = 0;                              // asks for the product list again
+    // The purchase is credited and saved: the store may forget it. A
+    // purchase never finished is delivered again (at the latest when the
+    // next run registers its listener), as a real store does.
+    virtual void finish(const PurchaseProduct& product) = 0;
     virtual std::vector<PurchaseProduct> getProducts() const = 0;
 
     virtual bool isInitialised() const = 0;

@@ -166,21 +166,45 @@ void ChargeMenu::onSuccess(const PurchaseProduct& product) {
         eng::log("shop: purchase success for unknown product \"%s\"; nothing credited", product.name.c_str());
         return;
     }
+    // The store delivers a purchase again until it is finished, in this run
+    // or a later one: the credited ids in the record say which were paid.
     const std::string& id = product.transaction_id;
     if (!id.empty()) {
-        if (std::find(credited_transactions.begin(), credited_transactions.end(), id) !=
-            credited_transactions.end()) {
-            eng::log("shop: purchase %s of \"%s\" was credited already; ignored", id.c_str(), product.name.c_str());
+        if (userdata.purchases_unread) {
+            eng::log("shop: purchase %s of \"%s\" not credited: the record of credited purchases could not be read; "
+                     "the store will deliver it again",
+                     id.c_str(), product.name.c_str());
             return;
         }
-        credited_transactions.push_back(id);
+        if (userdata.purchaseCredited(id)) {
+            if (userdata.purchaseSaved(id)) {
+                eng::log("shop: purchase %s of \"%s\" was credited already; finished, not credited again", id.c_str(),
+                         product.name.c_str());
+                purchaseService().finish(product);
+            } else {
+                eng::log("shop: purchase %s of \"%s\" was credited already (not saved yet); not credited again",
+                         id.c_str(), product.name.c_str());
+            }
+            return;
+        }
+        userdata.notePurchase(id);
     }
     addTo(userdata.charge_money, buy_dollar[index]);
     addTo(userdata.coins, chargePackCoins(index, sale));
     addTo(userdata.shop_coins, chargePackCoins(index, sale));
     addTo(added_coins, chargePackCoins(index, sale));
-    // Paid for: in the store before anything else can happen.
+    // Paid for: in the store before anything else can happen, the coins and
+    // the purchase's id in one save. Only a saved credit is finished; a
+    // purchase whose save failed comes again, and is credited then.
     userdata.saveUserData();
+    if (!id.empty()) {
+        if (userdata.purchaseSaved(id)) {
+            purchaseService().finish(product);
+        } else {
+            eng::log("shop: purchase %s is credited but not saved; left unfinished for the store to deliver again",
+                     id.c_str());
+        }
+    }
     uilayer.disp_update_flag = true;
     viewProductsLog(product.name);
     charge_status = kChargeBought;

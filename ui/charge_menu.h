@@ -63,9 +63,6 @@ public:
     int buy_index = 0;        // pack 1..5 of the last buy press; 0 = none yet
     bool close_flag = false;  // the shop wants to close (read by the master loop)
     int64_t added_coins = 0;  // coins credited by purchases and not yet shown as "+N"
-    // Transactions already credited this run: a success delivered again is
-    // not paid twice.
-    std::vector<std::string> credited_transactions;
 };
 
 extern ChargeMenu chargemenu;

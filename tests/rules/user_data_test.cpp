@@ -412,3 +412,79 @@ TEST_F(UserDataTest, ARecordThatCannotBeReadIsNeverSavedOver) {
 }
 
 }  // namespace
+
+// --- credited purchases ---------------------------------------------------------------------------
+
+namespace {
+
+class CreditedPurchases : public UserDataTest {
+protected:
+    int64_t rowCount() {
+        int64_t n = -1;
+        for (const auto& row : store().loadRows(kPurchaseTable)) n = (n < 0 ? 0 : n) + (row.body.empty() ? 0 : 1);
+        return n < 0 ? 0 : n;
+    }
+    // What a relaunch reads.
+    void reload() {
+        resetGame();
+        userdata.loadUserData();
+    }
+};
+
+TEST_F(CreditedPurchases, AreKeptAcrossALaunchAndTrimmedToTheLastThousand) {
+    userdata.loadUserData();
+    for (int i = 1; i <= 1005; ++i) userdata.notePurchase("t-" + std::to_string(i));
+    userdata.saveUserData();
+    EXPECT_TRUE(userdata.purchaseSaved("t-1005"));
+    EXPECT_EQ(rowCount(), 1000);
+    reload();
+    ASSERT_EQ(userdata.credited_purchases.size(), 1000u);
+    EXPECT_EQ(userdata.credited_purchases.front(), "t-6") << "the oldest five went";
+    EXPECT_FALSE(userdata.purchaseCredited("t-5"));
+    EXPECT_TRUE(userdata.purchaseCredited("t-6"));
+    EXPECT_TRUE(userdata.purchaseSaved("t-1005"));
+    userdata.notePurchase("t-new");
+    EXPECT_FALSE(userdata.purchaseSaved("t-new")) << "credited, not yet in the store";
+    userdata.saveUserData();
+    reload();
+    EXPECT_EQ(userdata.credited_purchases.back(), "t-new") << "a new row goes after the kept ones";
+    EXPECT_FALSE(userdata.purchaseCredited("t-6"));
+    EXPECT_EQ(rowCount(), 1000);
+}
+
+// The coins of a purchase and its id go into the store together or not at all.
+TEST_F(CreditedPurchases, AFailedSaveWritesNeitherTheCoinsNorTheId) {
+    userdata.loadUserData();
+    const int64_t coins = userdata.coins;
+    sql("CREATE TABLE purchases(id INTEGER PRIMARY KEY, body TEXT);"
+        "CREATE TRIGGER no_rows BEFORE INSERT ON purchases BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+    userdata.coins += 150000;
+    userdata.notePurchase("t-1");
+    userdata.saveUserData();
+    EXPECT_FALSE(userdata.purchaseSaved("t-1"));
+    EXPECT_TRUE(userdata.purchaseCredited("t-1")) << "still known this run";
+    sql("DROP TRIGGER no_rows");
+    {
+        resetGame();
+        userdata.loadUserData();
+        EXPECT_EQ(userdata.coins, coins) << "the credit did not go in without its id";
+        EXPECT_FALSE(userdata.purchaseCredited("t-1"));
+    }
+    userdata.coins += 150000;
+    userdata.notePurchase("t-1");
+    userdata.saveUserData();
+    EXPECT_TRUE(userdata.purchaseSaved("t-1"));
+    reload();
+    EXPECT_EQ(userdata.coins, coins + 150000);
+    EXPECT_TRUE(userdata.purchaseCredited("t-1"));
+}
+
+TEST_F(CreditedPurchases, AnUnreadableTableIsReported) {
+    userdata.loadUserData();
+    sql("CREATE TABLE purchases(body TEXT)");  // no id column: the store cannot read it
+    reload();
+    EXPECT_TRUE(userdata.purchases_unread);
+    EXPECT_TRUE(logMentions("credited purchases"));
+}
+
+}  // namespace

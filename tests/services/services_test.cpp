@@ -229,8 +229,43 @@ TEST_F(FakeStore, LocalStoreAnswersInTheNextFrameWithFreshTransactions) {
     local->purchase("1,000Coins");
     EXPECT_TRUE(rec.log.empty());
     eng::Director::instance().tick();
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"success 150,000Coins sandbox-1", "success 150,000Coins sandbox-2",
-                                                 "failure 1,000Coins unknown product"}));
+    ASSERT_EQ(rec.log.size(), 3u);
+    EXPECT_EQ(rec.log[2], "failure 1,000Coins unknown product");
+    EXPECT_EQ(rec.log[0].rfind("success 150,000Coins sandbox-", 0), 0u) << rec.log[0];
+    EXPECT_EQ(rec.log[1].rfind("success 150,000Coins sandbox-", 0), 0u) << rec.log[1];
+    EXPECT_NE(rec.log[0], rec.log[1]) << "each purchase its own transaction";
+}
+
+// A purchase the game never finished comes again in the next run, as a real
+// store's does; a finished one never does, and no later run reuses an id.
+TEST_F(FakeStore, LocalStoreDeliversAnUnfinishedPurchaseAgainAtTheNextLaunch) {
+    const std::string dir = makeTempDir("sandbox");
+    auto run = [&](std::vector<std::string> buys, bool finish_all) {
+        auto owned = std::make_unique<LocalPurchaseService>(SandboxAnswer::Approve);
+        LocalPurchaseService* local = owned.get();
+        installPurchaseService(std::move(owned));
+        local->keepPurchasesIn(dir);
+        Recorder rec;
+        local->setListener(&rec);
+        for (const std::string& b : buys) local->purchase(b);
+        eng::Director::instance().tick();
+        if (finish_all) {
+            for (PurchaseProduct p : std::vector<PurchaseProduct>(local->unfinished())) local->finish(p);
+        }
+        return rec.log;
+    };
+    const std::vector<std::string> first = run({"150,000Coins"}, false);
+    ASSERT_EQ(first.size(), 1u);
+    const std::vector<std::string> second = run({"562,500Coins"}, false);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0], first[0]) << "the unfinished purchase, delivered again with its own id";
+    EXPECT_EQ(second[1].rfind("success 562,500Coins sandbox-", 0), 0u) << second[1];
+    EXPECT_EQ(second[1].find(first[0].substr(first[0].find("sandbox-"))), std::string::npos)
+        << "a later run's id is never an earlier one's";
+    const std::vector<std::string> third = run({}, true);
+    EXPECT_EQ(third.size(), 2u) << "both, still unfinished, came again";
+    EXPECT_TRUE(run({}, false).empty()) << "finished purchases never come again";
+    removeTree(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // locks, the bet panel, the login roulette and the coin shop with purchase
 // events from the scriptable fake service.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,18 @@ long long storeCoins(const std::string& dir) {
     const long long high = readStoreInt(storePath(dir), "Coin1", f1);
     const long long low = readStoreInt(storePath(dir), "Coin2", f2);
     return f1 && f2 ? high * 1000000000LL + low : -1;
+}
+
+// Runs SQL on a store file through a connection of its own (the game keeps its own open).
+void runSql(const std::string& db_path, const std::string& text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
 bool logHas(const std::string& text) {
@@ -602,6 +615,7 @@ TEST_P(ShopSuccess, CreditsTheNamedPackOnceAndSavesAtOnce) {
     EXPECT_EQ(mode(), kModeMachine1) << "the shop closes after a success";
     EXPECT_EQ(userdata.coins, coins + c.coins) << "the repeated event credited again";
     EXPECT_TRUE(logHas("credited already"));
+    EXPECT_EQ(service->finished, (std::vector<std::string>{"t-1", "t-1"})) << "saved, then finished, both times";
     EXPECT_EQ(addedCoinsShown(), "+" + convertNumber(static_cast<uint32_t>(c.coins)))
         << "the coins the purchase added, over the machine";
 }
@@ -665,6 +679,84 @@ TEST_F(Shop, SuccessAfterTheShopClosedIsStillCreditedByItsName) {
     EXPECT_EQ(findChildPath(Slot::getSlotScene(), "id_ui_layer/id_shop_added"), nullptr) << "and takes its node";
 }
 
+// The store delivers a purchase again until the game finishes it: after a
+// kill between the save of its credit and the finish, it comes at the next
+// launch, and is finished then without a second credit.
+TEST_F(Shop, APurchaseDeliveredAgainAfterARelaunchIsCreditedOnce) {
+    for (bool finish_lost : {true, false}) {
+        SCOPED_TRACE(finish_lost ? "killed before the finish" : "finished");
+        session.finish();
+        resetWorld();
+        removeTree(save_dir);
+        save_dir = makeTempDir("save");
+        SetUpService();
+        openShop(/*sale=*/false);
+        const int64_t coins = userdata.coins, shop_coins = userdata.shop_coins;
+        service->lose_finishes = finish_lost;
+        long long stored_at_finish = -1;
+        service->on_finish = [&](const PurchaseProduct&) { stored_at_finish = storeCoins(save_dir); };
+        service->successAt(frameNow() + 2, "562,500Coins", "t-again");
+        steps(4);
+        ASSERT_EQ(userdata.coins, coins + 562500);
+        EXPECT_EQ(stored_at_finish, coins + 562500) << "the credit is saved before the store hears the finish";
+        EXPECT_EQ(service->unfinished.size(), finish_lost ? 1u : 0u);
+        steps(160);  // the "+N" of the purchase has come and gone
+        if (finish_lost) {
+            ASSERT_EQ(service->unfinished.size(), 1u);
+            EXPECT_EQ(service->unfinished[0].transaction_id, "t-again");
+        }
+        // The store outlives the game; delivered again even when finished,
+        // as a store may.
+        const std::vector<PurchaseProduct> due = {{"562,500Coins", "t-again", ""}};
+        session.finish();
+        resetWorld();
+        modes.clear();
+        SetUpService();
+        service->unfinished = due;
+        launch(onTheDay());
+        service->redeliverUnfinishedAt(frameNow() + 2);
+        steps(4);
+        EXPECT_EQ(userdata.coins, coins + 562500) << "credited once";
+        EXPECT_EQ(userdata.shop_coins, shop_coins + 562500);
+        EXPECT_EQ(storeCoins(save_dir), coins + 562500);
+        EXPECT_EQ(chargemenu.added_coins, 0) << "no second \"+N\"";
+        EXPECT_TRUE(service->unfinished.empty()) << "finished at last";
+        EXPECT_EQ(service->finished.back(), "t-again");
+        EXPECT_TRUE(logHas("t-again of \"562,500Coins\" was credited already"));
+    }
+}
+
+// A credit whose save fails is not finished: the store delivers it again,
+// and it is paid then, once.
+TEST_F(Shop, APurchaseWhoseSaveFailedStaysUnfinishedAndIsPaidOnceLater) {
+    openShop(/*sale=*/false);
+    const int64_t coins = userdata.coins;
+    runSql(storePath(save_dir),
+           "CREATE TABLE purchases(id INTEGER PRIMARY KEY, body TEXT);"
+           "CREATE TRIGGER no_rows BEFORE INSERT ON purchases BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+    service->successAt(frameNow() + 2, "150,000Coins", "t-unsaved");
+    service->successAt(frameNow() + 3, "150,000Coins", "t-unsaved");
+    steps(5);
+    EXPECT_EQ(userdata.coins, coins + 150000) << "credited in play, once";
+    EXPECT_EQ(storeCoins(save_dir), coins) << "neither the coins nor the id went in";
+    EXPECT_TRUE(service->finished.empty()) << "an unsaved credit is not finished";
+    EXPECT_EQ(service->unfinished.size(), 1u);
+    EXPECT_TRUE(logHas("t-unsaved is credited but not saved"));
+    runSql(storePath(save_dir), "DROP TRIGGER no_rows");
+    const std::vector<PurchaseProduct> due = service->unfinished;
+    session.finish();  // this save gets the coins and the id in together
+    resetWorld();
+    modes.clear();
+    SetUpService();
+    service->unfinished = due;
+    launch(onTheDay());
+    service->redeliverUnfinishedAt(frameNow() + 2);
+    steps(4);
+    EXPECT_EQ(userdata.coins, coins + 150000) << "not paid a second time";
+    EXPECT_EQ(storeCoins(save_dir), coins + 150000);
+    EXPECT_EQ(service->finished, std::vector<std::string>{"t-unsaved"});
+}
+
 // --- the local sandbox store, through the game ------------------------------------------------------
 
 TEST_F(Menus, SandboxStoreAnswersAsConfigured) {
@@ -688,6 +780,30 @@ TEST_F(Menus, SandboxStoreAnswersAsConfigured) {
         steps(4);
         EXPECT_EQ(userdata.coins, coins + c.credited) << c.answer;
         EXPECT_EQ(mode() != kModeShop, c.closes) << c.answer;
+    }
+}
+
+// What a killed run left unfinished in the sandbox store is paid at the next
+// launch, once, and the store forgets it then.
+TEST_F(Menus, SandboxStorePaysAnUnfinishedPurchaseAtTheNextLaunchOnce) {
+    launch(onTheDay());
+    steps(3);
+    const int64_t coins = userdata.coins;
+    session.finish();
+    resetWorld();
+    const std::string kept = save_dir + "/sandbox_store.txt";
+    std::ofstream(kept) << "next\t9\nsandbox-1-8\t562,500Coins\n";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first launch" : "second launch");
+        launch(onTheDay());
+        steps(5);
+        EXPECT_EQ(userdata.coins, coins + 562500);
+        EXPECT_EQ(storeCoins(save_dir), coins + 562500);
+        std::ifstream in(kept);
+        const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(left.find("sandbox-1-8"), std::string::npos) << "finished once paid: " << left;
+        session.finish();
+        resetWorld();
     }
 }
 

@@ -429,6 +429,40 @@ bool killGame(pid_t pid, bool ended, int status, int& exit_code) {
     return running;
 }
 
+// Coins of the purchases the sandbox store keeps unfinished and the store
+// does not list as credited: a killed shop run may leave one, and the next
+// run is paid it when the sandbox delivers it again.
+int64_t owedShopCoins(const std::string& save) {
+    std::ifstream in(save + "/sandbox_store.txt");
+    std::string line;
+    int64_t owed = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((save + "/store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);  // a failed open still hands back a handle
+        db = nullptr;
+    }
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(0, tab, "next") == 0) continue;
+        const std::string id = line.substr(0, tab);
+        bool credited = false;
+        sqlite3_stmt* st = nullptr;
+        if (db && sqlite3_prepare_v2(db, "SELECT 1 FROM purchases WHERE body = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            credited = sqlite3_step(st) == SQLITE_ROW;
+        }
+        sqlite3_finalize(st);
+        if (credited) continue;
+        std::string digits;
+        for (char c : line.substr(tab + 1)) {
+            if (c >= '0' && c <= '9') digits += c;
+        }
+        if (!digits.empty()) owed += std::strtoll(digits.c_str(), nullptr, 10);
+    }
+    if (db) sqlite3_close(db);
+    return owed;
+}
+
 // Reads the open game and the shop's total from the running game's store
 // (as another reader of the file: the game's saves are not held up).
 bool peekStore(sqlite3*& db, const std::string& save, OpenGame& g, int64_t& shop) {
@@ -601,6 +635,7 @@ int main(int argc, char** argv) {
             if (++d > 28) d = 1, mo = mo % 12 + 1, y += mo == 1;
         }
         StoreView before = readStore(save);
+        const int64_t owed_shop = owedShopCoins(save);
         if (kind != kPlay && kind != kLogin && before.game.open) {
             // An aimed run's seed counts the draws from the launch: a game
             // left open is finished (a bonus game played out) by a launch of its own first.
@@ -758,8 +793,10 @@ int main(int argc, char** argv) {
             // The day's prize was in before this run: a second one is a double credit.
             ledger.fail("after kill " + std::to_string(k + 1) + ": a second login prize for the same day");
         }
-        if (kind != kShop && after.shop != before.shop && !before.none) {
-            ledger.fail("after kill " + std::to_string(k + 1) + ": coins from the shop in a run that bought nothing");
+        if (kind != kShop && after.shop != before.shop && !before.none &&
+            (after.shop < before.shop || after.shop - before.shop > owed_shop)) {
+            ledger.fail("after kill " + std::to_string(k + 1) + ": coins from the shop in a run that bought nothing (" +
+                        std::to_string(after.shop - before.shop) + ", owed " + std::to_string(owed_shop) + ")");
         }
         std::string state = "no game pending";
         if (after.none) state = "no record yet";
