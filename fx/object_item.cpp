@@ -250,9 +250,10 @@ void ObjectItem::dispLevelRankTitle(eng::Node* parent, const std::string& label,
 }
 
 void ObjectItem::initFreeGameStatus(eng::Node* parent, const std::string& holder, const std::string& label,
-                                    int played, int total, float dx, float dy, float s) {
+                                    int played, int total, float dx, float dy, float s, bool zone) {
     addLabel(child(parent, holder), kFontBlack,
-             "FREE GAME " + std::to_string(played) + "/" + std::to_string(total), label, dx, dy, 16, s);
+             (zone ? "HIGH CHANCE " : "FREE GAME ") + std::to_string(played) + "/" + std::to_string(total), label, dx,
+             dy, 16, s);
 }
 
 void ObjectItem::entryObjectBack(eng::Node* parent, const std::string& picture, const std::string& name, float x,

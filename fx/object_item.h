@@ -122,9 +122,11 @@ public:
     // "LV.<level>" of a level row, z 12, scale 2 s.
     void initLevelRankTitle(eng::Node* parent, const std::string& label, int row, float x, float y, float s);
     void dispLevelRankTitle(eng::Node* parent, const std::string& label, int row);
-    // "FREE GAME <played>/<total>" on the holder, z 16, scale 2 s.
+    // "FREE GAME <played>/<total>" on the holder, z 16, scale 2 s; the zone's
+    // counter (zone true) reads "HIGH CHANCE <played>/<total>" instead, so the
+    // two series are never taken for each other.
     void initFreeGameStatus(eng::Node* parent, const std::string& holder, const std::string& label, int played,
-                            int total, float dx, float dy, float s);
+                            int total, float dx, float dy, float s, bool zone = false);
     // Additive picture stretched 4 x 5.
     void entryObjectBack(eng::Node* parent, const std::string& picture, const std::string& name, float x, float y,
                          int z);

@@ -248,7 +248,8 @@ void ObjectItem::mainObject019() {
     }
 }
 
-// 20: the free-game counter dropping in on its panel; ends after T.
+// 20: the series counter dropping in on its panel; ends after T. param_no 1
+// is the zone's counter and names the zone.
 void ObjectItem::mainObject020() {
     enum : unsigned { kShow = 1 };
     switch (step_no) {
@@ -259,7 +260,7 @@ void ObjectItem::mainObject020() {
         entrySprite(owner, kPanelPicture, sprite_name, pos_x - view_ajust_h, pos_y + 100.0f * view_ajust_h, 16, 3.0f,
                     0, 255, 0, true);
         initFreeGameStatus(owner, sprite_name, sprite_name2, static_cast<int>(param_a), value, 85.0f * view_ajust_w,
-                           20.0f * view_ajust_w, 0.5f);
+                           20.0f * view_ajust_w, 0.5f, param_no == 1);
         fallObjectSprite(owner, sprite_name, -120.0f * view_ajust_h, 0.15f, 20.0f * view_ajust_h, 0.075f);
         nextStep(kShow);
         break;

@@ -22,6 +22,7 @@
 #include "reels/reel.h"
 #include "reels/win_line.h"
 #include "rules/amounts.h"
+#include "rules/game_clock.h"
 #include "rules/game_history.h"
 #include "rules/game_tables.h"
 #include "rules/random.h"
@@ -262,7 +263,7 @@ void MachineFrame::settlePaidSpin(uint32_t bet) {
 
     GameRecord spin;
     spin.id = userdata.nextGameId();
-    spin.time = static_cast<int64_t>(std::time(nullptr));
+    spin.time = gameUnixTime();
     spin.machine = machine_no_;
     spin.bet_step = bet_coin_id;
     spin.bet = bet;

@@ -2,12 +2,16 @@
 
 #include <ctime>
 
+#include "engine/director.h"
+
 namespace {
 
 struct Clock {
     bool fixed = false;
     int fixed_day = 0;
     int fixed_year = 0;
+    int fixed_month = 0;
+    int fixed_mday = 0;
 };
 
 Clock& gameClock() {
@@ -64,12 +68,28 @@ int todayYear() {
     return local.tm_year + 1900;
 }
 
+int64_t gameUnixTime() {
+    const Clock& c = gameClock();
+    if (!c.fixed) return static_cast<int64_t>(std::time(nullptr));
+    std::tm noon{};
+    noon.tm_year = c.fixed_year - 1900;
+    noon.tm_mon = c.fixed_month - 1;
+    noon.tm_mday = c.fixed_mday;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const std::time_t base = std::mktime(&noon);
+    const auto seconds = static_cast<int64_t>(eng::Director::instance().getTotalFrames() / 60);
+    return static_cast<int64_t>(base) + seconds;
+}
+
 bool setFixedDate(int y, int m, int d) {
     const int day = dayOfYear(y, m, d);
     if (day < 0) return false;
     gameClock().fixed = true;
     gameClock().fixed_day = day;
     gameClock().fixed_year = y;
+    gameClock().fixed_month = m;
+    gameClock().fixed_mday = d;
     return true;
 }
 

@@ -2,12 +2,18 @@
 // calendar; the --date option (and tests) pin it to a fixed date.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Day of the year 0..365 of today's local date, or of the fixed date.
 int todayDayOfYear();
 // Year of the same date (the new-day check tells years apart with it).
 int todayYear();
+
+// Unix seconds of now, for the game history's times. With a fixed date:
+// noon of that date (local time) plus the frames the game has run at 60 a
+// second, so a scripted run stores the same times on every run and machine.
+int64_t gameUnixTime();
 
 // Pins the clock to y-m-d. False (and the clock unchanged) when that is not
 // a real calendar date.

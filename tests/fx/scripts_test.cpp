@@ -245,6 +245,26 @@ TEST_F(Scripts, MediumPlateDrainsToZeroWhateverTheAmount) {
     EXPECT_EQ(machine->getChildByName("id_coin_plate"), nullptr);
 }
 
+TEST_F(Scripts, SeriesCounterNamesItsSeries) {
+    struct Case {
+        unsigned param_no;
+        int played, total;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 3, 10, "FREE GAME 3/10"}, Case{1, 2, 5, "HIGH CHANCE 2/5"}}) {
+        ObjectItem& o = startObject(kObjFreeGameCounter, machine);
+        o.param_no = c.param_no;
+        o.value = c.total;
+        o.param_a = static_cast<float>(c.played);
+        o.time_frames = 90;
+        frame();
+        EXPECT_EQ(labelText(machine->getChildByName("id_free_panel"), "id_free_text"), c.text)
+            << "counter with param_no " << c.param_no;
+        for (int f = 0; f < 92 && o.active_flag; ++f) frame();
+        EXPECT_EQ(machine->getChildByName("id_free_panel"), nullptr) << "the panel goes at the end";
+    }
+}
+
 TEST_F(Scripts, StockIconsFollowTheStocks) {
     ObjectItem& o = startObject(kObjStockIcons, machine);
     frame();

@@ -798,6 +798,15 @@ TEST_F(SpinCycle, ZoneStocksAFreeSeriesGrowsOnAZoneStartAndHandsOverAtItsEnd) {
     setColumns(free_start);
     const int64_t coins = userdata.coins;
     pressSpin();
+    // The counter dropping in names the zone, not free games.
+    std::string counter;
+    ASSERT_TRUE(stepUntil([&] {
+        eng::Node* panel = Slot::getSlotLayer() ? Slot::getSlotLayer()->getChildByName("id_free_panel") : nullptr;
+        auto* text = panel ? dynamic_cast<eng::Label*>(panel->getChildByName("id_free_text")) : nullptr;
+        if (text) counter = text->getString();
+        return text != nullptr;
+    }, 300)) << "no game counter in the zone's first game";
+    EXPECT_EQ(counter, "HIGH CHANCE 1/5");
     ASSERT_TRUE(stepUntil([&] { return m.hight_game_count == 1 && m.spin_state == kSpinEndGame; }, 3000))
         << "state " << m.spin_state << " game " << m.hight_game_count << " mode " << m.machine_mode;
     EXPECT_EQ(free_game_stock, 1);

@@ -8,6 +8,7 @@
 
 #include "rules/game_clock.h"
 #include "rules/random.h"
+#include "support/headless_scene.h"
 
 namespace {
 
@@ -184,6 +185,46 @@ TEST_F(ClockTest, UnpinnedClockFollowsTheLocalCalendar) {
     const int got = todayDayOfYear();
     const int after = localDay();
     EXPECT_TRUE(got == before || got == after) << "expected day " << before << " (or " << after << "), got " << got;
+}
+
+// A pinned date makes the history's times follow the frames, not the wall:
+// two runs of one script store the same times.
+class GameTimeTest : public HeadlessSceneTest {
+protected:
+    void TearDown() override {
+        clearFixedDate();
+        HeadlessSceneTest::TearDown();
+    }
+};
+
+TEST_F(GameTimeTest, PinnedDateCountsFromNoonAtSixtyFramesASecond) {
+    ASSERT_TRUE(setFixedDate(2026, 12, 20));
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 11;
+    noon.tm_mday = 20;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const int64_t start = static_cast<int64_t>(std::mktime(&noon));
+    EXPECT_EQ(gameUnixTime(), start);
+    for (int f = 0; f < 59; ++f) eng::Director::instance().tick();
+    EXPECT_EQ(gameUnixTime(), start) << "59 frames are not yet a second";
+    for (int f = 0; f < 60 * 90 + 1; ++f) eng::Director::instance().tick();
+    EXPECT_EQ(gameUnixTime(), start + 91);
+    const std::time_t shown = static_cast<std::time_t>(gameUnixTime());
+    std::tm local{};
+    ASSERT_NE(localtime_r(&shown, &local), nullptr);
+    EXPECT_EQ(local.tm_mday, 20);
+    EXPECT_EQ(local.tm_hour, 12);
+    EXPECT_EQ(local.tm_min, 1);
+}
+
+TEST_F(GameTimeTest, UnpinnedClockIsTheWallClock) {
+    for (int f = 0; f < 600; ++f) eng::Director::instance().tick();
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t t = gameUnixTime();
+    EXPECT_GE(t, before);
+    EXPECT_LE(t, static_cast<int64_t>(std::time(nullptr)));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // pool entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 
@@ -92,6 +94,22 @@ TEST_F(HudTest, LobbyShowsThePanelsAndHidesEveryButton) {
     eng::Node* spin = hud("id_spin_btn");
     auto* item = static_cast<eng::Menu*>(spin)->getItem();
     EXPECT_NEAR(item->getContentSize().width * item->getScaleX(), 45.0f, 0.01f);
+}
+
+// The bottom plate reaches past both edges of the widest screen (a phone
+// held sideways, 2.2 : 1, about 704 points), rounded ends included, so no
+// corner or background shows beside it.
+TEST_F(HudTest, BottomPlateOutreachesTheWidestScreen) {
+    reachLobby();
+    constexpr float kWidestHalf = 704.0f / 2.0f;
+    for (const char* name : {"id_slot_plate1", "id_slot_plate2"}) {
+        eng::Node* plate = hud(name);
+        ASSERT_NE(plate, nullptr) << name;
+        const eng::Rect box = plate->getBoundingBox();
+        const float corner = box.height / 3.0f;  // the plate's rounded end
+        const float reach = std::max(center_pos_x - box.x, box.x + box.width - center_pos_x) - corner;
+        EXPECT_GE(reach, kWidestHalf) << name << ": straight edge ends " << reach << " points from the centre";
+    }
 }
 
 TEST_F(HudTest, MachineOpensWithSpinAndBetLockedBehindTheirGreyCopies) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/slot.h"
@@ -30,6 +31,7 @@
 #include "services/web_page.h"
 #include "support/game_fixture.h"
 #include "ui/charge_menu.h"
+#include "ui/menu_button.h"
 #include "ui/login_bonus.h"
 #include "ui/message_box.h"
 #include "ui/slot_select.h"
@@ -636,6 +638,41 @@ INSTANTIATE_TEST_SUITE_P(TenNames, ShopSuccess,
                              }
                              return n;
                          });
+
+// Every row's coins, price and BUY button sit side by side with a clear gap
+// (the lettering's outline reaches past its advance): no price runs under
+// the button and no pack's coins into its price.
+TEST_F(Shop, RowsKeepCoinsPriceAndButtonApart) {
+    constexpr float kGap = 2.0f;  // points
+    for (bool sale : {false, true}) {
+        session.finish();
+        resetWorld();
+        SetUpService();
+        openShop(sale);
+        eng::Node* shop = Slot::getCoinChargeLayer();
+        ASSERT_NE(shop, nullptr);
+        const float button_left = center_pos_x + 60.0f - frameSize("buy_btn_off.png").width / 2.0f;
+        std::vector<eng::Rect> prices, coins;
+        for (eng::Node* n : shop->getChildren()) {
+            const auto* label = dynamic_cast<const eng::Label*>(n);
+            if (!label) continue;
+            const std::string& text = label->getString();
+            if (text.rfind("$ ", 0) == 0) prices.push_back(label->getBoundingBox());
+            if (text.size() > 6 && text.compare(text.size() - 6, 6, " Coins") == 0) coins.push_back(label->getBoundingBox());
+        }
+        ASSERT_EQ(prices.size(), static_cast<size_t>(kChargePacks));
+        ASSERT_EQ(coins.size(), static_cast<size_t>(kChargePacks));
+        for (int i = 0; i < kChargePacks; ++i) {
+            EXPECT_GT(prices[i].width, 0.0f) << "price " << i << " has no width";
+            EXPECT_LE(prices[i].x + prices[i].width + kGap, button_left)
+                << "price of pack " << i + 1 << " ends at " << prices[i].x + prices[i].width
+                << ", its button starts at " << button_left << (sale ? " (sale)" : "");
+            EXPECT_LE(coins[i].x + coins[i].width + kGap, prices[i].x)
+                << "coins of pack " << i + 1 << " end at " << coins[i].x + coins[i].width << ", the price starts at "
+                << prices[i].x << (sale ? " (sale)" : "");
+        }
+    }
+}
 
 TEST_F(Shop, OtherEventsLeaveTheShopOpenAndCreditNothing) {
     openShop(/*sale=*/true);

@@ -343,8 +343,9 @@ void paintBuyButton(Image& img, const FrameSpec& f, Rgb c) {
     drawPanel(img, 0, 0, f.width, f.height, c, shade(c, 0.55f), pressed);
     const float h = static_cast<float>(f.height), dy = pressed ? 2.0f : 0.0f;
     const float r = h * 0.22f;
-    for (int i = 0; i < 3; ++i) drawCoin(img, h * 0.42f, h * 0.62f - i * r * 0.55f + dy, r);
-    drawText(img, f.label, f.width * 0.6f, h * 0.5f + dy, static_cast<int>(f.width * 0.56f), static_cast<int>(h * 0.5f),
+    for (int i = 0; i < 3; ++i) drawCoin(img, h * 0.34f, h * 0.62f - i * r * 0.55f + dy, r);
+    // The word right of the coins, never over them.
+    drawText(img, f.label, f.width * 0.62f, h * 0.5f + dy, static_cast<int>(f.width * 0.5f), static_cast<int>(h * 0.5f),
              {255, 255, 255}, shade(c, 0.35f));
 }
 
