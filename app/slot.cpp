@@ -132,6 +132,7 @@ bool Slot::init() {
     // player has won is saved on the way out.
     director.on_background = [] {
         userdata.saveUserData();
+        eng::KeyValueStore::instance().checkpoint();
         eng::Director::instance().stopAnimation();
     };
 

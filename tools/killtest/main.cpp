@@ -44,6 +44,7 @@
 #include "reels/draw_pic.h"
 #include "reels/pay_out.h"
 #include "reels/win_line.h"
+#include "rules/game_history.h"
 #include "rules/random.h"
 #include "tools/slotmath/machine_math.h"
 
@@ -245,11 +246,13 @@ struct Ledger {
             std::fprintf(stderr, "killtest: damaged record %s: %s\n", when.c_str(), v.damage.c_str());
             return;
         }
-        if (v.rows.size() > 100) fail(when + ": " + std::to_string(v.rows.size()) + " rows kept");
+        if (v.rows.size() > static_cast<size_t>(kHistoryKeep + kHistoryTrimSlack)) {
+            fail(when + ": " + std::to_string(v.rows.size()) + " rows kept");
+        }
         const int64_t oldest = v.rows.empty() ? 0 : v.rows.begin()->first;
         size_t fresh = 0;
         for (const auto& [id, r] : v.rows) fresh += seen.count(id) ? 0 : 1;
-        if (fresh >= 100) {
+        if (fresh >= static_cast<size_t>(kHistoryKeep)) {
             // Older games may have been trimmed unseen: the ledger cannot be known.
             fail(when + ": a run settled more games than the history keeps; the runs must be shorter");
         }
