@@ -131,6 +131,7 @@ bool Slot::init() {
     // player has won is saved on the way out.
     director.on_background = [] {
         userdata.saveUserData();
+        eng::KeyValueStore::instance().checkpoint();
         eng::Director::instance().stopAnimation();
     };
 

@@ -270,6 +270,33 @@ void BM_BonusGameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BonusGameFrame)->DenseRange(1, 3)->UseManualTime();
 
+// Plain play on machine 1, spin after spin for some hundreds of games, every
+// frame timed: the frames that save (the bet at spin start, the row at a
+// game's end) and whatever the store does behind them. `slowest_us` is the
+// slowest frame of the whole run, `p999_us` the 99.9th percentile, `over_1ms`
+// the frames slower than 1 ms.
+void BM_PlayAndSaveFrame(benchmark::State& state) {
+    MachineRun run(1);
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
+    long f = 0;
+    const int64_t games_before = static_cast<int64_t>(userdata.spin_counter);
+    for (auto _ : state) {
+        run.playerInput(f++);
+        const auto t0 = std::chrono::steady_clock::now();
+        run.session.step();
+        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(dt);
+        state.SetIterationTime(dt);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["slowest_us"] = times.empty() ? 0.0 : 1e6 * times.back();
+    state.counters["p999_us"] = times.empty() ? 0.0 : 1e6 * times[times.size() * 999 / 1000];
+    state.counters["over_1ms"] = static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), 1e-3));
+    state.counters["games"] = static_cast<double>(static_cast<int64_t>(userdata.spin_counter) - games_before);
+}
+BENCHMARK(BM_PlayAndSaveFrame)->UseManualTime()->Iterations(200000);
+
 // Every one of the 768 effect entries running a coin burst on the idle machine.
 void BM_FullEffectPoolFrame(benchmark::State& state) {
     MachineRun run(1);

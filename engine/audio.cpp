@@ -1,6 +1,9 @@
 #include "engine/audio.h"
 
+#include <map>
 #include <set>
+#include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include "engine/backend.h"
@@ -24,12 +27,39 @@ AudioDevice* device() {
     return backend ? &backend->audio() : nullptr;
 }
 
+// Where each sound name was found (empty: nowhere), one table for each set
+// of search paths the screens use, all dropped when another asset pack is
+// opened. The game plays the same few dozen files all session; a file
+// system look-up at every play would try each search folder first and
+// fail there before the asset root.
+struct PathTables {
+    std::string root;
+    std::map<std::vector<std::string>, std::unordered_map<std::string, std::string>> by_paths;
+};
+
+PathTables& pathTables() {
+    static PathTables tables;
+    return tables;
+}
+
 // Full path of `path`, or empty when the file is nowhere (logged once per
 // name, with or without a device, so a wrong name shows in headless runs too).
-std::string resolve(const std::string& path) {
-    std::string full = FileUtils::instance().fullPathForFilename(path);
-    if (full.empty() && reportedMissing().insert(path).second) log("audio: missing sound file: %s", path.c_str());
-    return full;
+const std::string& resolve(const std::string& path) {
+    const FileUtils& files = FileUtils::instance();
+    PathTables& tables = pathTables();
+    if (tables.root != files.getAssetRoot()) {
+        tables.by_paths.clear();
+        tables.root = files.getAssetRoot();
+    }
+    auto& table = tables.by_paths[files.getSearchPaths()];
+    auto it = table.find(path);
+    if (it == table.end()) {
+        it = table.emplace(path, files.fullPathForFilename(path)).first;
+        if (it->second.empty() && reportedMissing().insert(path).second) {
+            log("audio: missing sound file: %s", path.c_str());
+        }
+    }
+    return it->second;
 }
 
 Audio::Event makeEvent(Audio::Event::Kind kind, const std::string& path = {}, bool loop = false) {
@@ -60,7 +90,7 @@ void Audio::record(Event e) {
 
 void Audio::preloadBackgroundMusic(const std::string& path) {
     record(makeEvent(Event::PreloadMusic, path));
-    if (const std::string full = resolve(path); !full.empty() && device()) device()->preloadMusic(full);
+    if (const std::string& full = resolve(path); !full.empty() && device()) device()->preloadMusic(full);
 }
 
 void Audio::playBackgroundMusic(const std::string& path, bool loop) {
@@ -68,7 +98,7 @@ void Audio::playBackgroundMusic(const std::string& path, bool loop) {
     // The game's view: this track is the one playing, even if the device
     // cannot sound it.
     music_ = path;
-    if (const std::string full = resolve(path); !full.empty() && device()) device()->playMusic(full, loop);
+    if (const std::string& full = resolve(path); !full.empty() && device()) device()->playMusic(full, loop);
 }
 
 void Audio::stopBackgroundMusic(bool release_data) {
@@ -87,7 +117,7 @@ void Audio::setBackgroundMusicVolume(float v) {
 
 void Audio::preloadEffect(const std::string& path) {
     record(makeEvent(Event::PreloadEffect, path));
-    if (const std::string full = resolve(path); !full.empty() && device()) device()->preloadEffect(full);
+    if (const std::string& full = resolve(path); !full.empty() && device()) device()->preloadEffect(full);
 }
 
 unsigned Audio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
@@ -96,7 +126,7 @@ unsigned Audio::playEffect(const std::string& path, bool loop, float pitch, floa
     e.pitch = pitch;
     e.pan = pan;
     record(std::move(e));
-    const std::string full = resolve(path);
+    const std::string& full = resolve(path);
     if (full.empty()) return 0;
     if (AudioDevice* d = device()) return d->playEffect(full, loop, pitch, pan, gain);
     return next_effect_id_++;  // nothing to sound it on: recorded only
@@ -123,6 +153,7 @@ void Audio::reset() {
     recording_ = true;
     events_.clear();
     reportedMissing().clear();
+    pathTables() = PathTables();
 }
 
 }  // namespace eng

@@ -8,6 +8,18 @@
 // file system cannot do WAL (no shared memory), the store falls back to a
 // rollback journal with synchronous=FULL, which gives the same guarantee.
 //
+// Checkpoints: SQLite's own would run inside the commit that passes its
+// bound, with an fsync of the log and the file on the game's thread, making
+// that frame the slowest of the session. Here the automatic one is off; a
+// thread of the store's own, with a connection of its own, checkpoints once
+// the log holds kCheckpointPages (SQLite's own bound, so a power cut can drop
+// no more commits than before), and checkpoint() does it at once when the app
+// goes to the background and when the store closes. A commit never waits for
+// it: in WAL mode writers and a checkpoint run side by side.
+//
+// Statements are prepared once a connection: the kv statements at open, a
+// row table's the first time it is written or read.
+//
 // Refused writes: a file or folder the game may not write is opened for
 // reading only, and a store whose write lock another program holds is
 // opened as usual; either way the record loads and saves are retried.
@@ -25,6 +37,9 @@
 
 #include <charconv>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -220,7 +235,110 @@ bool validTableName(const std::string& t) {
 // does not wait, so a held lock costs one wait, not one per save.
 constexpr int kBusyWaitMs = 1000;
 
+// Pages in the write-ahead log that start a checkpoint (SQLite's default
+// automatic bound, some 4 MB).
+constexpr int kCheckpointPages = 1000;
+
 }  // namespace
+
+// Checkpoints the store's write-ahead log on a thread of its own when asked.
+// Requests while one runs fold into the next.
+class KeyValueStore::Checkpointer {
+public:
+    explicit Checkpointer(std::string path) : path_(std::move(path)) {
+#ifndef __EMSCRIPTEN__
+        thread_ = std::thread([this] { run(); });
+#endif
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        if (db_) sqlite3_close_v2(db_);
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // False when there is no thread to ask (the browser build): the caller
+    // checkpoints itself.
+    bool request() {
+        if (!thread_.joinable()) return false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            wanted_ = true;
+        }
+        wake_.notify_one();
+        return true;
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return wanted_ || stop_; });
+            if (stop_) return;
+            wanted_ = false;
+            lock.unlock();
+            checkpointOnce();
+            lock.lock();
+        }
+    }
+
+    void checkpointOnce() {
+        if (!db_) {
+            // A read first: until the connection has read the file it does
+            // not know the file is in WAL mode, and a checkpoint does nothing.
+            int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                failed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+                sqlite3_close_v2(db_);
+                db_ = nullptr;
+                return;
+            }
+        }
+        // Passive: it copies what no reader still needs and never blocks
+        // the game's commits; what it leaves, the next request takes.
+        const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) {
+            failure_logged_ = false;
+        } else {
+            failed(sqlite3_errmsg(db_));
+        }
+    }
+
+    void failed(const char* why) {
+        if (failure_logged_) return;
+        failure_logged_ = true;
+        log("store: cannot checkpoint %s (%s); its commits stay in the log until a checkpoint gets through",
+            path_.c_str(), why);
+    }
+
+    const std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool wanted_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+    sqlite3* db_ = nullptr;  // the thread's own connection, opened at its first checkpoint
+    bool failure_logged_ = false;
+};
+
+int KeyValueStore::walCommitted(void* self, sqlite3* db, const char* name, int pages) {
+    auto* store = static_cast<KeyValueStore*>(self);
+    if (pages < kCheckpointPages || !store->checkpointer_) return SQLITE_OK;
+    if (!store->checkpointer_->request()) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+bool KeyValueStore::checkpoint() {
+    if (!db_ || read_only_ || !checkpointer_) return false;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
 
 KeyValueStore& KeyValueStore::instance() {
     static KeyValueStore store;
@@ -382,6 +500,12 @@ bool KeyValueStore::tryOpen(std::string& damage, bool read_only, bool* want_read
         finalizeStatements();
         closeDb();
         return false;
+    }
+    if (equalsNoCase(mode, "wal")) {
+        // The automatic checkpoint off; the store's own thread does it.
+        sqlite3_wal_autocheckpoint(db_, 0);
+        checkpointer_ = std::make_unique<Checkpointer>(path_);
+        sqlite3_wal_hook(db_, &KeyValueStore::walCommitted, this);
     }
     if (!writeLockFree()) setRefused(true, sqlite3_errmsg(db_));
     return true;
@@ -572,6 +696,7 @@ void KeyValueStore::close() {
     }
     batch_depth_ = 0;
     batch_failed_ = false;
+    if (db_ && !read_only_) checkpoint();
     read_only_ = false;
     refused_ = false;
     reader_only_ = false;
@@ -589,11 +714,23 @@ void KeyValueStore::finalizeStatements() {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
+    for (auto& [name, t] : tables_) {
+        for (sqlite3_stmt* st : {t.create, t.insert, t.find, t.probe, t.trim}) sqlite3_finalize(st);
+    }
+    tables_.clear();
 }
 
 void KeyValueStore::closeDb() {
+    // Its connection goes first, so the game's is the last and SQLite folds
+    // the log into the file as it closes.
+    checkpointer_.reset();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+int KeyValueStore::tableStatement(sqlite3_stmt** slot, const std::string& sql) {
+    if (*slot) return SQLITE_OK;
+    return sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
 }
 
 bool KeyValueStore::stepOnce(sqlite3_stmt* st, int* rc_out) {
@@ -769,8 +906,8 @@ void KeyValueStore::setString(const std::string& key, const std::string& v) {
 // ---------------------------------------------------------------------------
 // row tables
 
-template <class Bind>
-bool KeyValueStore::rowWrite(const std::string& table, const std::string& sql, const char* what, Bind&& bind) {
+template <class Run>
+bool KeyValueStore::rowWrite(const std::string& table, const char* what, Run&& run) {
     if (!validTableName(table)) {
         log("store: %s: \"%s\" is not a table name the store keeps", what, table.c_str());
         if (batch_depth_ > 0) batch_failed_ = true;
@@ -785,18 +922,16 @@ bool KeyValueStore::rowWrite(const std::string& table, const std::string& sql, c
     const bool quick = batch_depth_ == 0 && refused_;
     if (quick) sqlite3_busy_timeout(db_, 0);
 
-    const std::string create = "CREATE TABLE IF NOT EXISTS " + table + "(id INTEGER PRIMARY KEY, body TEXT)";
-    int rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
+    // Made at every write, not once: a batch that rolls back takes a table
+    // it made with it. Prepared, it costs next to nothing when it is there.
+    TableStatements& t = tables_[table];
+    int rc = tableStatement(&t.create, "CREATE TABLE IF NOT EXISTS " + table + "(id INTEGER PRIMARY KEY, body TEXT)");
     if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            bind(st);
-            rc = sqlite3_step(st);
-        }
+        rc = sqlite3_step(t.create);
+        sqlite3_reset(t.create);
+        if (rc == SQLITE_DONE) rc = run(t);
     }
     const std::string why = sqlite3_errmsg(db_);
-    sqlite3_finalize(st);
     if (quick) sqlite3_busy_timeout(db_, kBusyWaitMs);
     if (rc == SQLITE_DONE) {
         write_error_logged_ = false;
@@ -815,18 +950,46 @@ bool KeyValueStore::rowWrite(const std::string& table, const std::string& sql, c
     return false;
 }
 
+namespace {
+
+// Steps `st` once and resets it (its bindings go with the next bind).
+int stepAndReset(sqlite3_stmt* st) {
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc;
+}
+
+}  // namespace
+
 bool KeyValueStore::appendRow(const std::string& table, int64_t id, const std::string& body) {
-    return rowWrite(table, "INSERT INTO " + table + "(id, body) VALUES(?1, ?2)", "a row", [&](sqlite3_stmt* st) {
-        sqlite3_bind_int64(st, 1, id);
-        sqlite3_bind_text(st, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+    return rowWrite(table, "a row", [&](TableStatements& t) {
+        int rc = tableStatement(&t.insert, "INSERT INTO " + table + "(id, body) VALUES(?1, ?2)");
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_bind_int64(t.insert, 1, id);
+        sqlite3_bind_text(t.insert, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+        rc = stepAndReset(t.insert);
+        sqlite3_clear_bindings(t.insert);
+        return rc;
     });
 }
 
-bool KeyValueStore::trimRows(const std::string& table, int64_t keep) {
-    const std::string sql = "DELETE FROM " + table + " WHERE id NOT IN (SELECT id FROM " + table +
-                            " ORDER BY id DESC LIMIT ?1)";
-    return rowWrite(table, sql, "a trim of rows", [&](sqlite3_stmt* st) {
-        sqlite3_bind_int64(st, 1, keep < 0 ? 0 : keep);
+bool KeyValueStore::trimRows(const std::string& table, int64_t keep, int64_t slack) {
+    keep = keep < 0 ? 0 : keep;
+    slack = slack < 0 ? 0 : slack;
+    return rowWrite(table, "a trim of rows", [&](TableStatements& t) {
+        // The row just past keep + slack, counted from the newest: when there
+        // is none, the table is within its bound and nothing is deleted.
+        const std::string nth = "SELECT id FROM " + table + " ORDER BY id DESC LIMIT 1 OFFSET ?1";
+        int rc = tableStatement(&t.probe, nth);
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_bind_int64(t.probe, 1, keep > INT64_MAX - slack ? INT64_MAX : keep + slack);
+        rc = stepAndReset(t.probe);
+        if (rc == SQLITE_DONE) return rc;
+        if (rc != SQLITE_ROW) return rc;
+        rc = tableStatement(&t.trim, "DELETE FROM " + table + " WHERE id <= (" + nth + ")");
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_bind_int64(t.trim, 1, keep);
+        return stepAndReset(t.trim);
     });
 }
 
@@ -869,18 +1032,16 @@ std::vector<KeyValueStore::Row> KeyValueStore::loadRows(const std::string& table
 
 bool KeyValueStore::findRow(const std::string& table, int64_t id, std::string* body) {
     if (!db_ || !validTableName(table)) return false;
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT body FROM " + table + " WHERE id = ?1";
+    TableStatements& t = tables_[table];
+    // A table not made yet fails to prepare: no row (and it is tried again).
+    if (tableStatement(&t.find, "SELECT body FROM " + table + " WHERE id = ?1") != SQLITE_OK) return false;
+    sqlite3_bind_int64(t.find, 1, id);
     bool found = false;
-    // A table not made yet fails to prepare: no row.
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(st, 1, id);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            found = true;
-            if (body) *body = columnText(st, 0);
-        }
+    if (sqlite3_step(t.find) == SQLITE_ROW) {
+        found = true;
+        if (body) *body = columnText(t.find, 0);
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(t.find);
     return found;
 }
 

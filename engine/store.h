@@ -22,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,8 +81,10 @@ public:
     // Whether `table` holds a row `id` (its body in `body` when given); false
     // when it does not, the table is not there or the read failed.
     bool findRow(const std::string& table, int64_t id, std::string* body = nullptr);
-    // Deletes every row but the `keep` with the highest ids.
-    bool trimRows(const std::string& table, int64_t keep);
+    // Deletes every row but the `keep` with the highest ids, once the table
+    // holds more than keep + slack: with a slack the deletes come in batches
+    // now and then instead of one with every row.
+    bool trimRows(const std::string& table, int64_t keep, int64_t slack = 0);
     // Every row, lowest id first; none when the table is not there yet.
     // A failed read is logged and counts in readFailures().
     std::vector<Row> loadRows(const std::string& table);
@@ -90,11 +94,32 @@ public:
     bool commitBatch();  // false (and rolled back, logged) when the commit failed
     bool inBatch() const { return batch_depth_ > 0; }
 
+    // Copies the commits waiting in the write-ahead log into the main file
+    // now (the app goes to the background, the store closes). Otherwise this
+    // happens on a thread of its own once the log has grown past a bound, so
+    // no save waits for it. False when it could not be done right now.
+    bool checkpoint();
+
     ~KeyValueStore();
 
 private:
+    // Statements of one row table, prepared the first time they are needed
+    // on this connection (null until then).
+    struct TableStatements {
+        sqlite3_stmt* create = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_stmt* find = nullptr;
+        sqlite3_stmt* probe = nullptr;  // the id `slack` rows past the kept ones
+        sqlite3_stmt* trim = nullptr;
+    };
+    class Checkpointer;
+
     bool openFile();
     void finalizeStatements();
+    // `*slot` prepared from `sql` unless it already is; the rc of the prepare.
+    int tableStatement(sqlite3_stmt** slot, const std::string& sql);
+    // After a commit on a WAL store: `pages` now in the log.
+    static int walCommitted(void* self, sqlite3* db, const char* name, int pages);
     // One attempt at opening path_; on failure `damage` says why the file
     // is unusable as a store (empty: the failure was not the file's fault).
     // `read_only` opens it for reading only; a read-write open that finds
@@ -127,8 +152,9 @@ private:
     // One write statement of a row table (the table made first), run as the
     // sets are: retried while refused, failing the batch it is part of.
     // `bind` binds the statement's values.
-    template <class Bind>
-    bool rowWrite(const std::string& table, const std::string& sql, const char* what, Bind&& bind);
+    // `run` gets the table's statements and returns SQLite's rc.
+    template <class Run>
+    bool rowWrite(const std::string& table, const char* what, Run&& run);
     void readFailed(const char* what);
     void writeFailed(const char* what);
 
@@ -140,6 +166,8 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    std::map<std::string, TableStatements> tables_;
+    std::unique_ptr<Checkpointer> checkpointer_;  // while a writable WAL store is open
     bool read_only_ = false;  // the connection was opened for reading only
     bool refused_ = false;    // the last write was refused (read-only or locked)
     bool reader_only_ = false;    // opened by openToRead

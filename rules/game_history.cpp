@@ -1,5 +1,6 @@
 #include "rules/game_history.h"
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 
@@ -113,13 +114,15 @@ bool decodeGameRecord(const std::string& body, GameRecord& out, std::string* why
 
 bool appendGame(eng::KeyValueStore& store, const GameRecord& game) {
     if (!store.appendRow(kHistoryTable, game.id, encodeGameRecord(game))) return false;
-    return store.trimRows(kHistoryTable, kHistoryKeep);
+    return store.trimRows(kHistoryTable, kHistoryKeep, kHistoryTrimSlack);
 }
 
 std::vector<GameRecord> loadGames(eng::KeyValueStore& store) {
     std::vector<GameRecord> games;
     const std::vector<eng::KeyValueStore::Row> rows = store.loadRows(kHistoryTable);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    // Rows past the newest kHistoryKeep wait for the next trim.
+    const size_t shown = std::min(rows.size(), static_cast<size_t>(kHistoryKeep));
+    for (auto it = rows.rbegin(); it != rows.rbegin() + static_cast<std::ptrdiff_t>(shown); ++it) {
         GameRecord g;
         g.id = it->id;
         std::string why;

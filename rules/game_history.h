@@ -26,6 +26,10 @@ class KeyValueStore;
 }
 
 constexpr int64_t kHistoryKeep = 100;               // games kept; older rows are trimmed
+// Rows past kHistoryKeep the table may hold before a trim takes it back to
+// kHistoryKeep: one delete every so many games, not one with every game.
+// Readers of the history see only the newest kHistoryKeep.
+constexpr int64_t kHistoryTrimSlack = 50;
 constexpr const char* kHistoryTable = "history";   // the store's row table
 // Free and zone games one paid spin may lead to: far past any chain of
 // series play reaches, and the bound a stored game is read against.
@@ -88,11 +92,12 @@ struct HistoryTotals {
     int64_t bonus_games = 0;  // bonus games played
 };
 
-// Adds the game's row and trims the table to kHistoryKeep, inside the store's
+// Adds the game's row and trims the table (above), inside the store's
 // running batch (the record save that credits the game). False, and the
 // batch failed, when the row cannot be written (an id already kept included).
 bool appendGame(eng::KeyValueStore& store, const GameRecord& game);
-// The kept games, NEWEST FIRST (highest id first). A row that cannot be
+// The kept games, NEWEST FIRST (highest id first): of the newest kHistoryKeep
+// rows, those that can be read back. A row that cannot be
 // read back is logged and left out; the others load.
 std::vector<GameRecord> loadGames(eng::KeyValueStore& store);
 HistoryTotals historyTotals(const std::vector<GameRecord>& games);

@@ -218,6 +218,42 @@ TEST_F(AudioTest, MissingFileIsRecordedLoggedOnceAndNotPlayed) {
     EXPECT_EQ(logCount("sound/Android/SE/nope.ogg"), 1);
 }
 
+// A name is looked up on disk once for each set of search paths: removing the
+// file afterwards changes nothing until another asset pack is opened.
+TEST_F(AudioTest, SoundPathsAreResolvedOncePerSearchPathsAndPack) {
+    attachDevice();
+    const std::string at_root = root + "/sound/Android/SE/se_02.ogg";
+    const std::string in_alt = root + "/alt/SE/se_02.ogg";
+    fs::create_directories(root + "/alt/sound/Android/SE");
+    const std::string alt_copy = root + "/alt/sound/Android/SE/se_02.ogg";
+    std::ofstream(alt_copy) << "ogg";
+
+    files.setSearchPaths({});
+    audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f);
+    files.setSearchPaths({"alt"});
+    audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f);
+    fs::remove(at_root);
+    fs::remove(alt_copy);
+    files.setSearchPaths({});
+    audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f);
+    files.setSearchPaths({"alt"});
+    audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f);
+    ASSERT_EQ(device.calls.size(), 4u);
+    const std::string tail = " once " + std::to_string(1.0f) + " " + std::to_string(0.0f) + " " + std::to_string(1.0f);
+    EXPECT_EQ(device.calls[0], "playEffect " + at_root + tail);
+    EXPECT_EQ(device.calls[1], "playEffect " + alt_copy + tail) << "the search folder comes before the root";
+    EXPECT_EQ(device.calls[2], "playEffect " + at_root + tail) << "the table, not the disk";
+    EXPECT_EQ(device.calls[3], "playEffect " + alt_copy + tail);
+
+    // Another pack: looked up again, and the removed files are missing now.
+    files.setAssetRoot(root + "/alt");
+    files.setSearchPaths({});
+    EXPECT_EQ(audio.playEffect("sound/Android/SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_NE(audio.playEffect("SE/se_02.ogg", false, 1.0f, 0.0f, 1.0f), 0u);
+    ASSERT_EQ(device.calls.size(), 5u);
+    EXPECT_EQ(device.calls[4], "playEffect " + in_alt + tail);
+}
+
 // A long run plays millions of sounds: the record keeps the latest ones only.
 TEST_F(AudioTest, RecordKeepsTheLatestRequestsWithinItsLimit) {
     const size_t played = 3 * eng::Audio::kEventLimit + 7;

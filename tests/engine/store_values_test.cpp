@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <limits>
 #include <ostream>
@@ -679,6 +681,104 @@ TEST_F(StoreTest, TrimKeepsTheHighestIds) {
     std::vector<int64_t> ids;
     for (const auto& r : store.loadRows("history")) ids.push_back(r.id);
     EXPECT_EQ(ids, (std::vector<int64_t>{5, 7, 9}));
+}
+
+// With a slack the table grows to keep + slack rows and the trim after that
+// takes it back to the newest `keep` at once.
+TEST_F(StoreTest, TrimWithASlackDeletesInBatches) {
+    ASSERT_TRUE(store.open(dir));
+    std::vector<size_t> sizes;
+    for (int64_t id = 1; id <= 16; ++id) {
+        store.beginBatch();
+        ASSERT_TRUE(store.appendRow("history", id, std::to_string(id)));
+        ASSERT_TRUE(store.trimRows("history", 4, 3));
+        ASSERT_TRUE(store.commitBatch());
+        sizes.push_back(store.loadRows("history").size());
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 4}));
+    std::vector<int64_t> ids;
+    for (const auto& r : store.loadRows("history")) ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{13, 14, 15, 16}));
+}
+
+// The row statements are kept from one write to the next: a batch that made
+// the table and rolled back takes the table with it, and the next write
+// makes it again instead of failing on statements of a table that is gone.
+TEST_F(StoreTest, RowWritesWorkAfterABatchThatMadeTheTableRolledBack) {
+    ASSERT_TRUE(store.open(dir));
+    store.beginBatch();
+    ASSERT_TRUE(store.appendRow("history", 1, "one"));
+    ASSERT_TRUE(store.trimRows("history", 1, 0));
+    EXPECT_TRUE(store.findRow("history", 1));
+    EXPECT_FALSE(store.appendRow("history", 1, "twice"));  // fails the batch
+    EXPECT_FALSE(store.commitBatch());
+    EXPECT_FALSE(store.findRow("history", 1)) << "the table went with the batch";
+
+    ASSERT_TRUE(store.appendRow("history", 2, "two"));
+    ASSERT_TRUE(store.appendRow("history", 3, "three"));
+    EXPECT_TRUE(store.trimRows("history", 1, 0));
+    std::string body;
+    EXPECT_TRUE(store.findRow("history", 3, &body));
+    EXPECT_EQ(body, "three");
+    EXPECT_FALSE(store.findRow("history", 2));
+    // An edit from outside (the sqlite3 shell) between two writes.
+    {
+        RawDb other(db_path);
+        other.exec("DROP TABLE history");
+    }
+    EXPECT_TRUE(store.appendRow("history", 4, "four"));
+    ASSERT_EQ(store.loadRows("history").size(), 1u);
+    EXPECT_EQ(store.loadRows("history")[0].body, "four");
+}
+
+// Whether the main file alone (the log beside it ignored) holds `key`.
+bool mainFileHolds(const std::string& db_path, const std::string& key) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + db_path + "?mode=ro&immutable=1";
+    bool found = false;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM kv WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            found = sqlite3_step(st) == SQLITE_ROW;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
+// Commits stay in the write-ahead log (no checkpoint inside a save) until
+// checkpoint() is called, or the log grows past its bound and the store's
+// own thread copies them into the file.
+TEST_F(StoreTest, CommitsReachTheMainFileByCheckpointNotBySaves) {
+    ASSERT_TRUE(store.open(dir));
+    store.setInt("First", 1);
+    for (int i = 0; i < 20; ++i) store.setString("Body", std::string(2000, static_cast<char>('a' + i)));
+    EXPECT_FALSE(mainFileHolds(db_path, "First")) << "a save checkpointed on the game's thread";
+    EXPECT_TRUE(store.checkpoint());
+    EXPECT_TRUE(mainFileHolds(db_path, "First"));
+
+    // Past the bound (some thousand pages of the log): the thread does it
+    // while saves go on; each commit here writes a few pages.
+    const std::string big(3 * 4096, 'x');
+    store.setInt("Second", 2);
+    bool copied = false;
+    for (int i = 0; i < 4000 && !copied; ++i) {
+        store.setString("Big", big + std::to_string(i));
+        if (i % 100 == 99) copied = mainFileHolds(db_path, "Second");
+    }
+    for (int wait = 0; wait < 500 && !copied; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        copied = mainFileHolds(db_path, "Second");
+    }
+    EXPECT_TRUE(copied) << "the log grew past its bound and nothing was checkpointed";
+    EXPECT_EQ(store.getInt("Second"), 2);
+
+    // Closing leaves every commit in the main file.
+    store.setInt("Third", 3);
+    store.close();
+    EXPECT_TRUE(mainFileHolds(db_path, "Third"));
 }
 
 TEST_F(StoreTest, TableNamesThatAreNotPlainAreRefused) {

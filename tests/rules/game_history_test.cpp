@@ -2,6 +2,8 @@
 // table never holds more than its hundred games, and the totals add up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,21 @@ TEST_F(GameHistoryTest, KeepsTheNewestHundredNewestFirst) {
     EXPECT_EQ(games.front().id, kHistoryKeep + 30);
     EXPECT_EQ(games.back().id, 31);
     for (size_t i = 1; i < games.size(); ++i) EXPECT_GT(games[i - 1].id, games[i].id) << "at " << i;
+}
+
+// The table is trimmed now and then, not with every game: it never holds
+// more than the slack past the kept games, and readers see only those.
+TEST_F(GameHistoryTest, TheTableStaysWithinItsSlackAndReadersSeeTheNewestHundred) {
+    size_t most = 0;
+    for (int64_t id = 1; id <= 4 * kHistoryKeep; ++id) {
+        ASSERT_TRUE(appendGame(store(), game(id, 1, 0)));
+        most = std::max(most, store().loadRows(kHistoryTable).size());
+    }
+    EXPECT_EQ(most, static_cast<size_t>(kHistoryKeep + kHistoryTrimSlack));
+    const std::vector<GameRecord> games = loadGames(store());
+    ASSERT_EQ(static_cast<int64_t>(games.size()), kHistoryKeep);
+    EXPECT_EQ(games.front().id, 4 * kHistoryKeep);
+    EXPECT_EQ(games.back().id, 3 * kHistoryKeep + 1);
 }
 
 TEST_F(GameHistoryTest, AGameIsKeptOnce) {

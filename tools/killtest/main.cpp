@@ -50,6 +50,7 @@
 #include "reels/draw_pic.h"
 #include "reels/pay_out.h"
 #include "reels/win_line.h"
+#include "rules/game_history.h"
 #include "rules/random.h"
 #include "tools/slotmath/machine_math.h"
 
@@ -261,13 +262,18 @@ struct Ledger {
             std::fprintf(stderr, "killtest: damaged record %s: %s\n", when.c_str(), v.damage.c_str());
             return;
         }
-        if (v.rows.size() > 100) fail(when + ": " + std::to_string(v.rows.size()) + " rows kept");
+        if (v.rows.size() > static_cast<size_t>(kHistoryKeep + kHistoryTrimSlack)) {
+            fail(when + ": " + std::to_string(v.rows.size()) + " rows kept");
+        }
         const int64_t oldest = v.rows.empty() ? 0 : v.rows.begin()->first;
-        size_t fresh = 0;
-        for (const auto& [id, r] : v.rows) fresh += seen.count(id) ? 0 : 1;
-        if (fresh >= 100) {
-            // Older games may have been trimmed unseen: the ledger cannot be known.
-            fail(when + ": a run settled more games than the history keeps; the runs must be shorter");
+        // A trim takes the oldest rows first: when the oldest row kept is one
+        // not read before and not the game right after the newest one read,
+        // games between them were trimmed unseen and the ledger cannot be known.
+        const int64_t next_unseen = seen.empty() ? 1 : seen.rbegin()->first + 1;
+        if (!v.rows.empty() && !seen.count(oldest) && oldest != next_unseen) {
+            fail(when + ": a run settled more games than the history keeps (the oldest kept is game " +
+                 std::to_string(oldest) + ", the first not read before " + std::to_string(next_unseen) +
+                 "); the runs must be shorter");
         }
         for (const auto& [id, r] : v.rows) {
             auto it = seen.find(id);
