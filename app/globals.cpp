@@ -1,6 +1,8 @@
 // Every global of the game, defined in one place beside the one reset that
-// puts them back to program start. A new global is defined here and joins
-// resetGame(); its header keeps the extern declaration and its comment.
+// puts them back to program start (the plain shared values are defined from
+// their list in scene/shared_values.cpp and reset from the same list). A new
+// global is defined here and joins resetGame(); its header keeps the extern
+// declaration and its comment.
 #include "app/globals.h"
 
 #include "app/loading_scene.h"
@@ -34,34 +36,6 @@
 #include "ui/slot_select.h"
 #include "ui/auto_play.h"
 #include "ui/ui_layer.h"
-
-// --- plain values: type, name, program-start value ---------------------------------
-#define SLOT_PLAIN_GLOBALS(X)        \
-    X(float, display_size_w, 0.0f)   \
-    X(float, display_size_h, 0.0f)   \
-    X(float, center_pos_x, 0.0f)     \
-    X(float, center_pos_y, 0.0f)     \
-    X(float, view_ajust_w, 0.0f)     \
-    X(float, view_ajust_h, 0.0f)     \
-    X(float, pic_ajust_w, 0.0f)      \
-    X(float, pic_ajust_h, 0.0f)      \
-    X(int, slot_type_id, 0)          \
-    X(int, bet_coin_id, 0)           \
-    X(bool, slot_close_flag, false)  \
-    X(bool, pending_close, false)    \
-    X(bool, coin_charge_flag, false) \
-    X(bool, long_pic_flag, false)    \
-    X(bool, free_mode_flag, false)   \
-    X(bool, high_mode_flag, false)   \
-    X(int, free_game_stock, 0)       \
-    X(int, hight_game_stock, 0)      \
-    X(bool, lantern_on_flag, false)  \
-    X(int, lantern_on_frame, 0)      \
-    X(int, fx_start_steps, 1)
-
-#define SLOT_DEFINE_GLOBAL(type, name, start) type name = start;
-SLOT_PLAIN_GLOBALS(SLOT_DEFINE_GLOBAL)
-#undef SLOT_DEFINE_GLOBAL
 
 // --- objects: their program-start state is their default construction --------------
 UserData userdata;

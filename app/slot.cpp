@@ -10,10 +10,10 @@
 #include "app/resume_game.h"
 #include "app/title.h"
 #include "engine/director.h"
+#include "engine/extra_nodes.h"
 #include "engine/files.h"
 #include "engine/keys.h"
 #include "engine/label.h"
-#include "engine/extra_nodes.h"
 #include "engine/store.h"
 #include "engine/textures.h"
 #include "fx/effect.h"
@@ -24,6 +24,7 @@
 #include "rules/game_clock.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "scene/master_nodes.h"
 #include "ui/charge_menu.h"
 #include "ui/login_bonus.h"
 #include "ui/message_box.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr const char* kMasterLayerName = "id_ui_slot_scene";
 
 // Effect script of the black screen fade, and its parameters.
 constexpr unsigned kScriptScreenFade = kEffScreenFade;
@@ -167,23 +167,12 @@ void Slot::initDebugMessage(const char* name, float x, float y) {
 
 // --- node getters -------------------------------------------------------------
 
-eng::Node* Slot::getSlotScene() {
-    eng::Node* scene = eng::Director::instance().getRunningScene();
-    return scene ? scene->getChildByName(kMasterLayerName) : nullptr;
-}
-
-namespace {
-eng::Node* masterChild(const char* name) {
-    eng::Node* master = Slot::getSlotScene();
-    return master ? master->getChildByName(name) : nullptr;
-}
-}  // namespace
-
-eng::Node* Slot::getSlotLayer() { return masterChild("id_ui_slot"); }
-eng::Node* Slot::getUILayer() { return masterChild("id_ui_layer"); }
+eng::Node* Slot::getSlotScene() { return masterScene(); }
+eng::Node* Slot::getSlotLayer() { return machineLayer(); }
+eng::Node* Slot::getUILayer() { return hudLayer(); }
 eng::Node* Slot::getTitleLayer() { return masterChild("id_title_scene"); }
 eng::Node* Slot::getSelectLayer() { return masterChild("id_select_scene"); }
-eng::Node* Slot::getLoginBonusLayer() { return masterChild("id_login_bonus"); }
+eng::Node* Slot::getLoginBonusLayer() { return loginBonusLayer(); }
 eng::Node* Slot::getCoinChargeLayer() { return masterChild("id_coin_charge"); }
 
 // --- pools -------------------------------------------------------------------

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/slot.h"
 #include "engine/action.h"
 #include "engine/extra_nodes.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 
 
@@ -88,8 +88,8 @@ int countActiveEffects() {
 
 void Effect::chackObject() {
     if (!active_flag) return;
-    eng::Node* scene = Slot::getSlotScene();
-    eng::Node* hud = Slot::getUILayer();
+    eng::Node* scene = masterScene();
+    eng::Node* hud = hudLayer();
     const bool long_lived = owner != nullptr && (owner == scene || owner == hud);
     if (long_lived) return;
     active_flag = false;

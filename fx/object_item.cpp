@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/slot.h"
 #include "engine/action.h"
 #include "engine/extra_nodes.h"
 #include "engine/label.h"
 #include "fx/effect.h"
 #include "rules/game_tables.h"
 #include "rules/number_text.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 
 
@@ -42,8 +42,8 @@ bool coinCountUpRunning() {
 
 void ObjectItem::chackObject() {
     if (!active_flag) return;
-    eng::Node* scene = Slot::getSlotScene();
-    eng::Node* hud = Slot::getUILayer();
+    eng::Node* scene = masterScene();
+    eng::Node* hud = hudLayer();
     eng::Node* personal = hud ? hud->getChildByName("id_personal") : nullptr;
     const bool long_lived = owner != nullptr && (owner == scene || owner == hud || owner == personal);
     if (long_lived) return;

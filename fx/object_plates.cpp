@@ -3,10 +3,10 @@
 // number), 20 (free-game counter).
 #include <algorithm>
 
-#include "app/slot.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "fx/script_kit.h"
+#include "scene/master_nodes.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ void ObjectItem::mainObject016() {
         }
         dispWinCoin(owner, sprite_name, sprite_name2, static_cast<uint32_t>(param_a));
         if (frame_count % 8 == 0) {
-            startEffect(kEffFlyingCoin, Slot::getSlotScene(),
+            startEffect(kEffFlyingCoin, masterScene(),
                         {.x = center_pos_x - 110.0f * view_ajust_w, .y = center_pos_y, .time_frames = 80, .z = 14,
                          .a = center_pos_x + param_b * view_ajust_w, .b = center_pos_y + param_c * view_ajust_h});
         }

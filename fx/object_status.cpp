@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/slot.h"
 #include "fx/object_item.h"
 #include "fx/script_kit.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
+#include "scene/master_nodes.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ void ObjectItem::mainObject028() {
         }
         break;
     case kBreathe:
-        if (!Slot::getLoginBonusLayer()) {
+        if (!loginBonusLayer()) {
             endScript();  // its nodes went with the screen
             break;
         }

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "app/globals.h"
 #include "rules/random.h"
 #include "rules/sound.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 
 namespace fxkit {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/globals.h"
 #include "reels/draw_pic.h"
 #include "reels/machine_data.h"
 #include "rules/random.h"
+#include "scene/shared_values.h"
 
 
 // --- NumericData ----------------------------------------------------------------------

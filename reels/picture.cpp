@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/slot.h"
 #include "engine/action.h"
 #include "engine/sprite.h"
-#include "reels/picture_tables.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
+#include "reels/picture_tables.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 
 namespace {
@@ -71,7 +71,7 @@ const char* picFrameName(int machine, int symbol, int index) {
 }
 
 eng::Node* Picture::clipNode() const {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     return layer ? layer->getChildByName(clip_node_name) : nullptr;
 }
 
@@ -250,7 +250,7 @@ void Picture::returnReelPicPriority() {
     if (lift_effect_no < 0 || lift_effect_no >= kEffectPoolSize) return;
     Effect& e = effect[lift_effect_no];
     // The entry may have ended by its time and been taken by another effect since.
-    if (e.active_flag && e.script_no == kEffLiftedSymbol && e.owner != nullptr && e.owner == Slot::getSlotLayer() &&
+    if (e.active_flag && e.script_no == kEffLiftedSymbol && e.owner != nullptr && e.owner == machineLayer() &&
         e.step_no != kEffectStepEnd) {
         e.step_no = kEffectStepEnd;
     }
@@ -258,7 +258,7 @@ void Picture::returnReelPicPriority() {
 }
 
 void Picture::changeReelPicPriority(int symbol, float x, float y, unsigned frames) {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (!layer || symbol < 0 || symbol >= kSymbolIds) return;
     // One copy per cell: a copy still up from an earlier reach ends first.
     if (lift_effect_no >= 0) returnReelPicPriority();

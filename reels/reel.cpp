@@ -4,15 +4,15 @@
 #include <memory>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/slot.h"
 #include "engine/action.h"
+#include "fx/effect.h"
+#include "fx/object_item.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/picture.h"
-#include "fx/effect.h"
-#include "fx/object_item.h"
 #include "rules/sound.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 
 namespace {
 
@@ -268,7 +268,7 @@ void Reel::stepShake(int k) {
 }
 
 void Reel::startSlideBurst() {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (!layer) return;
     const float bottom = pos_y - static_cast<float>(clip_h) / 2.0f + pic_ajust_h / 2.0f;
     ObjectItem& o = startObject(kObjCellSparks, layer);
@@ -294,7 +294,7 @@ void Reel::startSlideBurst() {
 
 void Reel::setReachAction(int k, unsigned n) {
     if (!validReel(k)) return;
-    if (eng::Node* layer = Slot::getSlotLayer()) {
+    if (eng::Node* layer = machineLayer()) {
         ObjectItem& o = startObject(kObjReachLights, layer);
         o.time_frames = action.getSpinFrame(k) - static_cast<int>(n);
         o.param_no = static_cast<unsigned>(k);
@@ -318,7 +318,7 @@ void Reel::restartFake() {
 }
 
 void Reel::shakeReelPic() {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     eng::Node* clip = layer ? layer->getChildByName(clip_name) : nullptr;
     if (!clip) return;
     std::vector<std::unique_ptr<eng::Action>> moves;
@@ -374,7 +374,7 @@ void Reel::changeSpinPicPriority(int k, int s, unsigned restore, unsigned frames
         const float x = kColumnOffset[k] * pic_ajust_w + center_pos_x;
         const float y = center_pos_y - kCellDrop + kClipLift + 2.0f * pic_ajust_h - static_cast<float>(r) * pic_ajust_h;
         cell.changeReelPicPriority(s, x, y, frames);
-        if (eng::Node* layer = Slot::getSlotLayer()) {
+        if (eng::Node* layer = machineLayer()) {
             ObjectItem& o = startObject(kObjCellLightFrame, layer);
             o.time_frames = static_cast<int>(frames);
             o.pos_x = x;

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "app/globals.h"
 #include "engine/extra_nodes.h"
 #include "reels/pay_out.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "app/globals.h"
 #include "reels/draw_pic.h"
 #include "reels/numeric_data.h"
 #include "rules/amounts.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
+#include "scene/shared_values.h"
 
 void countSpinFeatures(const PayOut& result, UserData& record) {
     const SpinFeatures f = spinFeatures(result);

@@ -1,7 +1,7 @@
 #include "scene/back.h"
 
-#include "app/globals.h"
 #include "engine/sprite.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 
 

@@ -71,9 +71,9 @@ protected:
         userdata.spin_counter = spins_played;
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
         start_coins = userdata.coins;  // the login prize is in
-        ASSERT_TRUE(openMachineFromLobby(kMachine, 0)) << "stuck in mode " << mode();
+        ASSERT_TRUE(openMachineFromLobby(kMachine, 0));
     }
 
     // Plays on as a player under auto-play would (the bonus game by hand,
@@ -271,7 +271,7 @@ TEST_F(GameLedger, AmountsAndCountersStayAtTheirLimits) {
     launch(o);
     steps(99);
     session.tap(10, 10);
-    ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+    ASSERT_TRUE(passLoginBonusToLobby());
     EXPECT_EQ(userdata.coins, INT64_MAX) << "the login prize on top";
     EXPECT_EQ(userdata.login_coins, INT64_MAX);
 
@@ -284,7 +284,7 @@ TEST_F(GameLedger, AmountsAndCountersStayAtTheirLimits) {
     EXPECT_EQ(userdata.coins, INT64_MAX) << "the social reward on top";
     EXPECT_EQ(userdata.social_coins, INT64_MAX);
 
-    ASSERT_TRUE(openMachineFromLobby(kMachine, 0)) << "stuck in mode " << mode();
+    ASSERT_TRUE(openMachineFromLobby(kMachine, 0));
     // Twenty games with wins among them: the spin counter and experience
     // stay at the top, the ids rise on past the counter, and every credit
     // stops the coins at the top.

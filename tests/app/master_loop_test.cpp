@@ -45,9 +45,9 @@ protected:
         steps(99);
         ASSERT_EQ(mode(), kModeTitle);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
     }
-    void openMachine(int machine) { ASSERT_TRUE(openMachineFromLobby(machine)) << "stuck in mode " << mode(); }
+    void openMachine(int machine) { ASSERT_TRUE(openMachineFromLobby(machine)); }
     // Every machine open: a record at level 20.
     void unlockAllMachines() {
         userdata.experience = getLevelExp1(19);
@@ -63,6 +63,20 @@ TEST_F(MasterLoop, FirstLaunchShowsTheLoginBonusAndSavesTheDay) {
     EXPECT_EQ(userdata.login_day, dayOfYear(2026, 12, 22));
     EXPECT_TRUE(hasMasterChild("id_select_scene"));
     EXPECT_FALSE(hasMasterChild("id_title_scene"));
+}
+
+// A wait that fails says where the game got to, not a bare "false".
+TEST_F(MasterLoop, FailedWaitsSayWhatTheyReached) {
+    launch(onDate(2026, 12, 22));
+    const ::testing::AssertionResult lobby = stepUntilMode(kModeLobby, 2000);  // the title waits for a tap
+    ASSERT_FALSE(lobby);
+    // 2,000 frames in the title, told once.
+    EXPECT_STREQ(lobby.message(), "mode 12 after 2,000 frames, wanted 22; last modes 11, 12");
+    const ::testing::AssertionResult coins = stepUntil([] { return false; }, 3, "coins");
+    ASSERT_FALSE(coins);
+    EXPECT_EQ(std::string(coins.message()).rfind("coins not reached after 3 frames; mode 12; last modes ", 0), 0u)
+        << coins.message();
+    EXPECT_TRUE(stepUntilMode(kModeTitle, 0)) << "a state already reached needs no frame";
 }
 
 TEST_F(MasterLoop, SecondLaunchOnTheSameDayGoesStraightToTheLobby) {
@@ -215,7 +229,7 @@ TEST_F(MasterLoop, EachMachineShowsThePicturesOfItsOwnFolder) {
         EXPECT_NE(line.find("\"frame\":\"back1_1_1.png\",\"has_picture\":true"), std::string::npos) << line;
         EXPECT_NE(line.find(v.texture), std::string::npos) << "machine " << v.machine << ": " << line;
         ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 100)) << "stuck in mode " << mode();
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 100));
     }
 }
 

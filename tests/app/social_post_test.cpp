@@ -46,8 +46,8 @@ protected:
         launch(o);
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(1));
         steps(5);
     }
     // Takes the picture and shows the offer as the spin cycles do.

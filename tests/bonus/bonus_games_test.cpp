@@ -100,8 +100,8 @@ protected:
         userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(m, bet)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(m, bet));
         ASSERT_TRUE(stepUntil([&] { return machine(m).machine_mode == kMachineNormal; }, 100));
     }
     // What the spin cycle does on a bonus trigger.
@@ -272,7 +272,7 @@ TEST_F(BonusGame1, ALobbyPressMidGameClosesTheMachineAfterTheAwardLeavingNothing
     const int64_t before = userdata.coins;
     ASSERT_TRUE(playBonusThrough(1));
     EXPECT_EQ(userdata.coins, before + jackpot1.award) << "the award is credited before the machine goes";
-    ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 400));
     EXPECT_EQ(Slot::getSlotLayer(), nullptr);
     EXPECT_EQ(bonusEntriesLeft(), 0);
     EXPECT_FALSE(jackpot1.run_flag);
@@ -397,7 +397,7 @@ TEST_F(BonusGame3, AGameLeftByALobbyPressMidCatchLeavesNothingForTheNextOne) {
     EXPECT_TRUE(pending_close);
     touch(eng::PlatformEvent::TouchEnded, center_pos_x);
     ASSERT_TRUE(playBonusThrough(3));
-    ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 400));
     EXPECT_EQ(bonusEntriesLeft(), 0);
     EXPECT_TRUE(jackpot3.coin_effect_list.empty());
     EXPECT_FALSE(jackpot3.touching_flag);

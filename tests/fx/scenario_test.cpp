@@ -41,7 +41,7 @@ protected:
         userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
         steps(80);  // the title's fade is over
     }
 };
@@ -55,7 +55,7 @@ TEST_F(PoolScenario, ALobbyVisitsGateClosesWithoutAFadeOpensAndFreesItsEntry) {
     const ObjectItem& gate = obj[Slot::instance()->gate_object_no];
     EXPECT_EQ(gate.script_no, kObjGateKanzashi);
     EXPECT_EQ(active(kEffScreenFade), 0) << "the gate covers the switch; no fade over it";
-    ASSERT_TRUE(stepUntilMode(kModeMachine1, 2000)) << "stuck in mode " << mode();
+    ASSERT_TRUE(stepUntilMode(kModeMachine1, 2000));
     EXPECT_NE(Slot::getSlotScene()->getChildByName("id_gate_l"), nullptr) << "the gate is still over the machine";
     // The machine's own objects (lanterns, lights) run on; the gate's entry is freed.
     const int gate_no = Slot::instance()->gate_object_no;
@@ -85,7 +85,7 @@ TEST_F(PoolScenario, SevenHundredSixtyNineEffectsInOneFrameAndTheGameGoesOn) {
     for (eng::Node* n : master->getChildren()) coins += n->getName().rfind("id_eff", 0) == 0 ? 1 : 0;
     EXPECT_EQ(coins, 0);
     // And the game goes on: a machine still opens.
-    ASSERT_TRUE(openMachineFromLobby(2)) << "stuck in mode " << mode();
+    ASSERT_TRUE(openMachineFromLobby(2));
 }
 
 }  // namespace

@@ -82,12 +82,12 @@ protected:
         userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
     }
-    void openMachine(int m) { ASSERT_TRUE(openMachineFromLobby(m)) << "stuck in mode " << mode(); }
+    void openMachine(int m) { ASSERT_TRUE(openMachineFromLobby(m)); }
     void closeMachine() {
         ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 100)) << "stuck in mode " << mode();
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 100));
     }
     // Opens machine 1 and waits for normal play.
     void openForPlay(int m = 1) {

@@ -107,16 +107,16 @@ protected:
         userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(m, bet)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(m, bet));
         ASSERT_TRUE(waitIdle(m, 200)) << "machine " << m << " never became idle";
     }
-    bool waitIdle(int m, int limit) {
+    ::testing::AssertionResult waitIdle(int m, int limit) {
         return stepUntil([&] { return machine(m).machine_mode == kMachineNormal && machine(m).spin_state == kSpinIdle; },
-                         limit);
+                         limit, "machine " + std::to_string(m) + " idle in normal play");
     }
-    bool waitMode(int m, uint32_t mode, int limit) {
-        return stepUntil([&] { return machine(m).machine_mode == mode; }, limit);
+    ::testing::AssertionResult waitMode(int m, uint32_t mode, int limit) {
+        return stepUntilMachineMode(m, mode, limit);
     }
     // Presses spin as soon as the button can be pressed.
     void pressSpin() {

@@ -219,8 +219,8 @@ protected:
         userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(m, 0)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(m, 0));
         ASSERT_TRUE(stepUntil([&] { return machine(m).machine_mode == kMachineNormal && machine(m).spin_state == kSpinIdle; },
                               200));
     }

@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "app/slot.h"
 #include "machines/kanzashi_slot.h"
+#include "machines/machine_defs.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "ui/message_box.h"
@@ -122,16 +123,72 @@ void GameFixture::steps(int n) {
     for (int i = 0; i < n; ++i) step();
 }
 
-bool GameFixture::stepUntil(const std::function<bool()>& pred, int limit) {
-    for (int i = 0; i < limit; ++i) {
-        if (pred()) return true;
-        step();
-    }
-    return pred();
+namespace {
+
+// 2000 -> "2,000", as the failure messages count frames.
+std::string grouped(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+    return n < 0 ? "-" + digits : digits;
 }
 
-bool GameFixture::stepUntilMode(int m, int limit) {
-    return stepUntil([&] { return mode() == m; }, limit);
+// The last `count` values of `values` with repeats collapsed, oldest first.
+template <typename T>
+std::string lastDistinct(const std::vector<T>& values, size_t count) {
+    std::vector<T> runs;
+    for (const T& v : values)
+        if (runs.empty() || runs.back() != v) runs.push_back(v);
+    if (runs.size() > count) runs.erase(runs.begin(), runs.end() - static_cast<std::ptrdiff_t>(count));
+    std::string out;
+    for (const T& v : runs) out += (out.empty() ? "" : ", ") + std::to_string(v);
+    return out.empty() ? "none" : out;
+}
+
+const MachineFrame* openMachine(int machine) {
+    return machine >= 1 && machine <= 3 ? machineFrame(machine) : nullptr;
+}
+
+}  // namespace
+
+std::string GameFixture::whereNow() const {
+    std::string out = "mode " + std::to_string(mode()) + "; last modes " + lastDistinct(modes, 6);
+    if (const MachineFrame* m = openMachine(slot_type_id))
+        out += "; machine " + std::to_string(slot_type_id) + " in machine mode " + std::to_string(m->machine_mode) +
+               ", spin state " + std::to_string(m->spin_state);
+    return out;
+}
+
+::testing::AssertionResult GameFixture::stepUntil(const std::function<bool()>& pred, int limit,
+                                                 const std::string& what) {
+    for (int i = 0; i < limit; ++i) {
+        if (pred()) return ::testing::AssertionSuccess();
+        step();
+    }
+    if (pred()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (what.empty() ? "the awaited state" : what) << " not reached after "
+                                         << grouped(limit) << " frames; " << whereNow();
+}
+
+::testing::AssertionResult GameFixture::stepUntilMode(int m, int limit) {
+    for (int i = 0; i < limit && mode() != m; ++i) step();
+    if (mode() == m) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "mode " << mode() << " after " << grouped(limit) << " frames, wanted " << m
+                                         << "; last modes " << lastDistinct(modes, 6);
+}
+
+::testing::AssertionResult GameFixture::stepUntilMachineMode(int machine, uint32_t machine_mode, int limit) {
+    const MachineFrame* m = openMachine(machine);
+    if (!m) return ::testing::AssertionFailure() << "no machine " << machine;
+    std::vector<uint32_t> seen{m->machine_mode};
+    for (int i = 0; i < limit && m->machine_mode != machine_mode; ++i) {
+        step();
+        seen.push_back(m->machine_mode);
+    }
+    if (m->machine_mode == machine_mode) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "machine " << machine << " in machine mode " << m->machine_mode
+                                         << " after " << grouped(limit) << " frames, wanted " << machine_mode
+                                         << "; last machine modes " << lastDistinct(seen, 6) << "; spin state "
+                                         << m->spin_state << "; mode " << mode();
 }
 
 int GameFixture::mode() const { return Slot::instance() ? Slot::instance()->mode_no : -1; }
@@ -145,17 +202,23 @@ void GameFixture::relaunch(LaunchOptions opt) {
     launch(std::move(opt));
 }
 
-bool GameFixture::passLoginBonusToLobby(int limit) {
-    if (!stepUntil([&] { return mode() == kModeLogin || mode() == kModeLobby; }, limit)) return false;
+::testing::AssertionResult GameFixture::passLoginBonusToLobby(int limit) {
+    if (auto r = stepUntil([&] { return mode() == kModeLogin || mode() == kModeLobby; }, limit,
+                           "the login roulette or the lobby");
+        !r)
+        return r;
     if (mode() == kModeLogin) {
         session.tap(center_pos_x, center_pos_y);
-        if (!stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, limit)) return false;
+        if (auto r = stepUntil([] { return loginbonus.bonus_status == kLoginResult; }, limit,
+                               "the roulette's result");
+            !r)
+            return r << "; roulette status " << loginbonus.bonus_status;
         session.tap(center_pos_x, center_pos_y);
     }
     return stepUntilMode(kModeLobby, limit);
 }
 
-bool GameFixture::playBonusThrough(int machine, int limit) {
+::testing::AssertionResult GameFixture::playBonusThrough(int machine, int limit) {
     const MachineFrame* m = machine == 1   ? static_cast<const MachineFrame*>(&kanzashislot)
                             : machine == 2 ? static_cast<const MachineFrame*>(&nangokuslot)
                                            : static_cast<const MachineFrame*>(&sengokuslot);
@@ -173,7 +236,11 @@ bool GameFixture::playBonusThrough(int machine, int limit) {
         }
         step();
     }
-    return !inBonus();
+    if (!inBonus()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "machine " << machine << " still in its bonus game (machine mode "
+                                         << m->machine_mode << ", between " << kMachineBonusEnter << " and "
+                                         << kMachineBonusExit << ") after " << grouped(limit) << " frames; "
+                                         << whereNow();
 }
 
 bool GameFixture::chooseMachine(int machine, int bet) {
@@ -185,8 +252,10 @@ bool GameFixture::chooseMachine(int machine, int bet) {
     return true;
 }
 
-bool GameFixture::openMachineFromLobby(int machine, int bet, int limit) {
-    if (!chooseMachine(machine, bet)) return false;
+::testing::AssertionResult GameFixture::openMachineFromLobby(int machine, int bet, int limit) {
+    if (!chooseMachine(machine, bet))
+        return ::testing::AssertionFailure() << "machine " << machine << " at bet step " << bet
+                                             << " cannot be chosen: " << whereNow();
     const int play = machine == 1 ? kModeMachine1 : machine == 2 ? kModeMachine2 : kModeMachine3;
     return stepUntilMode(play, limit);
 }

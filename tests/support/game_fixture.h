@@ -37,25 +37,35 @@ protected:
     // One frame; records the master mode after it.
     void step();
     void steps(int n);
-    // Steps until `pred` holds, at most `limit` frames; true when it held.
-    bool stepUntil(const std::function<bool()>& pred, int limit);
-    bool stepUntilMode(int mode, int limit);
+    // Steps until `pred` holds, at most `limit` frames. A failure says what
+    // was reached: `what` (what the caller waited for), the frames stepped,
+    // the master mode and the last modes before it, and the open machine's
+    // mode and spin state.
+    ::testing::AssertionResult stepUntil(const std::function<bool()>& pred, int limit, const std::string& what = "");
+    // "mode 31 after 2,000 frames, wanted 32; last modes 20, 30, 31".
+    ::testing::AssertionResult stepUntilMode(int mode, int limit);
+    // Machine `machine`'s own mode (MachineMode), reported the same way with
+    // the machine modes it went through.
+    ::testing::AssertionResult stepUntilMachineMode(int machine, uint32_t machine_mode, int limit);
     int mode() const;
     bool sawMode(int mode) const;
+    // The master mode, the last distinct modes before it and the open
+    // machine's mode and spin state, for failure messages.
+    std::string whereNow() const;
     // From the title's tap on: when the login roulette opens, spins it and
-    // collects the prize; true once the lobby runs.
-    bool passLoginBonusToLobby(int limit = 1500);
+    // collects the prize; succeeds once the lobby runs.
+    ::testing::AssertionResult passLoginBonusToLobby(int limit = 1500);
     // Opens machine 1..3 from the running lobby with bet step `bet` (taps at
-    // the machine and at the bet panel's row, as a player would); true once
-    // the machine plays.
-    bool openMachineFromLobby(int machine, int bet = 0, int limit = 2000);
+    // the machine and at the bet panel's row, as a player would); succeeds
+    // once the machine plays.
+    ::testing::AssertionResult openMachineFromLobby(int machine, int bet = 0, int limit = 2000);
     // The taps alone: machine 1..3 in the lobby, then bet step `bet` on the
     // panel (two frames); false when the lobby is not running.
     bool chooseMachine(int machine, int bet = 0);
     // While machine `machine`'s bonus game runs: plays it as a plain player
     // would (the spin button when it asks, a tap on the left gate, NO to the
-    // post offer) until the machine has left its bonus modes; true then.
-    bool playBonusThrough(int machine, int limit = 6000);
+    // post offer) until the machine has left its bonus modes; succeeds then.
+    ::testing::AssertionResult playBonusThrough(int machine, int limit = 6000);
     // Finishes the session (saves) and starts a new one on the same save folder.
     void relaunch(LaunchOptions opt = {});
 

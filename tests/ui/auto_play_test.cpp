@@ -71,8 +71,8 @@ protected:
         }
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(machine_no)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(machine_no));
         ASSERT_TRUE(stepUntil([&] { return idleInNormalPlay() && !uilayer.spin_lock_flag; }, 2000));
     }
 

@@ -53,8 +53,8 @@ protected:
         launch(o);
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(1));
         ASSERT_TRUE(stepUntil([] { return idle(); }, 600)) << "the machine never came to rest";
     }
     // At rest with the spin button free.

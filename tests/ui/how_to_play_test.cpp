@@ -48,8 +48,8 @@ protected:
         userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(m)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(m));
     }
     // Presses a tab and steps until the board is at rest again (the frames it
     // took), then one frame more, in which the tabs come back.
@@ -187,13 +187,13 @@ TEST_F(RulesPages, BoardLeavesWithTheMachineAndComesBackAtPageZero) {
     EXPECT_EQ(dynamic_cast<eng::Sprite*>(part("slide_board")->getChildren()[1])->getPictureName(),
               "exp_wintable3.png");
     ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
-    ASSERT_TRUE(stepUntilMode(kModeLobby, 200)) << "stuck in mode " << mode();
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 200));
     EXPECT_EQ(board(), nullptr) << "the board goes with its machine";
     howtoplay.closeHowToPlay();  // nothing left to close
     howtoplay.updateHowToPlay();
     EXPECT_EQ(board(), nullptr);
 
-    ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
+    ASSERT_TRUE(openMachineFromLobby(1));
     ASSERT_NE(board(), nullptr);
     EXPECT_EQ(howtoplay.page_no, 0);
     EXPECT_FLOAT_EQ(xOf("slide_board"), 0.0f);

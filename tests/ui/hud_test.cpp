@@ -60,11 +60,11 @@ protected:
         launch(o);
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
     }
     void openMachine1() {
         reachLobby();
-        ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
+        ASSERT_TRUE(openMachineFromLobby(1));
         step();
         eng::Audio::instance().clearEvents();
     }
@@ -305,7 +305,7 @@ TEST_F(HudTest, KeysPressTheirButtonsOnlyWhenPressable) {
     run_to.frames = at;
     ASSERT_EQ(session.run(run_to, script), 0);
     EXPECT_TRUE(slot_close_flag);
-    ASSERT_TRUE(stepUntilMode(kModeLobby, 100)) << "stuck in mode " << mode();
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 100));
 
     // In the lobby every button is hidden: the keys do nothing.
     eng::Audio::instance().clearEvents();
@@ -324,7 +324,7 @@ TEST_F(HudTest, KeysNeverReachTheButtonsUnderTheCoinShop) {
     ASSERT_TRUE(stepUntil([] { return kanzashislot.spin_state == kSpinIdle && !uilayer.spin_lock_flag; }, 600));
     const int64_t spins = userdata.spin_counter;
     ASSERT_TRUE(session.press("id_ui_layer/id_coin_btn"));
-    ASSERT_TRUE(stepUntilMode(kModeShop, 60)) << "stuck in mode " << mode();
+    ASSERT_TRUE(stepUntilMode(kModeShop, 60));
     struct Row {
         const char* key;
         bool (*reached)();  // what the key would have done
@@ -347,7 +347,7 @@ TEST_F(HudTest, KeysNeverReachTheButtonsUnderTheCoinShop) {
         EXPECT_FALSE(r.reached()) << r.key << " reached its button under the shop";
     }
     session.tap(4, 4);  // beside the shop's panel: it closes
-    ASSERT_TRUE(stepUntilMode(kModeMachine1, 120)) << "stuck in mode " << mode();
+    ASSERT_TRUE(stepUntilMode(kModeMachine1, 120));
     steps(120);
     EXPECT_EQ(mode(), kModeMachine1) << "no trip to the lobby was queued";
     EXPECT_EQ(userdata.spin_counter, spins) << "no spin was started under the shop";

@@ -88,7 +88,7 @@ protected:
         userdata.updateExpToLevel();
         steps(5);
         session.tap(10, 10);
-        ASSERT_TRUE(stepUntilMode(kModeLobby, 400)) << "stuck in mode " << mode();
+        ASSERT_TRUE(stepUntilMode(kModeLobby, 400));
         steps(2);
     }
     eng::Node* lobby(const std::string& path) { return findChildPath(Slot::getSelectLayer(), path); }

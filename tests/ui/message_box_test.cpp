@@ -29,8 +29,8 @@ protected:
         launch(o);
         steps(99);
         session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
-        ASSERT_TRUE(openMachineFromLobby(1)) << "stuck in mode " << mode();
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(1));
         uilayer.unlockSpinButton();
         uilayer.unlockBetButton();
         step();
