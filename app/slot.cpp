@@ -199,6 +199,8 @@ void requestArchive(int group, int count, void (Slot::*done)(eng::Texture*)) {
     eng::FileUtils::instance().setSearchPaths({kGroupFolder[group]});
     const std::string name =
         std::string(group == kGroupCommon ? "tex_common" : "tex_slot") + std::to_string(count + 1) + ".pvr.ccz";
+    // A machine's pictures are decoded when its screen opens, not while the title plays.
+    if (group != kGroupCommon) eng::TextureCache::instance().holdPixels(name);
     eng::TextureCache::instance().addImageAsync(name, [done](eng::Texture* t) {
         // The master layer may be gone when a load finishes at exit.
         if (Slot* s = Slot::instance()) (s->*done)(t);
