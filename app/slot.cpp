@@ -230,6 +230,17 @@ void Slot::loadImageOrder() {
     }
 }
 
+// The chosen machine's pictures decode while the gate closes over the lobby.
+void Slot::prefetchMachinePictures(int machine) {
+    if (machine < 1 || machine > 3) return;
+    eng::FileUtils& files = eng::FileUtils::instance();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    files.setSearchPaths({kGroupFolder[machine]});
+    for (int i = 1; i <= kArchivesPerGroup; ++i)
+        eng::TextureCache::instance().prefetchPixels("tex_slot" + std::to_string(i) + ".pvr.ccz");
+    files.setSearchPaths(paths);
+}
+
 void Slot::loadCommonImageOrder() { requestArchive(0, load_count_common, &Slot::loadCommonImage); }
 void Slot::loadKanzashiImageOrder() { requestArchive(1, load_count_slot1, &Slot::loadKanzashiImage); }
 void Slot::loadNangokuImageOrder() { requestArchive(2, load_count_slot2, &Slot::loadNangokuImage); }
@@ -423,7 +434,10 @@ void Slot::update(float) {
             if (slotselect.close_flag) {
                 ++mode_count;
                 // The gate covers this switch; a fade would draw over it.
-                if (mode_count == kCloseFadeStart) startGateObject();
+                if (mode_count == kCloseFadeStart) {
+                    startGateObject();
+                    prefetchMachinePictures(slot_type_id);
+                }
                 if (mode_count == kCloseSwitch) {
                     if (slot_type_id == 1) mode_no = kModeMachine1Gate;
                     if (slot_type_id == 2) mode_no = kModeMachine2Gate;

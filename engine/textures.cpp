@@ -160,6 +160,22 @@ struct Loader {
 
     std::deque<std::shared_ptr<Request>> pending;  // main thread only, request order
     uint64_t last_release_frame = 0;
+    std::map<std::string, std::shared_ptr<Request>> prefetches;  // main thread only, by cache key
+
+    void start(const std::shared_ptr<Request>& req) {
+        ensureThread();
+        std::lock_guard<std::mutex> lock(mutex);
+        work.push_back(req);
+        work_ready.notify_one();
+    }
+
+    void dropPrefetch(const std::string& key_path) {
+        auto it = prefetches.find(key_path);
+        if (it == prefetches.end()) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        it->second->cancelled = true;
+        prefetches.erase(it);
+    }
 
     void ensureThread() {
         if (thread_started) return;
@@ -203,6 +219,8 @@ struct Loader {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto& r : pending) r->cancelled = true;
         pending.clear();
+        for (auto& [key, r] : prefetches) r->cancelled = true;
+        prefetches.clear();
         last_release_frame = 0;
     }
 };
@@ -353,12 +371,7 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
         }
     }
     l.pending.push_back(req);
-    if (req->needs_load && !main_thread) {
-        l.ensureThread();
-        std::lock_guard<std::mutex> lock(l.mutex);
-        l.work.push_back(req);
-        l.work_ready.notify_one();
-    }
+    if (req->needs_load && !main_thread) l.start(req);
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& full_path) const {
@@ -386,10 +399,42 @@ void TextureCache::holdPixels(const std::string& name) {
     if (Texture* t = getTextureForKey(key_path)) releasePixels(*t);
 }
 
+void TextureCache::prefetchPixels(const std::string& name) {
+    Backend* b = Director::instance().getBackend();
+    // Without a loader thread a decode now would only move the wait forward.
+    if (!b || !b->needsPixels() || b->loadsOnMainThread()) return;
+    const std::string full = FileUtils::instance().fullPathForFilename(name);
+    if (full.empty()) return;
+    const std::string key_path = canonicalKey(full);
+    Texture* t = getTextureForKey(key_path);
+    Loader& l = loader();
+    if ((t && t->reduction > 0) || l.prefetches.count(key_path)) return;
+    auto req = std::make_shared<Request>();
+    req->name = name;
+    req->full = full;
+    req->key_path = key_path;
+    req->key = g_key;
+    req->want_pixels = true;
+    l.prefetches[key_path] = req;
+    l.start(req);
+}
+
 void TextureCache::ensurePixels(Texture& texture) {
     held_.erase(texture.path);
+    Loader& l = loader();
+    std::shared_ptr<Request> ahead;
+    if (auto it = l.prefetches.find(texture.path); it != l.prefetches.end()) {
+        ahead = it->second;
+        l.prefetches.erase(it);
+    }
     if (texture.reduction > 0 || !backendWantsPixels()) return;
-    LoadResult r = loadPicture(texture.path, g_key, true, g_reduction);
+    LoadResult r;
+    if (ahead) {
+        l.waitFor(ahead);
+        r = std::move(ahead->result);
+    }
+    // Decoded at another scale meanwhile, or not started: decode here.
+    if (!r.ok || !r.has_pixels || r.reduction != g_reduction) r = loadPicture(texture.path, g_key, true, g_reduction);
     if (!r.ok) {
         log("cannot load texture %s again: %s", texture.path.c_str(), r.reason.c_str());
         return;
@@ -401,6 +446,7 @@ void TextureCache::ensurePixels(Texture& texture) {
 
 void TextureCache::releasePixels(Texture& texture) {
     held_.insert(texture.path);
+    loader().dropPrefetch(texture.path);
     if (texture.reduction == 0) return;
     texture.reduction = 0;
     if (Backend* b = Director::instance().getBackend()) b->textureReleased(texture);

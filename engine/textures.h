@@ -99,6 +99,11 @@ public:
     // when a frame list registers on it, and go again when the last list on
     // it is removed. Headless runs hold no pixels, so none of this shows there.
     void holdPixels(const std::string& name);
+    // Starts decoding a held texture's pixels on the loader thread, for a
+    // screen about to open (the name through the search paths now); the
+    // frame list that registers on it then waits for that decode instead of
+    // doing its own.
+    void prefetchPixels(const std::string& name);
     // Decodes the pixels of a texture that holds none (frame lists call it).
     void ensurePixels(Texture& texture);
     // Lets the back end drop the pixels; the texture stays, held back.
