@@ -62,4 +62,5 @@ void LoadingScene::closeLoading() {
     root = nullptr;
     requested_group = -1;
     load_count = 0;
+    releaseBaseAtlas();
 }

@@ -188,6 +188,8 @@ void requestArchive(int group, int count, void (Slot::*done)(eng::Texture*)) {
     eng::FileUtils::instance().setSearchPaths({kGroupFolder[group]});
     const std::string name =
         std::string(group == kGroupCommon ? "tex_common" : "tex_slot") + std::to_string(count + 1) + ".pvr.ccz";
+    // A machine's pictures are decoded when its screen opens, not while the title plays.
+    if (group != kGroupCommon) eng::TextureCache::instance().holdPixels(name);
     eng::TextureCache::instance().addImageAsync(name, [done](eng::Texture* t) {
         // The master layer may be gone when a load finishes at exit.
         if (Slot* s = Slot::instance()) (s->*done)(t);
@@ -215,6 +217,17 @@ void Slot::loadImageOrder() {
     } else if (load_count_slot3 < kArchivesPerGroup) {
         loadSengokuImageOrder();
     }
+}
+
+// The chosen machine's pictures decode while the gate closes over the lobby.
+void Slot::prefetchMachinePictures(int machine) {
+    if (machine < 1 || machine > 3) return;
+    eng::FileUtils& files = eng::FileUtils::instance();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    files.setSearchPaths({kGroupFolder[machine]});
+    for (int i = 1; i <= kArchivesPerGroup; ++i)
+        eng::TextureCache::instance().prefetchPixels("tex_slot" + std::to_string(i) + ".pvr.ccz");
+    files.setSearchPaths(paths);
 }
 
 void Slot::loadCommonImageOrder() { requestArchive(0, load_count_common, &Slot::loadCommonImage); }
@@ -408,7 +421,10 @@ void Slot::update(float) {
             if (slotselect.close_flag) {
                 ++mode_count;
                 // The gate covers this switch; a fade would draw over it.
-                if (mode_count == kCloseFadeStart) startGateObject();
+                if (mode_count == kCloseFadeStart) {
+                    startGateObject();
+                    prefetchMachinePictures(slot_type_id);
+                }
                 if (mode_count == kCloseSwitch) {
                     if (machineDef(slot_type_id)) mode_no = kMachineGateMode[slot_type_id];
                     slotselect.closeSlotSelect();

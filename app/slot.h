@@ -71,6 +71,7 @@ public:
     // Staged texture loading.
     void loadImageOrder();
     void loadCommonImageOrder();
+    void prefetchMachinePictures(int machine);
     void loadKanzashiImageOrder();
     void loadNangokuImageOrder();
     void loadSengokuImageOrder();

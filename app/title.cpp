@@ -27,6 +27,17 @@ void registerBaseAtlas() {
     }
 }
 
+// Only the title and the loading screen show the base atlas: its pixels go
+// with them and come back with the next one.
+void releaseBaseAtlas() {
+    eng::FileUtils& files = eng::FileUtils::instance();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    files.setSearchPaths({"ld"});
+    auto& cache = eng::SpriteFrameCache::instance();
+    if (cache.isSpriteFramesWithFileLoaded("tex_base.plist")) cache.removeSpriteFramesFromFile("tex_base.plist");
+    files.setSearchPaths(paths);
+}
+
 void Title::initLoadSpriteCacher() { registerBaseAtlas(); }
 
 void Title::initTitle() {
@@ -77,4 +88,5 @@ void Title::pushBtn(eng::Node*) {
 
 void Title::closeTitle() {
     if (eng::Node* layer = Slot::getSlotScene()) deleteSprite(layer, kTitleNode);
+    releaseBaseAtlas();
 }

@@ -25,3 +25,5 @@ extern Title title;
 
 // Registers the base atlas (title and loading screens) if it is not yet.
 void registerBaseAtlas();
+// Drops the base atlas's frames (and so its pixels) once neither screen shows.
+void releaseBaseAtlas();

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -159,31 +160,90 @@ ArchiveStatus peekArchive(const std::vector<uint8_t>& bytes, const ArchiveKey& k
     return ArchiveStatus::Ok;
 }
 
-ArchiveStatus decodeArchive(const std::vector<uint8_t>& bytes, const ArchiveKey& key, DecodedImage& out) {
+namespace {
+
+// One output row from `rows` input rows of `width` pixels, r x r blocks.
+void reduceBand(const uint8_t* band, uint32_t width, uint32_t rows, uint32_t r, uint8_t* out) {
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const uint32_t out_w = (width + r - 1) / r;
+    for (uint32_t ox = 0; ox < out_w; ++ox) {
+        const uint32_t x0 = ox * r;
+        const uint32_t cols = std::min(r, width - x0);
+        uint32_t n = 0, sa = 0, sr = 0, sg = 0, sb = 0, pr = 0, pg = 0, pb = 0;
+        for (uint32_t y = 0; y < rows; ++y) {
+            const uint8_t* p = band + y * stride + static_cast<size_t>(x0) * 4;
+            for (uint32_t x = 0; x < cols; ++x, p += 4, ++n) {
+                const uint32_t a = p[3];
+                sa += a;
+                sr += p[0] * a;
+                sg += p[1] * a;
+                sb += p[2] * a;
+                pr += p[0];
+                pg += p[1];
+                pb += p[2];
+            }
+        }
+        uint8_t* o = out + static_cast<size_t>(ox) * 4;
+        if (sa > 0) {
+            o[0] = static_cast<uint8_t>((sr + sa / 2) / sa);
+            o[1] = static_cast<uint8_t>((sg + sa / 2) / sa);
+            o[2] = static_cast<uint8_t>((sb + sa / 2) / sa);
+        } else {
+            o[0] = static_cast<uint8_t>((pr + n / 2) / n);
+            o[1] = static_cast<uint8_t>((pg + n / 2) / n);
+            o[2] = static_cast<uint8_t>((pb + n / 2) / n);
+        }
+        o[3] = static_cast<uint8_t>((sa + n / 2) / n);
+    }
+}
+
+}  // namespace
+
+ArchiveStatus decodeArchive(const std::vector<uint8_t>& bytes, const ArchiveKey& key, DecodedImage& out,
+                            int reduction) {
     Header h;
     ArchiveStatus st = readHeader(bytes, key, h);
     if (st != ArchiveStatus::Ok) return st;
+    const uint32_t r = reduction == 2 || reduction == 4 || reduction == 8 ? static_cast<uint32_t>(reduction) : 1;
 
     std::vector<uint8_t> packed(bytes.begin() + kHeaderSize, bytes.end());
     Keystream(key).apply(packed.data(), packed.size());
 
-    const size_t raw = static_cast<size_t>(h.width) * h.height * 4;
-    std::vector<uint8_t> pixels(raw);
+    const uint32_t out_w = (h.width + r - 1) / r;
+    const uint32_t out_h = (h.height + r - 1) / r;
+    const size_t stride = static_cast<size_t>(h.width) * 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(out_w) * out_h * 4);
+    std::vector<uint8_t> band(r > 1 ? stride * r : 0);
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return ArchiveStatus::Corrupt;
     zs.next_in = packed.data();
     zs.avail_in = static_cast<uInt>(packed.size());
-    zs.next_out = pixels.data();
-    zs.avail_out = static_cast<uInt>(raw);
-    int rc = inflate(&zs, Z_FINISH);
+    int rc = Z_OK;
+    bool whole = true;
+    for (uint32_t oy = 0; oy < out_h && whole; ++oy) {
+        const uint32_t rows = std::min(r, h.height - oy * r);
+        zs.next_out = r > 1 ? band.data() : pixels.data() + oy * stride;
+        zs.avail_out = static_cast<uInt>(stride * rows);
+        while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+        if (zs.avail_out != 0) whole = false;  // the stream ended early or broke
+        else if (r > 1) reduceBand(band.data(), h.width, rows, r, pixels.data() + static_cast<size_t>(oy) * out_w * 4);
+    }
+    if (whole && rc == Z_OK) {
+        // Every pixel is in; the stream must end here, without a byte more.
+        uint8_t spare = 0;
+        zs.next_out = &spare;
+        zs.avail_out = 1;
+        rc = inflate(&zs, Z_FINISH);
+        whole = zs.avail_out == 1;
+    }
     // The stream must end exactly when the pixels are full and use up the
     // whole payload; anything else means damaged data.
-    bool whole = rc == Z_STREAM_END && zs.avail_out == 0 && zs.avail_in == 0;
+    whole = whole && rc == Z_STREAM_END && zs.avail_in == 0;
     inflateEnd(&zs);
     if (!whole) return ArchiveStatus::Corrupt;
 
-    out.width = static_cast<int>(h.width);
-    out.height = static_cast<int>(h.height);
+    out.width = static_cast<int>(out_w);
+    out.height = static_cast<int>(out_h);
     out.rgba = std::move(pixels);
     return ArchiveStatus::Ok;
 }

@@ -60,8 +60,13 @@ const char* archiveStatusText(ArchiveStatus s);
 // Header only (size, key check and that the whole payload is there), no
 // inflate: what headless runs need. width/height are set only on Ok.
 ArchiveStatus peekArchive(const std::vector<uint8_t>& bytes, const ArchiveKey& key, int& width, int& height);
-// Full decode; `out` is left untouched unless the result is Ok.
-ArchiveStatus decodeArchive(const std::vector<uint8_t>& bytes, const ArchiveKey& key, DecodedImage& out);
+// Full decode; `out` is left untouched unless the result is Ok. With a
+// reduction r > 1 (1, 2, 4 or 8) each r x r block of pixels becomes one, the
+// colours weighted by their alpha (so clear pixels do not darken an edge):
+// out is ceil(width / r) x ceil(height / r). The full-size picture is never
+// held, only r rows of it at a time.
+ArchiveStatus decodeArchive(const std::vector<uint8_t>& bytes, const ArchiveKey& key, DecodedImage& out,
+                            int reduction = 1);
 
 // The key check word stored in the header (the generator and tests use it).
 uint32_t archiveKeyCheck(const ArchiveKey& key);

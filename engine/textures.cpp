@@ -5,6 +5,7 @@
 #include "engine/textures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -14,6 +15,9 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/archive.h"
 #include "engine/backend.h"
@@ -27,6 +31,9 @@ namespace {
 
 ArchiveKey g_key;
 int g_frames_per_archive = 1;
+// Read by the loader thread when it starts a decode: a load asked for
+// before the window's first frame still comes at the window's scale.
+std::atomic<int> g_reduction{1};
 
 // --- picture files -------------------------------------------------------------
 
@@ -36,6 +43,7 @@ struct LoadResult {
     int width = 0;
     int height = 0;
     bool has_pixels = false;
+    int reduction = 0;  // what the pixels handed on will be (0: none)
     DecodedImage image;
 };
 
@@ -52,7 +60,7 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 
 // Reads and checks one picture file. Touches no shared state, so the loader
 // thread runs it as well as the main thread.
-LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want_pixels) {
+LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want_pixels, int reduction) {
     LoadResult r;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -69,10 +77,11 @@ LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want
     if (archive_magic || endsWith(path, ".pvr.ccz") || endsWith(path, ".ccz")) {
         ArchiveStatus st;
         if (want_pixels) {
-            st = decodeArchive(bytes, key, r.image);
-            r.width = r.image.width;
-            r.height = r.image.height;
+            // The texture keeps the file's size; only the pixels shrink.
+            st = peekArchive(bytes, key, r.width, r.height);
+            if (st == ArchiveStatus::Ok) st = decodeArchive(bytes, key, r.image, reduction);
             r.has_pixels = st == ArchiveStatus::Ok;
+            r.reduction = !r.has_pixels ? 0 : (reduction == 2 || reduction == 4 || reduction == 8 ? reduction : 1);
         } else {
             st = peekArchive(bytes, key, r.width, r.height);
         }
@@ -88,6 +97,7 @@ LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want
         }
         r.width = static_cast<int>(be32(bytes.data() + 16));
         r.height = static_cast<int>(be32(bytes.data() + 20));
+        r.reduction = want_pixels ? 1 : 0;  // pictures are small: the back end keeps them whole
     } else {
         r.reason = bytes.empty() ? "empty file" : "bad magic: not a PNG or texture archive";
         return r;
@@ -100,10 +110,21 @@ LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want
     return r;
 }
 
+bool isArchivePath(const std::string& path) { return endsWith(path, ".ccz"); }
+
 std::string canonicalKey(const std::string& full) {
     std::error_code ec;
     auto p = std::filesystem::canonical(full, ec);
     return ec ? full : p.string();
+}
+
+// An archive's file and decoding buffers are megabytes, freed between
+// textures that stay: hand the free pages back rather than let the
+// allocator keep them.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 bool backendWantsPixels() {
@@ -139,6 +160,22 @@ struct Loader {
 
     std::deque<std::shared_ptr<Request>> pending;  // main thread only, request order
     uint64_t last_release_frame = 0;
+    std::map<std::string, std::shared_ptr<Request>> prefetches;  // main thread only, by cache key
+
+    void start(const std::shared_ptr<Request>& req) {
+        ensureThread();
+        std::lock_guard<std::mutex> lock(mutex);
+        work.push_back(req);
+        work_ready.notify_one();
+    }
+
+    void dropPrefetch(const std::string& key_path) {
+        auto it = prefetches.find(key_path);
+        if (it == prefetches.end()) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        it->second->cancelled = true;
+        prefetches.erase(it);
+    }
 
     void ensureThread() {
         if (thread_started) return;
@@ -158,8 +195,9 @@ struct Loader {
             const std::string path = req->full;
             const ArchiveKey key = req->key;
             const bool pixels = req->want_pixels;
+            const int reduction = g_reduction.load();
             lock.unlock();
-            LoadResult result = loadPicture(path, key, pixels);
+            LoadResult result = loadPicture(path, key, pixels, reduction);
             lock.lock();
             req->result = std::move(result);
             req->finished = true;
@@ -181,6 +219,8 @@ struct Loader {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto& r : pending) r->cancelled = true;
         pending.clear();
+        for (auto& [key, r] : prefetches) r->cancelled = true;
+        prefetches.clear();
         last_release_frame = 0;
     }
 };
@@ -202,10 +242,17 @@ public:
         tex->height = r.height;
         Texture* raw = tex.get();
         cache.textures_[key_path] = std::move(tex);
-        // The decoded image is the back end's to upload; it is not kept.
-        if (Backend* b = Director::instance().getBackend()) b->textureLoaded(*raw, r.has_pixels ? &r.image : nullptr);
+        hand(*raw, r);
         return raw;
     }
+
+    // The decoded image is the back end's to upload; it is not kept.
+    static void hand(Texture& tex, LoadResult& r) {
+        tex.reduction = r.reduction;
+        if (Backend* b = Director::instance().getBackend()) b->textureLoaded(tex, r.has_pixels ? &r.image : nullptr);
+    }
+
+    static bool held(const TextureCache& cache, const std::string& key_path) { return cache.held_.count(key_path) > 0; }
 
     static void complete(TextureCache& cache, Request& req) {
         Texture* tex = nullptr;
@@ -216,14 +263,22 @@ public:
             } else {
                 if (!req.needs_load) {
                     // It was cached when asked for and dropped since: load it now.
-                    req.result = loadPicture(req.full, req.key, req.want_pixels);
+                    req.result = loadPicture(req.full, req.key, req.want_pixels && !held(cache, req.key_path),
+                                             g_reduction.load());
                 }
                 if (req.result.ok) {
                     tex = insert(cache, req.key_path, req.result);
+                    // The window changed its scale while this one was decoding.
+                    if (tex->reduction > 0 && tex->reduction != g_reduction && isArchivePath(tex->path))
+                        cache.reloadPixels();
                 } else {
                     log("cannot load texture %s: %s", req.name.c_str(), req.result.reason.c_str());
                 }
             }
+        }
+        if (req.result.has_pixels) {
+            req.result.image = DecodedImage{};
+            returnFreedMemory();
         }
         // The callback may ask for the next texture; the request is already off the queue.
         std::function<void(Texture*)> done = std::move(req.done);
@@ -235,6 +290,29 @@ public:
 
 void setArchiveKey(const ArchiveKey& key) { g_key = key; }
 const ArchiveKey& getArchiveKey() { return g_key; }
+
+void setTextureReduction(int reduction) {
+    g_reduction = reduction == 2 || reduction == 4 || reduction == 8 ? reduction : 1;
+}
+int textureReduction() { return g_reduction; }
+
+int chooseTextureReduction(float art_px_per_point, float shown_px_per_point) {
+    if (!(art_px_per_point > 0) || !(shown_px_per_point > 0)) return 1;
+    int r = 1;
+    while (r < 8 && art_px_per_point / static_cast<float>(r * 2) >= shown_px_per_point) r *= 2;
+    return r;
+}
+
+void fitTexturesToDisplay(float shown_px_per_point) {
+    static bool fitted = false;
+    const int wanted = chooseTextureReduction(Director::instance().getContentScaleFactor(), shown_px_per_point);
+    if (fitted && wanted >= g_reduction) return;
+    fitted = true;
+    if (wanted == g_reduction) return;
+    log("textures: decoded at 1/%d of the art's size for %.2f pixels a point", wanted, shown_px_per_point);
+    setTextureReduction(wanted);
+    TextureCache::instance().reloadPixels();
+}
 
 void setLoadFramesPerArchive(int frames) { g_frames_per_archive = std::max(1, frames); }
 int loadFramesPerArchive() { return g_frames_per_archive; }
@@ -254,12 +332,17 @@ Texture* TextureCache::addImage(const std::string& name) {
     }
     const std::string key_path = canonicalKey(full);
     if (Texture* t = getTextureForKey(key_path)) return t;
-    LoadResult r = loadPicture(full, g_key, backendWantsPixels());
+    LoadResult r = loadPicture(full, g_key, backendWantsPixels() && held_.count(key_path) == 0, g_reduction);
     if (!r.ok) {
         log("cannot load texture %s: %s", name.c_str(), r.reason.c_str());
         return nullptr;
     }
-    return LoaderAccess::insert(*this, key_path, r);
+    Texture* t = LoaderAccess::insert(*this, key_path, r);
+    if (r.has_pixels) {
+        r.image = DecodedImage{};
+        returnFreedMemory();
+    }
+    return t;
 }
 
 void TextureCache::addImageAsync(const std::string& name, std::function<void(Texture*)> done) {
@@ -281,18 +364,14 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
         req->finished = !req->needs_load;
     } else {
         req->key_path = canonicalKey(req->full);
+        if (held_.count(req->key_path)) req->want_pixels = false;
         if (getTextureForKey(req->key_path)) {
             req->needs_load = false;
             req->finished = true;
         }
     }
     l.pending.push_back(req);
-    if (req->needs_load && !main_thread) {
-        l.ensureThread();
-        std::lock_guard<std::mutex> lock(l.mutex);
-        l.work.push_back(req);
-        l.work_ready.notify_one();
-    }
+    if (req->needs_load && !main_thread) l.start(req);
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& full_path) const {
@@ -302,6 +381,7 @@ Texture* TextureCache::getTextureForKey(const std::string& full_path) const {
 
 void TextureCache::removeAll() {
     loader().cancelAll();
+    held_.clear();
     Backend* b = Director::instance().getBackend();
     for (auto& [path, tex] : textures_) {
         if (b) b->textureReleased(*tex);
@@ -310,6 +390,84 @@ void TextureCache::removeAll() {
 }
 
 size_t TextureCache::pendingCount() const { return loader().pending.size(); }
+
+void TextureCache::holdPixels(const std::string& name) {
+    const std::string full = FileUtils::instance().fullPathForFilename(name);
+    if (full.empty()) return;
+    const std::string key_path = canonicalKey(full);
+    held_.insert(key_path);
+    if (Texture* t = getTextureForKey(key_path)) releasePixels(*t);
+}
+
+void TextureCache::prefetchPixels(const std::string& name) {
+    Backend* b = Director::instance().getBackend();
+    // Without a loader thread a decode now would only move the wait forward.
+    if (!b || !b->needsPixels() || b->loadsOnMainThread()) return;
+    const std::string full = FileUtils::instance().fullPathForFilename(name);
+    if (full.empty()) return;
+    const std::string key_path = canonicalKey(full);
+    Texture* t = getTextureForKey(key_path);
+    Loader& l = loader();
+    if ((t && t->reduction > 0) || l.prefetches.count(key_path)) return;
+    auto req = std::make_shared<Request>();
+    req->name = name;
+    req->full = full;
+    req->key_path = key_path;
+    req->key = g_key;
+    req->want_pixels = true;
+    l.prefetches[key_path] = req;
+    l.start(req);
+}
+
+void TextureCache::ensurePixels(Texture& texture) {
+    held_.erase(texture.path);
+    Loader& l = loader();
+    std::shared_ptr<Request> ahead;
+    if (auto it = l.prefetches.find(texture.path); it != l.prefetches.end()) {
+        ahead = it->second;
+        l.prefetches.erase(it);
+    }
+    if (texture.reduction > 0 || !backendWantsPixels()) return;
+    LoadResult r;
+    if (ahead) {
+        l.waitFor(ahead);
+        r = std::move(ahead->result);
+    }
+    // Decoded at another scale meanwhile, or not started: decode here.
+    if (!r.ok || !r.has_pixels || r.reduction != g_reduction) r = loadPicture(texture.path, g_key, true, g_reduction);
+    if (!r.ok) {
+        log("cannot load texture %s again: %s", texture.path.c_str(), r.reason.c_str());
+        return;
+    }
+    LoaderAccess::hand(texture, r);
+    r.image = DecodedImage{};
+    returnFreedMemory();
+}
+
+void TextureCache::releasePixels(Texture& texture) {
+    held_.insert(texture.path);
+    loader().dropPrefetch(texture.path);
+    if (texture.reduction == 0) return;
+    texture.reduction = 0;
+    if (Backend* b = Director::instance().getBackend()) b->textureReleased(texture);
+    returnFreedMemory();
+}
+
+void TextureCache::reloadPixels() {
+    if (!backendWantsPixels()) return;
+    for (auto& [path, tex] : textures_) {
+        // Pictures are kept whole; only archives follow the window.
+        if (tex->reduction == 0 || tex->reduction == g_reduction || !isArchivePath(path)) continue;
+        LoadResult r = loadPicture(path, g_key, true, g_reduction);
+        if (r.ok) {
+            LoaderAccess::hand(*tex, r);
+            r.image = DecodedImage{};
+            returnFreedMemory();
+        } else {
+            log("cannot load texture %s again: %s", path.c_str(), r.reason.c_str());
+        }
+    }
+}
 
 namespace detail {
 
@@ -346,7 +504,9 @@ void deliverTextureCompletions() {
                 if (cache.getTextureForKey(head->key_path)) {
                     head->needs_load = false;
                 } else {
-                    head->result = loadPicture(head->full, head->key, head->want_pixels);
+                    head->result = loadPicture(head->full, head->key,
+                                               head->want_pixels && !LoaderAccess::held(cache, head->key_path),
+                                               g_reduction.load());
                 }
             }
             head->finished = true;
@@ -495,6 +655,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         // Registered before: its frames take their names back from any list
         // registered since (the machines share frame names across folders).
         for (const auto& f : known->second) frames_[f->name] = Entry{f, known->first};
+        if (!known->second.empty()) {
+            if (Texture* t = TextureCache::instance().getTextureForKey(known->second.front()->texture_path))
+                TextureCache::instance().ensurePixels(*t);
+        }
         return;
     }
     std::vector<std::shared_ptr<const SpriteFrame>>& list = lists_[key];
@@ -512,6 +676,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     }
     const std::string& tex_name = texture_name.empty() ? texture_file : texture_name;
     Texture* tex = TextureCache::instance().addImage(tex_name);
+    if (tex) TextureCache::instance().ensurePixels(*tex);
     // Frames are registered even without their texture, so layout still works; the load was logged.
     const std::string tex_path = tex ? tex->path : std::string();
 
@@ -535,7 +700,14 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
         auto it = frames_.find(f->name);
         if (it != frames_.end() && it->second.owner == list->first) frames_.erase(it);  // else taken over
     }
+    const std::string tex_path = list->second.empty() ? std::string() : list->second.front()->texture_path;
     lists_.erase(list);
+    // The last list on a texture takes its pixels with it: no screen shows them now.
+    if (tex_path.empty()) return;
+    for (const auto& [key, frames] : lists_) {
+        if (!frames.empty() && frames.front()->texture_path == tex_path) return;
+    }
+    if (Texture* t = TextureCache::instance().getTextureForKey(tex_path)) TextureCache::instance().releasePixels(*t);
 }
 
 void SpriteFrameCache::removeAll() {

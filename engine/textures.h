@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct Texture {
     int height = 0;               // pixels
     std::vector<uint8_t> rgba;    // decoded pixels (desktop back end); may be empty headless
     void* backend_handle = nullptr;  // back-end object (SDL texture), owned by the back end
+    // Pixels the back end holds: one for every reduction x reduction of the
+    // file's (see textureReduction); 0 when it holds none. width and height
+    // stay the file's, so frames and texture coordinates never change.
+    int reduction = 0;
 };
 
 struct SpriteFrame {
@@ -88,10 +93,46 @@ public:
     // Requests not yet completed (tests, loading diagnostics).
     size_t pendingCount() const;
 
+    // Pixels only for what a screen shows. A texture held back (the name is
+    // resolved through the search paths now) loads with its size but without
+    // pixels, and its pixels go when it is loaded already; they come back
+    // when a frame list registers on it, and go again when the last list on
+    // it is removed. Headless runs hold no pixels, so none of this shows there.
+    void holdPixels(const std::string& name);
+    // Starts decoding a held texture's pixels on the loader thread, for a
+    // screen about to open (the name through the search paths now); the
+    // frame list that registers on it then waits for that decode instead of
+    // doing its own.
+    void prefetchPixels(const std::string& name);
+    // Decodes the pixels of a texture that holds none (frame lists call it).
+    void ensurePixels(Texture& texture);
+    // Lets the back end drop the pixels; the texture stays, held back.
+    void releasePixels(Texture& texture);
+    // Decodes again every archive whose pixels are at another reduction than
+    // textureReduction() (the window grew past what they cover).
+    void reloadPixels();
+
 private:
     friend class LoaderAccess;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
+    std::set<std::string> held_;  // keys whose pixels no screen needs
 };
+
+// Archives are decoded at a fraction of their size when the display shows
+// them smaller: 1, 2, 4 or 8 (each side divided by it). Set by the back end
+// from the window; loads started later use it.
+void setTextureReduction(int reduction);
+int textureReduction();
+// The largest of 1, 2, 4 and 8 that keeps at least one texture pixel for
+// every pixel shown: the art has `art_px_per_point` pixels per design point
+// (the content scale), the display shows `shown_px_per_point`.
+int chooseTextureReduction(float art_px_per_point, float shown_px_per_point);
+// Back ends call it every frame with the pixels per design point they show.
+// The first call, and any that needs a smaller reduction than the one in use
+// (the window grew past what the pixels cover, or went full screen), sets
+// it and decodes the archives again; a shrinking display keeps the sharper
+// pixels it has.
+void fitTexturesToDisplay(float shown_px_per_point);
 
 // Headless pacing of asynchronous loads: frames each archive takes (>= 1).
 void setLoadFramesPerArchive(int frames);

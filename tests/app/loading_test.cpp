@@ -1,10 +1,17 @@
 // The staged archive loading and the loading screen's own rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
 #include "app/loading_scene.h"
 #include "app/slot.h"
 #include "scene/sprite_helpers.h"
+#include "engine/backends/headless/headless_backend.h"
+#include "engine/director.h"
 #include "engine/log.h"
+#include "engine/textures.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -27,6 +34,73 @@ TEST_F(Loading, ArchivesArriveCommonFirstThenMachinesInOrder) {
     }
     const std::vector<int> expected = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
     EXPECT_EQ(order, expected);
+}
+
+// Keeps pixels as the desktop does, and notes what it was handed and let go.
+class PixelKeeper : public eng::HeadlessBackend {
+public:
+    bool needsPixels() const override { return true; }
+    void textureLoaded(eng::Texture& t, eng::DecodedImage* image) override {
+        events.push_back((image ? "pixels " : "size ") + name(t));
+    }
+    void textureReleased(eng::Texture& t) override { events.push_back("release " + name(t)); }
+    int count(const std::string& event) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), event));
+    }
+    std::vector<std::string> events;
+
+private:
+    static std::string name(const eng::Texture& t) {
+        const std::filesystem::path p(t.path);
+        return p.parent_path().filename().string() + "/" + p.filename().string();
+    }
+};
+
+TEST_F(Loading, AMachinesPicturesComeWhenItOpensAndGoWhenItCloses) {
+    launch();
+    auto owned = std::make_unique<PixelKeeper>();
+    PixelKeeper* keeper = owned.get();
+    eng::Director::instance().setBackend(std::move(owned));
+    eng::setTextureReduction(8);  // the smallest pixels: the test is about which, not how sharp
+    steps(99);
+    session.tap(10, 10);  // the title
+    ASSERT_TRUE(passLoginBonusToLobby()) << "stuck in mode " << mode();
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(keeper->count("pixels kanzashi/tex_common" + n + ".pvr.ccz"), 1) << "common " << n;
+        EXPECT_EQ(keeper->count("size kanzashi/tex_slot" + n + ".pvr.ccz"), 1) << "machine 1, archive " << n;
+        EXPECT_EQ(keeper->count("pixels kanzashi/tex_slot" + n + ".pvr.ccz"), 0) << "machine 1, archive " << n;
+    }
+    EXPECT_EQ(keeper->count("release android/tex_base.png") + keeper->count("release ld/tex_base.png"), 1)
+        << "the title's picture goes with the title";
+
+    ASSERT_TRUE(openMachineFromLobby(1));
+    for (const char* m : {"nangoku", "sengoku"}) {
+        for (int i = 1; i <= 4; ++i) {
+            const std::string file = std::string(m) + "/tex_slot" + std::to_string(i) + ".pvr.ccz";
+            EXPECT_EQ(keeper->count("size " + file), 1) << file;
+            EXPECT_EQ(keeper->count("pixels " + file), 0) << file << ": no screen shows it";
+        }
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const std::string file = "kanzashi/tex_slot" + std::to_string(i) + ".pvr.ccz";
+        EXPECT_EQ(keeper->count("pixels " + file), 1) << file << " when its machine opens";
+    }
+
+    ASSERT_TRUE(session.press("id_ui_layer/id_lobby_btn"));
+    ASSERT_TRUE(stepUntilMode(kModeLobby, 300));
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(keeper->count("release kanzashi/tex_slot" + n + ".pvr.ccz"), 1) << "machine 1, archive " << n;
+        EXPECT_EQ(keeper->count("release kanzashi/tex_common" + n + ".pvr.ccz"), 0) << "the lobby shows common " << n;
+    }
+
+    ASSERT_TRUE(openMachineFromLobby(1));
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(keeper->count("pixels kanzashi/tex_slot" + std::to_string(i) + ".pvr.ccz"), 2)
+            << "back with the machine, archive " << i;
+    }
+    eng::setTextureReduction(1);
 }
 
 TEST_F(Loading, CountOfAnotherGroupIsIgnoredAndTheSpinnerTurnsEvery24Frames) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -143,11 +144,81 @@ TEST(ArchiveCodec, DamageGivesItsStatus) {
         c.damage(b);
         int w, h;
         EXPECT_EQ(c.peek, eng::peekArchive(b, key, w, h));
-        DecodedImage out;
-        EXPECT_EQ(c.decode, eng::decodeArchive(b, key, out));
-        if (c.decode != ArchiveStatus::Ok) {
-            EXPECT_TRUE(out.rgba.empty());
+        // A reduced decode reads the stream band by band: the same damage must
+        // give the same verdict whatever the band.
+        for (int reduction : {1, 2, 4, 8}) {
+            DecodedImage out;
+            EXPECT_EQ(c.decode, eng::decodeArchive(b, key, out, reduction)) << "reduction " << reduction;
+            if (c.decode != ArchiveStatus::Ok) {
+                EXPECT_TRUE(out.rgba.empty()) << "reduction " << reduction;
+            }
         }
+    }
+}
+
+// --- decoding at a fraction of the size -------------------------------------------------
+
+DecodedImage pixels(int w, int h, const std::vector<std::array<uint8_t, 4>>& px) {
+    DecodedImage img;
+    img.width = w;
+    img.height = h;
+    for (const auto& p : px) img.rgba.insert(img.rgba.end(), p.begin(), p.end());
+    return img;
+}
+
+std::array<uint8_t, 4> at(const DecodedImage& img, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * img.width + x) * 4;
+    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
+}
+
+TEST(ArchiveCodec, ReducedDecodeAveragesBlocksByTheirAlpha) {
+    const eng::ArchiveKey key = packtest::buildKey();
+    // 3 x 3 at half size: one full block, a right column, a bottom row and a corner.
+    const std::array<uint8_t, 4> red{255, 0, 0, 255}, clear{0, 0, 0, 0}, blue{0, 0, 255, 255},
+        half_green{0, 200, 0, 128};
+    const DecodedImage in = pixels(3, 3, {red, clear, blue,      //
+                                          clear, clear, blue,    //
+                                          half_green, red, clear});
+    DecodedImage out;
+    ASSERT_EQ(ArchiveStatus::Ok, eng::decodeArchive(eng::encodeArchive(in, key), key, out, 2));
+    ASSERT_EQ(2, out.width);
+    ASSERT_EQ(2, out.height);
+    ASSERT_EQ(16u, out.rgba.size());
+    using P = std::array<uint8_t, 4>;
+    // Clear pixels add coverage, never their black: the edge of a picture keeps its colour.
+    EXPECT_EQ((P{255, 0, 0, 64}), at(out, 0, 0));
+    EXPECT_EQ((P{0, 0, 255, 255}), at(out, 1, 0));
+    // 128 of green and 255 of red: weighted 1 : 2.
+    EXPECT_EQ((P{170, 67, 0, 192}), at(out, 0, 1));
+    // A block wholly clear stays clear.
+    EXPECT_EQ((P{0, 0, 0, 0}), at(out, 1, 1));
+}
+
+TEST(ArchiveCodec, ReducedDecodeCoversEverySide) {
+    const eng::ArchiveKey key = packtest::buildKey();
+    struct Case {
+        int w, h, reduction, out_w, out_h;
+    } cases[] = {{16, 16, 1, 16, 16}, {16, 16, 2, 8, 8}, {16, 16, 8, 2, 2}, {17, 9, 4, 5, 3},
+                 {1, 1, 8, 1, 1},     {3, 5, 3, 3, 5}};  // 3 is no power of two: taken whole
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at 1/" << c.reduction);
+        DecodedImage in;
+        in.width = c.w;
+        in.height = c.h;
+        in.rgba.assign(static_cast<size_t>(c.w) * c.h * 4, 0);
+        // A flat opaque colour reduces to itself, whatever the block.
+        for (size_t i = 0; i < in.rgba.size(); i += 4) {
+            in.rgba[i] = 10;
+            in.rgba[i + 1] = 120;
+            in.rgba[i + 2] = 250;
+            in.rgba[i + 3] = 255;
+        }
+        DecodedImage out;
+        ASSERT_EQ(ArchiveStatus::Ok, eng::decodeArchive(eng::encodeArchive(in, key), key, out, c.reduction));
+        EXPECT_EQ(c.out_w, out.width);
+        EXPECT_EQ(c.out_h, out.height);
+        ASSERT_EQ(static_cast<size_t>(c.out_w) * c.out_h * 4, out.rgba.size());
+        EXPECT_EQ((std::array<uint8_t, 4>{10, 120, 250, 255}), at(out, out.width - 1, out.height - 1));
     }
 }
 

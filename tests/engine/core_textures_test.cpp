@@ -73,6 +73,7 @@ protected:
         TextureCache::instance().removeAll();
         SpriteFrameCache::instance().removeAll();
         setArchiveKey(ArchiveKey{});
+        setTextureReduction(1);
         FileUtils::instance().setAssetRoot("");
         fs::remove_all(dir);
     }
@@ -335,6 +336,172 @@ TEST_F(TextureTest, RegisteredFramesMakeSpritesSizedInPoints) {
     EXPECT_FALSE(SpriteFrameCache::instance().isSpriteFramesWithFileLoaded("tex.plist"));
     EXPECT_EQ(SpriteFrameCache::instance().getSpriteFrameByName("btn.png"), nullptr);
     EXPECT_EQ(s->getSpriteFrame()->name, "pic9_1_1.png");
+}
+
+// --- pixels sized and kept for what the screen shows -------------------------------------
+
+TEST(TextureReduction, LargestThatStillCoversThePixelsShown) {
+    struct Case {
+        float art, shown;
+        int reduction;
+    } cases[] = {
+        {4.8f, 2.0f, 2},    // 960 x 640: 640 of the 1,536 art pixels
+        {4.8f, 2.25f, 2},   // 1560 x 720
+        {4.8f, 2.4f, 2},    // exactly half
+        {4.8f, 2.41f, 1},   // a pixel more than half covers
+        {4.8f, 3.375f, 1},  // 1920 x 1080 full screen
+        {4.8f, 1.0f, 4},    // 480 x 320
+        {4.8f, 0.1f, 8},    // never below an eighth
+        {4.8f, 6.0f, 1},    // a screen sharper than the art
+        {1.0f, 1.0f, 1},
+        {4.8f, 0.0f, 1},    // nothing known yet: whole
+        {0.0f, 2.0f, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.reduction, chooseTextureReduction(c.art, c.shown))
+            << c.art << " art pixels a point shown at " << c.shown;
+    }
+}
+
+namespace {
+// Records what the cache hands a back end that keeps pixels.
+class PixelLedger : public HeadlessBackend {
+public:
+    bool needsPixels() const override { return true; }
+    void textureLoaded(Texture& t, DecodedImage* image) override {
+        events.push_back("load " + fs::path(t.path).filename().string() + " " +
+                         (image ? std::to_string(image->width) + "x" + std::to_string(image->height) : "file"));
+    }
+    void textureReleased(Texture& t) override { events.push_back("release " + fs::path(t.path).filename().string()); }
+    std::vector<std::string> events;
+};
+
+PixelLedger* useLedger() {
+    auto owned = std::make_unique<PixelLedger>();
+    PixelLedger* p = owned.get();
+    Director::instance().setBackend(std::move(owned));
+    return p;
+}
+}  // namespace
+
+TEST_F(TextureTest, ReducedPixelsLeaveTheTextureAndItsFramesAtTheirSize) {
+    PixelLedger* ledger = useLedger();
+    Director::instance().setContentScaleFactor(4.8f);
+    setTextureReduction(2);
+    put("a.pvr.ccz", archiveBytes(96, 48, kKey));
+    put("a.plist", "texture a.pvr.ccz 96 48\nframe btn.png 48 0 48 24\n");
+    SpriteFrameCache::instance().addSpriteFramesWithFile("a.plist", "");
+    Texture* t = TextureCache::instance().addImage("a.pvr.ccz");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ledger->events, (std::vector<std::string>{"load a.pvr.ccz 48x24"}));
+    EXPECT_EQ(t->width, 96);
+    EXPECT_EQ(t->height, 48);
+    EXPECT_EQ(t->reduction, 2);
+    const SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName("btn.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(f->rect.x, 48.0f);
+    EXPECT_FLOAT_EQ(f->rect.width, 48.0f);
+    EXPECT_FLOAT_EQ(f->size_points.width, 10.0f);
+    EXPECT_FLOAT_EQ(f->size_points.height, 5.0f);
+}
+
+TEST_F(TextureTest, AGrowingDisplayDecodesArchivesAgainAShrinkingOneKeepsThem) {
+    PixelLedger* ledger = useLedger();
+    Director::instance().setContentScaleFactor(4.8f);
+    setTextureReduction(8);
+    put("a.pvr.ccz", archiveBytes(64, 32, kKey));
+    put("p.png", pngHeader(8, 8));
+    ASSERT_NE(TextureCache::instance().addImage("a.pvr.ccz"), nullptr);
+    ASSERT_NE(TextureCache::instance().addImage("p.png"), nullptr);
+    std::vector<std::string> want{"load a.pvr.ccz 8x4", "load p.png file"};
+    EXPECT_EQ(ledger->events, want);
+
+    fitTexturesToDisplay(2.0f);  // a 640-pixel window: half
+    want.push_back("load a.pvr.ccz 32x16");
+    EXPECT_EQ(ledger->events, want) << "pictures are kept whole, archives follow the window";
+    EXPECT_EQ(textureReduction(), 2);
+
+    fitTexturesToDisplay(1.0f);  // smaller: the sharper pixels stay
+    fitTexturesToDisplay(2.0f);
+    EXPECT_EQ(ledger->events, want);
+    EXPECT_EQ(textureReduction(), 2);
+
+    fitTexturesToDisplay(3.375f);  // full screen at 1080 lines
+    want.push_back("load a.pvr.ccz 64x32");
+    EXPECT_EQ(ledger->events, want);
+    EXPECT_EQ(TextureCache::instance().addImage("a.pvr.ccz")->reduction, 1);
+}
+
+TEST_F(TextureTest, HeldPixelsComeWithAFrameListAndGoWithTheLastOne) {
+    PixelLedger* ledger = useLedger();
+    put("m/tex.pvr.ccz", archiveBytes(16, 16, kKey));
+    put("m/one.plist", "texture tex.pvr.ccz 16 16\nframe a.png 0 0 8 8\n");
+    put("m/two.plist", "texture tex.pvr.ccz 16 16\nframe b.png 8 8 8 8\n");
+    FileUtils::instance().setSearchPaths({"m"});
+    auto& frames = SpriteFrameCache::instance();
+
+    // Held back: the staged load measures it and decodes nothing.
+    TextureCache::instance().holdPixels("tex.pvr.ccz");
+    Texture* tex = nullptr;
+    TextureCache::instance().addImageAsync("tex.pvr.ccz", [&](Texture* t) { tex = t; });
+    Director::instance().tick();
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width, 16);
+    EXPECT_EQ(tex->reduction, 0);
+    std::vector<std::string> want{"load tex.pvr.ccz file"};
+    EXPECT_EQ(ledger->events, want) << "a held archive reaches the back end without pixels";
+
+    frames.addSpriteFramesWithFile("one.plist", "tex.pvr.ccz");  // its screen opens
+    want.push_back("load tex.pvr.ccz 16x16");
+    frames.addSpriteFramesWithFile("two.plist", "tex.pvr.ccz");
+    EXPECT_EQ(ledger->events, want) << "pixels come once, with the first list";
+    EXPECT_EQ(tex->reduction, 1);
+
+    frames.removeSpriteFramesFromFile("one.plist");
+    EXPECT_EQ(ledger->events, want) << "another list still shows the texture";
+    frames.removeSpriteFramesFromFile("two.plist");  // the screen closes
+    want.push_back("release tex.pvr.ccz");
+    EXPECT_EQ(ledger->events, want);
+    EXPECT_EQ(tex->reduction, 0);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey(tex->path), tex) << "the texture stays, only its pixels go";
+
+    frames.addSpriteFramesWithFile("one.plist", "tex.pvr.ccz");  // and opens again
+    want.push_back("load tex.pvr.ccz 16x16");
+    EXPECT_EQ(ledger->events, want);
+    ASSERT_NE(frames.getSpriteFrameByName("a.png"), nullptr);
+    EXPECT_EQ(frames.getSpriteFrameByName("a.png")->texture_path, tex->path);
+
+    // Held while its pixels are in: they go at once.
+    TextureCache::instance().holdPixels("tex.pvr.ccz");
+    want.push_back("release tex.pvr.ccz");
+    EXPECT_EQ(ledger->events, want);
+}
+
+TEST_F(TextureTest, PrefetchedPixelsAreTheOnesTheFrameListGets) {
+    PixelLedger* ledger = useLedger();
+    setTextureReduction(2);
+    put("m/tex.pvr.ccz", archiveBytes(16, 8, kKey));
+    put("m/one.plist", "texture tex.pvr.ccz 16 8\nframe a.png 0 0 8 8\n");
+    FileUtils::instance().setSearchPaths({"m"});
+    TextureCache::instance().holdPixels("tex.pvr.ccz");
+    Texture* tex = TextureCache::instance().addImage("tex.pvr.ccz");
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(tex->reduction, 0);
+
+    TextureCache::instance().prefetchPixels("tex.pvr.ccz");
+    EXPECT_EQ(ledger->events, (std::vector<std::string>{"load tex.pvr.ccz file"})) << "a prefetch uploads nothing yet";
+    SpriteFrameCache::instance().addSpriteFramesWithFile("one.plist", "tex.pvr.ccz");
+    EXPECT_EQ(ledger->events, (std::vector<std::string>{"load tex.pvr.ccz file", "load tex.pvr.ccz 8x4"}));
+    EXPECT_EQ(tex->reduction, 2);
+
+    // A prefetch for a screen that never opened is dropped with the pixels; the next list decodes anew.
+    SpriteFrameCache::instance().removeSpriteFramesFromFile("one.plist");
+    TextureCache::instance().prefetchPixels("tex.pvr.ccz");
+    TextureCache::instance().holdPixels("tex.pvr.ccz");
+    setTextureReduction(4);
+    SpriteFrameCache::instance().addSpriteFramesWithFile("one.plist", "tex.pvr.ccz");
+    EXPECT_EQ(ledger->events.back(), "load tex.pvr.ccz 4x2");
+    EXPECT_EQ(tex->reduction, 4);
 }
 
 TEST_F(TextureTest, SameListNameInTwoFoldersIsTwoLists) {

@@ -244,6 +244,12 @@ void SdlBackend::pollEvents(const std::function<void(const PlatformEvent&)>& sin
         window_changed_ = false;
         sink(PlatformEvent{PlatformEvent::WindowChanged, {}});
     }
+    // Texture pixels follow the window before anything of this frame loads or draws.
+    if (renderer_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (w > 0 && h > 0) fitTexturesToDisplay(ViewMap::fit(Director::instance().getVisibleSize(), w, h).scale);
+    }
     // While stopped nothing draws: repaint the frozen scene when the window needs it.
     if (needs_redraw_ && in_background_ && !minimised_) draw(Director::instance().getRunningScene());
 }

@@ -362,6 +362,12 @@ void WebBackend::toggleMute() {
 
 void WebBackend::pollEvents(const std::function<void(const PlatformEvent&)>& sink) {
     if (g_resized) fitCanvas();
+    // Texture pixels follow the canvas before anything of this frame loads or draws.
+    const Size vis = Director::instance().getVisibleSize();
+    if (width_px_ > 0 && height_px_ > 0 && vis.width > 0 && vis.height > 0) {
+        fitTexturesToDisplay(std::min(static_cast<float>(width_px_) / vis.width,
+                                      static_cast<float>(height_px_) / vis.height));
+    }
     syncSaveFolder();
     std::vector<PlatformEvent> events;
     events.swap(queued_);
