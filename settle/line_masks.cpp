@@ -58,10 +58,13 @@ bool shows(const LineMasks& m, const int draw[kReels], int reel, int pic) {
 }  // namespace
 
 WinCount countWinLinesAt(const LineMasks& m, const int draw_in[kReels], PayOut& out, uint32_t bet,
-                         uint32_t bet_rate, bool record, int pic_status) {
+                         uint32_t bet_rate, bool record, int pic_status, bool line_records) {
     int draw[kReels];
     for (int k = 0; k < kReels; ++k) draw[k] = stripIndex(draw_in[k]);
-    out.initBetLine();
+    // initBetLine, but the line records are written below, each once.
+    out.pay_total = 0;
+    out.win_flag = out.free_flag = out.bonus_flag = out.hight_flag = false;
+    for (PayRecord& r : out.special_pay) r = {};
     WinCount wc{};
     int64_t total = 0;
     auto payOf = [&](int pic, int count) { return int64_t{out.pay_tbl[pic - 1][count - 1]} * bet; };
@@ -109,22 +112,32 @@ WinCount countWinLinesAt(const LineMasks& m, const int draw_in[kReels], PayOut& 
     const uint64_t wild[kReels] = {m.shows[0][draw[0]][kPicWild], m.shows[1][draw[1]][kPicWild],
                                      m.shows[2][draw[2]][kPicWild], m.shows[3][draw[3]][kPicWild],
                                      m.shows[4][draw[4]][kPicWild]};
+    uint64_t unpaid = (uint64_t{1} << kLines) - 1;  // lines no symbol starts: cleared records
     for (int c : kLinePics) {
         uint64_t run = m.shows[0][draw[0]][c];
         if (run == 0) continue;
+        unpaid &= ~run;
         for (int n = 1; n <= kReels; ++n) {
             const uint64_t next = n < kReels ? run & (m.shows[n][draw[n]][c] | wild[n]) : 0;
             uint64_t ends = run & ~next;  // lines of exactly n
-            if (ends != 0) {
+            if (ends != 0 && !line_records) {
+                const int64_t line = payOf(c, n);
+                if (line != 0)
+                    for (; ends != 0; ends &= ends - 1) total += line;
+            } else if (ends != 0) {
                 const int64_t line = payOf(c, n);
                 const int32_t stored = storedPay(line);
-                total += line * std::popcount(ends);
-                for (; ends != 0; ends &= ends - 1) out.line_pay[std::countr_zero(ends)] = {c, n, stored};
+                for (; ends != 0; ends &= ends - 1) {
+                    out.line_pay[std::countr_zero(ends)] = {c, n, stored};
+                    total += line;
+                }
             }
             run = next;
             if (run == 0) break;
         }
     }
+    if (line_records)
+        for (; unpaid != 0; unpaid &= unpaid - 1) out.line_pay[std::countr_zero(unpaid)] = {};
 
     if (record && total != 0) {
         out.pay_total = storedPay(total);

@@ -26,8 +26,11 @@ struct LineMasks {
 void buildLineMasks(const StripSet& strips, const PayOut& out, LineMasks& masks);
 
 // countWinLines on the window of the stops `draw`, with the same arguments.
+// Without `line_records` the line records are left as they were (the pays,
+// flags, special records and pic status are the same): for long runs that
+// read only the total.
 WinCount countWinLinesAt(const LineMasks& masks, const int draw[kReels], PayOut& out, uint32_t bet,
-                         uint32_t bet_rate, bool record, int pic_status);
+                         uint32_t bet_rate, bool record, int pic_status, bool line_records = true);
 
 // Masks of every strip set of `m` into m.masks.
 void buildMachineMasks(MachineMath& m);

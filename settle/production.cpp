@@ -204,18 +204,38 @@ int pickRow(const RunningTotals<N>& t, uint32_t v) {
     return it == end ? -1 : static_cast<int>(it - t.total);
 }
 
+// The production draw goes through a table of the first row each block of
+// 256 draw values can take, then walks the few rows the block spans.
+constexpr int kDrawBlocks = 65536 / 256 + 1;
+
 struct ProductionTotals {
     RunningTotals<kProductionCells> cell[kProductionSets][kPicStatuses];
+    uint8_t first[kProductionSets][kPicStatuses][kDrawBlocks];  // row of the block's first value, 81: none
 };
 
 constexpr ProductionTotals buildProductionTotals() {
     ProductionTotals t{};
     for (int set = 0; set < kProductionSets; ++set)
-        for (int s = 0; s < kPicStatuses; ++s) t.cell[set][s] = runningTotals(kProductionCellTbl.cell[set][s]);
+        for (int s = 0; s < kPicStatuses; ++s) {
+            t.cell[set][s] = runningTotals(kProductionCellTbl.cell[set][s]);
+            int row = 0;
+            for (int b = 0; b < kDrawBlocks; ++b) {
+                while (row < kProductionCells && t.cell[set][s].total[row] <= int64_t{b} * 256) ++row;
+                t.first[set][s][b] = static_cast<uint8_t>(row);
+            }
+        }
     return t;
 }
 
 constexpr ProductionTotals kProductionTotals = buildProductionTotals();
+
+int pickProductionRow(unsigned set, int status, uint32_t v) {
+    const int64_t(&total)[kProductionCells] = kProductionTotals.cell[set][status].total;
+    int row = kProductionTotals.first[set][status][std::min<uint32_t>(v, 65536) >> 8];
+    while (row < kProductionCells && total[row] <= static_cast<int64_t>(v)) ++row;
+    return row < kProductionCells ? row : -1;
+}
+
 constexpr RunningTotals<kReelSets> kFakeTotals = runningTotals(kFakeTbl);
 constexpr RunningTotals<3> kReelBackNthTotals = runningTotals(kReelBackNthTbl);
 constexpr RunningTotals<kRestartPatterns> kRestartTotals = [] {
@@ -278,7 +298,7 @@ int hitPicKind(const SpecialReels& reels) {
 Production productionForDraw(unsigned set, int pic_status, uint32_t b) {
     Production p{};
     if (set >= kProductionSets || pic_status < 0 || pic_status >= kPicStatuses) return p;
-    const int i = pickRow(kProductionTotals.cell[set][pic_status], b);
+    const int i = pickProductionRow(set, pic_status, b);
     if (i < 0) return p;
     p.spin = i >= 27 ? 1 : 0;
     p.reel = i >= 54 ? 1 : 0;

@@ -38,8 +38,9 @@ inline int64_t specialPays(const PayOut& out) {
 
 // `out` holds the pay table; its result is the spin's final evaluation.
 // `forced` puts the forced free-game stops in place of the drawn ones.
-// With `masks` (of `strips`) the evaluation goes by line masks; the result
-// and the draws are the same.
+// With `masks` (of `strips`) the evaluation goes by line masks: the draws,
+// the pays, the flags and the special records are the same, the line
+// records of `out` are not written.
 template <SpinRandom R>
 SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced = false,
                        const LineMasks* masks = nullptr) {
@@ -48,7 +49,7 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
     drawStops(rng, forced, draw, saved);
     PicWindow window;
     auto evaluate = [&](int pic_status) {
-        if (masks) return countWinLinesAt(*masks, draw, out, 1, 1, true, pic_status);
+        if (masks) return countWinLinesAt(*masks, draw, out, 1, 1, true, pic_status, false);
         buildDrawWindow(strips, draw, window);
         return countWinLines(window, out, 1, 1, true, pic_status);
     };

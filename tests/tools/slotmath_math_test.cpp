@@ -216,9 +216,10 @@ TEST(LineMasks, GiveTheWindowsResultOnRandomStripsAndPays) {
         FastRandom rng(seed);
         StripSet strips;
         randomStrips(rng, strips);
-        PayOut window_out, mask_out;
+        PayOut window_out, mask_out, lean_out;  // lean: without line records
         randomPays(rng, window_out.pay_tbl);
         std::memcpy(mask_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
+        std::memcpy(lean_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
         LineMasks masks;
         buildLineMasks(strips, window_out, masks);
         int paying = 0, specials = 0;
@@ -234,7 +235,14 @@ TEST(LineMasks, GiveTheWindowsResultOnRandomStripsAndPays) {
             buildDrawWindow(strips, draw, window);
             const WinCount a = countWinLines(window, window_out, bet, rate, record, status);
             const WinCount b = countWinLinesAt(masks, draw, mask_out, bet, rate, record, status);
+            const WinCount c = countWinLinesAt(masks, draw, lean_out, bet, rate, record, status, false);
             const std::string at = "seed " + std::to_string(seed) + " spin " + std::to_string(i);
+            ASSERT_EQ(a.pic_status, c.pic_status) << at << " without line records";
+            ASSERT_EQ(window_out.pay_total, lean_out.pay_total) << at << " without line records";
+            ASSERT_EQ(startedHitKind(window_out), startedHitKind(lean_out)) << at << " without line records";
+            ASSERT_EQ(window_out.win_flag, lean_out.win_flag) << at << " without line records";
+            for (int s = 0; s < kSpecialSlots; ++s)
+                ASSERT_EQ(recordText(window_out.special_pay[s]), recordText(lean_out.special_pay[s])) << at << " without line records";
             ASSERT_EQ(a.free_reels, b.free_reels) << at;
             ASSERT_EQ(a.bonus_reels, b.bonus_reels) << at;
             ASSERT_EQ(a.hight_reels, b.hight_reels) << at;
