@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "bonus/bonus_sim.h"
 #include "support/game_fixture.h"
+#include "tools/slotmath/bonus_cache.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
 #include "settle/line_masks.h"
@@ -289,6 +291,50 @@ TEST_F(ShippedMachine, SettledGamesAreTheSameWithAndWithoutLineMasks) {
     }
     EXPECT_EQ(a.range(0, 1u << 30), b.range(0, 1u << 30)) << "both runs drew the same numbers";
     EXPECT_GT(features, 100);
+}
+
+// A kept bonus run reads back to the bit, and nothing else is taken for one.
+TEST(BonusRunKept, ReadsBackWholeAndRefusesAnythingElse) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "slotmath_cache_test";
+    fs::remove_all(dir);
+    ASSERT_EQ(setenv("SLOTMATH_CACHE", dir.c_str(), 1), 0);
+    BonusStats run;
+    run.games = 4097;
+    run.sum = 123456789012LL;
+    run.sum_sq = 0.1 + 1e17 / 3;  // no short decimal writes it exactly
+    run.max = 987654;
+    saveBonusRun(3, 42, run);
+    BonusStats back;
+    ASSERT_TRUE(loadBonusRun(3, 42, 4097, back)) << bonusCachePath(3, 42, 4097);
+    EXPECT_EQ(back.games, run.games);
+    EXPECT_EQ(back.sum, run.sum);
+    EXPECT_EQ(back.sum_sq, run.sum_sq) << "the square sum must come back to the bit";
+    EXPECT_EQ(back.max, run.max);
+    EXPECT_FALSE(loadBonusRun(3, 43, 4097, back)) << "another seed";
+    EXPECT_FALSE(loadBonusRun(2, 42, 4097, back)) << "another machine";
+    EXPECT_FALSE(loadBonusRun(3, 42, 4096, back)) << "another count";
+
+    struct Damaged {
+        const char* text;
+        const char* what;
+    } damaged[] = {
+        {"", "an empty file"},
+        {"4097 123456789012", "a cut line"},
+        {"4096 1 0x1p+0 1\n", "a count that is not the name's"},
+        {"4097 1 0x1p+0 1 7\n", "a field too many"},
+        {"4097 x 0x1p+0 1\n", "a word for a number"},
+    };
+    for (const Damaged& d : damaged) {
+        std::ofstream(bonusCachePath(3, 42, 4097), std::ios::trunc) << d.text;
+        EXPECT_FALSE(loadBonusRun(3, 42, 4097, back)) << d.what;
+    }
+
+    ASSERT_EQ(setenv("SLOTMATH_CACHE", "off", 1), 0);
+    EXPECT_EQ(bonusCachePath(3, 42, 4097), "");
+    saveBonusRun(3, 42, run);
+    EXPECT_FALSE(loadBonusRun(3, 42, 4097, back));
+    unsetenv("SLOTMATH_CACHE");
+    fs::remove_all(dir);
 }
 
 // The production draw by running totals takes the row a walk down the

@@ -84,5 +84,16 @@ void saveBonusRun(int machine, uint64_t seed, const BonusStats& run) {
         }
     }
     fs::rename(part, path, ec);
-    if (ec) fs::remove(part, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return;
+    }
+    // The same run kept by an earlier build of the tool is no use any more.
+    const std::string name = fs::path(path).filename().string();
+    const std::string key = name.substr(0, name.find('-', name.find("-n") + 2) + 1);
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(path).parent_path(), ec)) {
+        const std::string other = e.path().filename().string();
+        if (other != name && other.compare(0, key.size(), key) == 0 && other.find(".part") == std::string::npos)
+            fs::remove(e.path(), ec);
+    }
 }
