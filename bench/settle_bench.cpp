@@ -1,6 +1,7 @@
 // One whole settled spin as the simulator runs it: stop draw, both windows,
 // the win evaluation and the production draw with its after marks, on the
-// shipped strips of each machine, with a fast seeded generator.
+// shipped strips of each machine, with a fast seeded generator; and the win
+// evaluation alone, by the window and by line masks.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "settle/bet_table.h"
+#include "settle/line_masks.h"
 #include "settle/machine_table.h"
 #include "settle/pay_out.h"
 #include "settle/production.h"
@@ -73,6 +75,45 @@ void BM_SettledSpin(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettledSpin)->Arg(1)->Arg(2)->Arg(3);
+
+// The win evaluation alone at drawn stops: 0 the window's (countWinLines on
+// a built window), 1 the line masks' with every record, 2 the line masks'
+// without the line records (as the math tool's spins run it).
+void BM_Evaluation(benchmark::State& state) {
+    const int machine = static_cast<int>(state.range(0));
+    const int way = static_cast<int>(state.range(1));
+    const MachineDataRow& row = kMachineDataTbl[machine];
+    const std::string root = std::string(SLOT_BENCH_ASSET_DIR) + "/";
+    StripSet strips;
+    PayOut pay;
+    std::string error;
+    const std::string strip_text = readText(root + row.normal_file);
+    const std::string pay_text = readText(root + row.payout_file);
+    if (!parseStripXml(strip_text.data(), strip_text.size(), strips, error) ||
+        !parsePayoutXml(pay_text.data(), pay_text.size(), pay.pay_tbl, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    LineMasks masks;
+    buildLineMasks(strips, pay, masks);
+    FastRandom rng{0x9E3779B97F4A7C15ULL};
+    int draw[kReels];
+    PicWindow window;
+    uint64_t paid = 0;
+    for (auto _ : state) {
+        for (int& d : draw) d = static_cast<int>(rng.range(0, kStripLength - 1));
+        if (way == 0) {
+            buildDrawWindow(strips, draw, window);
+            countWinLines(window, pay, 1, 1, true, 0);
+        } else {
+            countWinLinesAt(masks, draw, pay, 1, 1, true, 0, way == 1);
+        }
+        paid += static_cast<uint32_t>(pay.pay_total);
+    }
+    benchmark::DoNotOptimize(paid);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Evaluation)->ArgsProduct({{1, 2, 3}, {0, 1, 2}});
 
 }  // namespace
 BENCHMARK_MAIN();

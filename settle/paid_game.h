@@ -57,7 +57,7 @@ template <SpinRandom R, class OnBonus>
 int playZone(const MachineMath& m, R& rng, PayOut& out, SeriesCounters& c, FeatureTally& t, OnBonus&& on_bonus) {
     ++t.zone_series;
     for (int played = 0; played < c.hight_game_num;) {
-        const SettledSpin s = settleSpin(m.strips[2], out, rng);
+        const SettledSpin s = settleSpin(m.strips[2], out, rng, false, m.masks[2].get());
         ++played;
         ++t.zone_games;
         if (!s.win) continue;
@@ -122,7 +122,8 @@ template <SpinRandom R>
 PaidGame settlePaidGame(const MachineMath& m, R& rng, const RecordView& record, PayOut& out) {
     PaidGame g;
     g.jackpot = drawJackpot(rng);
-    g.spin = settleSpin(m.strips[0], out, rng, forcedFreeStops(record.spin_counter, record.free_game_count));
+    g.spin = settleSpin(m.strips[0], out, rng, forcedFreeStops(record.spin_counter, record.free_game_count),
+                        m.masks[0].get());
     if (g.spin.free_flag || g.spin.bonus_flag || g.spin.hight_flag) playFeatures(m, rng, out, g.spin, g.features);
     return g;
 }

@@ -1,5 +1,6 @@
 #include "settle/production.h"
 
+#include <algorithm>
 #include <cstring>
 
 // clang-format off
@@ -179,16 +180,69 @@ constexpr ProductionTable buildProductionTable() {
 
 constexpr ProductionTable kProductionCellTbl = buildProductionTable();
 
+// Running totals of a weight row: a draw takes the first row whose total
+// exceeds it, found by a binary search. Rows of weight 0 repeat the total
+// before them and are never taken, as in a walk down the row.
+template <size_t N>
+struct RunningTotals {
+    int64_t total[N];
+};
+
+template <size_t N>
+constexpr RunningTotals<N> runningTotals(const int32_t (&weights)[N]) {
+    RunningTotals<N> t{};
+    int64_t sum = 0;
+    for (size_t i = 0; i < N; ++i) t.total[i] = sum += weights[i];
+    return t;
+}
+
 // First row whose running total exceeds v, or -1.
 template <size_t N>
-int pickRow(const int32_t (&weights)[N], uint32_t v) {
-    int64_t sum = 0;
-    for (size_t i = 0; i < N; ++i) {
-        sum += weights[i];
-        if (static_cast<int64_t>(v) < sum) return static_cast<int>(i);
-    }
-    return -1;
+int pickRow(const RunningTotals<N>& t, uint32_t v) {
+    const int64_t* end = t.total + N;
+    const int64_t* it = std::upper_bound(t.total, end, static_cast<int64_t>(v));
+    return it == end ? -1 : static_cast<int>(it - t.total);
 }
+
+// The production draw goes through a table of the first row each block of
+// 256 draw values can take, then walks the few rows the block spans.
+constexpr int kDrawBlocks = 65536 / 256 + 1;
+
+struct ProductionTotals {
+    RunningTotals<kProductionCells> cell[kProductionSets][kPicStatuses];
+    uint8_t first[kProductionSets][kPicStatuses][kDrawBlocks];  // row of the block's first value, 81: none
+};
+
+constexpr ProductionTotals buildProductionTotals() {
+    ProductionTotals t{};
+    for (int set = 0; set < kProductionSets; ++set)
+        for (int s = 0; s < kPicStatuses; ++s) {
+            t.cell[set][s] = runningTotals(kProductionCellTbl.cell[set][s]);
+            int row = 0;
+            for (int b = 0; b < kDrawBlocks; ++b) {
+                while (row < kProductionCells && t.cell[set][s].total[row] <= int64_t{b} * 256) ++row;
+                t.first[set][s][b] = static_cast<uint8_t>(row);
+            }
+        }
+    return t;
+}
+
+constexpr ProductionTotals kProductionTotals = buildProductionTotals();
+
+int pickProductionRow(unsigned set, int status, uint32_t v) {
+    const int64_t(&total)[kProductionCells] = kProductionTotals.cell[set][status].total;
+    int row = kProductionTotals.first[set][status][std::min<uint32_t>(v, 65536) >> 8];
+    while (row < kProductionCells && total[row] <= static_cast<int64_t>(v)) ++row;
+    return row < kProductionCells ? row : -1;
+}
+
+constexpr RunningTotals<kReelSets> kFakeTotals = runningTotals(kFakeTbl);
+constexpr RunningTotals<3> kReelBackNthTotals = runningTotals(kReelBackNthTbl);
+constexpr RunningTotals<kRestartPatterns> kRestartTotals = [] {
+    int32_t weights[kRestartPatterns] = {};
+    for (int i = 0; i < kRestartPatterns; ++i) weights[i] = kRestartPatternTbl[i].weight;
+    return runningTotals(weights);
+}();
 
 bool anySpecial(const SpecialReels& s, int k) { return s.free[k] || s.hight[k] || s.bonus[k]; }
 
@@ -244,7 +298,7 @@ int hitPicKind(const SpecialReels& reels) {
 Production productionForDraw(unsigned set, int pic_status, uint32_t b) {
     Production p{};
     if (set >= kProductionSets || pic_status < 0 || pic_status >= kPicStatuses) return p;
-    const int i = pickRow(kProductionCellTbl.cell[set][pic_status], b);
+    const int i = pickProductionRow(set, pic_status, b);
     if (i < 0) return p;
     p.spin = i >= 27 ? 1 : 0;
     p.reel = i >= 54 ? 1 : 0;
@@ -257,16 +311,14 @@ Production productionForDraw(unsigned set, int pic_status, uint32_t b) {
 }
 
 void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    const int row = pickRow(kFakeTbl, r);
+    const int row = pickRow(kFakeTotals, r);
     for (int k = 0; k < kReels; ++k) {
         marks[k] = (row >= 0 && kReelSetTbl[row][k] && !anySpecial(reels, k)) ? 1 : 0;
     }
 }
 
 void restartMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    int32_t weights[kRestartPatterns];
-    for (int i = 0; i < kRestartPatterns; ++i) weights[i] = kRestartPatternTbl[i].weight;
-    int row = pickRow(weights, r);
+    int row = pickRow(kRestartTotals, r);
     if (row < 0) row = 0;  // a draw of 256 takes the first pattern
     for (int k = 0; k < kReels; ++k) marks[k] = 0;
     const bool(*shows)[kReels] = triggerReels(reels, hitPicKind(reels));
@@ -280,7 +332,7 @@ void restartMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kR
 }
 
 void reelBackMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    const int n = pickRow(kReelBackNthTbl, r) + 1;  // 0 beyond the total
+    const int n = pickRow(kReelBackNthTotals, r) + 1;  // 0 beyond the total
     for (int k = 0; k < kReels; ++k) marks[k] = 0;
     if (n == 0) return;
     // Each marked reel keeps the kind it was marked for, so its swap takes

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "settle/line_masks.h"
 #include "settle/pay_out.h"
 #include "settle/production.h"
 #include "settle/spin_defs.h"
@@ -37,20 +38,29 @@ inline int64_t specialPays(const PayOut& out) {
 
 // `out` holds the pay table; its result is the spin's final evaluation.
 // `forced` puts the forced free-game stops in place of the drawn ones.
+// With `masks` (of `strips`) the evaluation goes by line masks: the draws,
+// the pays, the flags and the special records are the same, the line
+// records of `out` are not written.
 template <SpinRandom R>
-SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced = false) {
+SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced = false,
+                       const LineMasks* masks = nullptr) {
     SettledSpin s;
     int draw[kReels], saved[kReels];
     drawStops(rng, forced, draw, saved);
     PicWindow window;
-    buildDrawWindow(strips, draw, window);
-    WinCount wc = countWinLines(window, out, 1, 1, true, kPicStatusNone);
+    auto evaluate = [&](int pic_status) {
+        if (masks) return countWinLinesAt(*masks, draw, out, 1, 1, true, pic_status, false);
+        buildDrawWindow(strips, draw, window);
+        return countWinLines(window, out, 1, 1, true, pic_status);
+    };
+    WinCount wc = evaluate(kPicStatusNone);
     s.drawn_scatter = specialPays(out);
     s.drawn_lines = int64_t{out.pay_total} - s.drawn_scatter;
 
     const Production p = drawProduction(rng, 0, wc.pic_status);
     if (p.after != kAfterNone) {
         uint8_t marks[kReels] = {};
+        if (masks) buildDrawWindow(strips, draw, window);
         drawAfterMarks(rng, p.after, specialReels(window), marks);
         const uint32_t r = rng.range(0, 255);
         if (p.after == kAfterReelBack) {
@@ -60,10 +70,7 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
                     s.reel_back = true;
                 }
             }
-            if (s.reel_back) {
-                buildDrawWindow(strips, draw, window);
-                wc = countWinLines(window, out, 1, 1, true, wc.pic_status);
-            }
+            if (s.reel_back) wc = evaluate(wc.pic_status);
         }
     }
     s.total = out.pay_total;

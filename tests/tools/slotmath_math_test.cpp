@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +17,13 @@
 
 #include "bonus/bonus_sim.h"
 #include "support/game_fixture.h"
+#include "tools/slotmath/bonus_cache.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
+#include "settle/line_masks.h"
 #include "settle/paid_game.h"
+#include "settle/production.h"
+#include "settle/stops.h"
 #include "tools/slotmath/machine_math.h"
 #include "tools/slotmath/monte_carlo.h"
 
@@ -180,6 +186,194 @@ protected:
     }
     MachineMath m_;
 };
+
+// --- the evaluation by line masks against the window's -----------------------
+
+// Strips heavy in wilds and special symbols, so long runs, wild runs and
+// every special count come up; pays of up to 2^31 on the line bet, so the
+// held 32-bit records and the 64-bit total are met too.
+void randomStrips(FastRandom& rng, StripSet& strips) {
+    for (int k = 0; k < kReels; ++k)
+        for (int p = 0; p < kStripLength; ++p) {
+            const uint32_t r = rng.range(0, 19);
+            strips[k][p] = r < kSymbolIds ? static_cast<int>(r) : (r < 17 ? kPicWild : kPicLong);
+        }
+}
+
+void randomPays(FastRandom& rng, PayTable& pay) {
+    for (int s = 0; s < kPaySymbols; ++s)
+        for (int n = 0; n < kPayCounts; ++n) {
+            const uint32_t r = rng.range(0, 9);
+            pay[s][n] = r < 3 ? 0 : r < 9 ? static_cast<int32_t>(rng.range(1, 500)) : kMaxPayCoin;
+        }
+}
+
+std::string recordText(const PayRecord& r) {
+    return std::to_string(r.pic) + "x" + std::to_string(r.count) + "=" + std::to_string(r.pay);
+}
+
+TEST(LineMasks, GiveTheWindowsResultOnRandomStripsAndPays) {
+    constexpr uint64_t kSeeds[] = {1, 2, 3, 17, 99, 12345, 0xdecafbad, 77777};
+    for (uint64_t seed : kSeeds) {
+        FastRandom rng(seed);
+        StripSet strips;
+        randomStrips(rng, strips);
+        PayOut window_out, mask_out, lean_out;  // lean: without line records
+        randomPays(rng, window_out.pay_tbl);
+        std::memcpy(mask_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
+        std::memcpy(lean_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
+        LineMasks masks;
+        buildLineMasks(strips, window_out, masks);
+        int paying = 0, specials = 0;
+        for (int i = 0; i < 20000; ++i) {
+            int draw[kReels];
+            for (int& d : draw) d = static_cast<int>(rng.range(0, kStripLength - 1));
+            const uint32_t bet = rng.range(1, 3) == 1 ? 1 : rng.range(2, 40);
+            const uint32_t rate = rng.range(1, 4);
+            const bool record = rng.range(0, 7) != 0;
+            constexpr int kStatusIn[] = {kPicStatusNone, kPicStatusNone, kPicStatusSpecial2, kPicStatusSpecial3};
+            const int status = kStatusIn[rng.range(0, 3)];
+            PicWindow window;
+            buildDrawWindow(strips, draw, window);
+            const WinCount a = countWinLines(window, window_out, bet, rate, record, status);
+            const WinCount b = countWinLinesAt(masks, draw, mask_out, bet, rate, record, status);
+            const WinCount c = countWinLinesAt(masks, draw, lean_out, bet, rate, record, status, false);
+            const std::string at = "seed " + std::to_string(seed) + " spin " + std::to_string(i);
+            ASSERT_EQ(a.pic_status, c.pic_status) << at << " without line records";
+            ASSERT_EQ(window_out.pay_total, lean_out.pay_total) << at << " without line records";
+            ASSERT_EQ(startedHitKind(window_out), startedHitKind(lean_out)) << at << " without line records";
+            ASSERT_EQ(window_out.win_flag, lean_out.win_flag) << at << " without line records";
+            for (int s = 0; s < kSpecialSlots; ++s)
+                ASSERT_EQ(recordText(window_out.special_pay[s]), recordText(lean_out.special_pay[s])) << at << " without line records";
+            ASSERT_EQ(a.free_reels, b.free_reels) << at;
+            ASSERT_EQ(a.bonus_reels, b.bonus_reels) << at;
+            ASSERT_EQ(a.hight_reels, b.hight_reels) << at;
+            ASSERT_EQ(a.pic_status, b.pic_status) << at;
+            ASSERT_EQ(window_out.pay_total, mask_out.pay_total) << at;
+            ASSERT_EQ(window_out.win_flag, mask_out.win_flag) << at;
+            ASSERT_EQ(window_out.free_flag, mask_out.free_flag) << at;
+            ASSERT_EQ(window_out.bonus_flag, mask_out.bonus_flag) << at;
+            ASSERT_EQ(window_out.hight_flag, mask_out.hight_flag) << at;
+            for (int s = 0; s < kSpecialSlots; ++s)
+                ASSERT_EQ(recordText(window_out.special_pay[s]), recordText(mask_out.special_pay[s])) << at << " special " << s;
+            for (int l = 0; l < kLines; ++l)
+                ASSERT_EQ(recordText(window_out.line_pay[l]), recordText(mask_out.line_pay[l])) << at << " line " << l + 1;
+            ASSERT_EQ(spinFeatures(window_out).long_pic_lines, spinFeatures(mask_out).long_pic_lines) << at;
+            paying += window_out.win_flag ? 1 : 0;
+            specials += a.pic_status >= kPicStatusSpecial3 ? 1 : 0;
+        }
+        // The draws must have met both kinds of result for the match to mean anything.
+        EXPECT_GT(paying, 1000) << "seed " << seed;
+        EXPECT_GT(specials, 1000) << "seed " << seed;
+    }
+}
+
+TEST_F(ShippedMachine, SettledGamesAreTheSameWithAndWithoutLineMasks) {
+    ASSERT_TRUE(m_.masks[0] && m_.masks[2]) << "the loader builds the masks";
+    MachineMath plain = m_;
+    for (auto& masks : plain.masks) masks.reset();
+    FastRandom a(5), b(5);
+    PayOut out_a, out_b;
+    setPayTable(out_a, m_.pay);
+    setPayTable(out_b, m_.pay);
+    int features = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const PaidGame ga = settlePaidGame(m_, a, RecordView{}, out_a);
+        const PaidGame gb = settlePaidGame(plain, b, RecordView{}, out_b);
+        ASSERT_EQ(ga.spin.total, gb.spin.total) << "game " << i;
+        ASSERT_EQ(ga.spin.drawn_lines, gb.spin.drawn_lines) << "game " << i;
+        ASSERT_EQ(ga.spin.reel_back, gb.spin.reel_back) << "game " << i;
+        ASSERT_EQ(ga.spin.hit_kind, gb.spin.hit_kind) << "game " << i;
+        ASSERT_EQ(ga.features.zone_pay, gb.features.zone_pay) << "game " << i;
+        ASSERT_EQ(ga.features.free_pay + ga.features.bonus_pay, gb.features.free_pay + gb.features.bonus_pay)
+            << "game " << i;
+        features += ga.spin.hit_kind != kHitNone ? 1 : 0;
+    }
+    EXPECT_EQ(a.range(0, 1u << 30), b.range(0, 1u << 30)) << "both runs drew the same numbers";
+    EXPECT_GT(features, 100);
+}
+
+// A kept bonus run reads back to the bit, and nothing else is taken for one.
+TEST(BonusRunKept, ReadsBackWholeAndRefusesAnythingElse) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "slotmath_cache_test";
+    fs::remove_all(dir);
+    ASSERT_EQ(setenv("SLOTMATH_CACHE", dir.c_str(), 1), 0);
+    BonusStats run;
+    run.games = 4097;
+    run.sum = 123456789012LL;
+    run.sum_sq = 0.1 + 1e17 / 3;  // no short decimal writes it exactly
+    run.max = 987654;
+    saveBonusRun(3, 42, run);
+    BonusStats back;
+    ASSERT_TRUE(loadBonusRun(3, 42, 4097, back)) << bonusCachePath(3, 42, 4097);
+    EXPECT_EQ(back.games, run.games);
+    EXPECT_EQ(back.sum, run.sum);
+    EXPECT_EQ(back.sum_sq, run.sum_sq) << "the square sum must come back to the bit";
+    EXPECT_EQ(back.max, run.max);
+    EXPECT_FALSE(loadBonusRun(3, 43, 4097, back)) << "another seed";
+    EXPECT_FALSE(loadBonusRun(2, 42, 4097, back)) << "another machine";
+    EXPECT_FALSE(loadBonusRun(3, 42, 4096, back)) << "another count";
+
+    struct Damaged {
+        const char* text;
+        const char* what;
+    } damaged[] = {
+        {"", "an empty file"},
+        {"4097 123456789012", "a cut line"},
+        {"4096 1 0x1p+0 1\n", "a count that is not the name's"},
+        {"4097 1 0x1p+0 1 7\n", "a field too many"},
+        {"4097 x 0x1p+0 1\n", "a word for a number"},
+    };
+    for (const Damaged& d : damaged) {
+        std::ofstream(bonusCachePath(3, 42, 4097), std::ios::trunc) << d.text;
+        EXPECT_FALSE(loadBonusRun(3, 42, 4097, back)) << d.what;
+    }
+
+    ASSERT_EQ(setenv("SLOTMATH_CACHE", "off", 1), 0);
+    EXPECT_EQ(bonusCachePath(3, 42, 4097), "");
+    saveBonusRun(3, 42, run);
+    EXPECT_FALSE(loadBonusRun(3, 42, 4097, back));
+    unsetenv("SLOTMATH_CACHE");
+    fs::remove_all(dir);
+}
+
+// The production draw by running totals takes the row a walk down the
+// weights takes, for every value a draw can give.
+TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
+    int32_t table[kProductionSets][kPicStatuses][kProductionCells];
+    fillProductionTable(table);
+    for (unsigned set = 0; set < kProductionSets; ++set)
+        for (int status = 0; status < kPicStatuses; ++status)
+            for (uint32_t b = 0; b <= 65536; ++b) {
+                int64_t sum = 0;
+                int row = -1;
+                for (int i = 0; i < kProductionCells && row < 0; ++i)
+                    if (static_cast<int64_t>(b) < (sum += table[set][status][i])) row = i;
+                const Production p = productionForDraw(set, status, b);
+                if (row < 0) {
+                    ASSERT_EQ(p.notice + p.spin + p.reel + p.after, 0) << set << "/" << status << " b " << b;
+                    continue;
+                }
+                int after = (row % 27) / 9 == 0 ? kAfterNone : (row % 27) / 9 == 1 ? kAfterFake : kAfterFakeShake;
+                if (status == kPicStatusSpecial3 && after != kAfterNone) ++after;
+                ASSERT_EQ(p.notice, row % 9) << set << "/" << status << " b " << b;
+                ASSERT_EQ(p.spin, row >= 27 ? 1 : 0) << set << "/" << status << " b " << b;
+                ASSERT_EQ(p.reel, row >= 54 ? 1 : 0) << set << "/" << status << " b " << b;
+                ASSERT_EQ(p.after, after) << set << "/" << status << " b " << b;
+            }
+    // The fake marks: reel set r of the running totals of kFakeTbl.
+    SpecialReels none{};
+    for (uint32_t r = 0; r <= 256; ++r) {
+        int64_t sum = 0;
+        int row = -1;
+        for (int i = 0; i < kReelSets && row < 0; ++i)
+            if (static_cast<int64_t>(r) < (sum += kFakeTbl[i])) row = i;
+        uint8_t marks[kReels];
+        fakeMarksForDraw(r, none, marks);
+        for (int k = 0; k < kReels; ++k)
+            ASSERT_EQ(marks[k], row >= 0 ? kReelSetTbl[row][k] : 0) << "r " << r << " reel " << k + 1;
+    }
+}
 
 TEST_F(ShippedMachine, MonteCarloBaseLiesInItsIntervalAroundTheExactReturn) {
     SimOptions o;

@@ -22,9 +22,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "settle/line_masks.h"
 #include "settle/pay_out.h"
 #include "settle/spin_defs.h"
 #include "settle/win_eval.h"
@@ -147,8 +149,8 @@ ExactReturn exactReturn(const StripsOf<L>& strips, const PayTable& pay_tbl) {
     return ex;
 }
 
-// What the full cycle through countWinLines counted; the pay sums compare
-// with ExactReturn's field by field.
+// What the full cycle counted; the pay sums compare with ExactReturn's
+// field by field.
 struct EnumeratedReturn {
     uint64_t combos = 0;
     uint64_t line_pay = 0;
@@ -158,18 +160,51 @@ struct EnumeratedReturn {
     uint64_t hight_starts = 0;
     uint64_t bonus_starts = 0;
     uint64_t max_pay = 0;        // largest single-spin total, line-bet units
+    uint64_t checked = 0;        // combinations evaluated both ways (line masks and window)
+    uint64_t mismatches = 0;     // ... whose results differed
 };
 
-// Every stop combination through the game's evaluation, on `jobs` threads
-// (each takes the next stop of reels 1 and 2 and runs the other three).
+// The results of two evaluations are the same, record for record.
+inline bool sameResult(const PayOut& a, const PayOut& b) {
+    auto same = [](const PayRecord& x, const PayRecord& y) {
+        return x.pic == y.pic && x.count == y.count && x.pay == y.pay;
+    };
+    if (a.pay_total != b.pay_total || a.win_flag != b.win_flag || a.free_flag != b.free_flag ||
+        a.bonus_flag != b.bonus_flag || a.hight_flag != b.hight_flag)
+        return false;
+    for (int s = 0; s < kSpecialSlots; ++s)
+        if (!same(a.special_pay[s], b.special_pay[s])) return false;
+    for (int l = 0; l < kLines; ++l)
+        if (!same(a.line_pay[l], b.line_pay[l])) return false;
+    return true;
+}
+
+// Which combinations an enumeration of full-length strips also runs through
+// the window's evaluation to hold the line masks against it.
+enum class EnumerateCheck {
+    kSample,  // one in 64: those whose reel-5 stop equals reel 3's
+    kAll,
+};
+
+// Every stop combination, on `jobs` threads (each takes the next stop of
+// reels 1 and 2 and runs the other three). Full-length strips go by line
+// masks, checked against the window's evaluation as `check` says; shorter
+// ones (the tests') by the window alone.
 template <int L>
-EnumeratedReturn enumerateReturn(const StripsOf<L>& strips, const PayTable& pay_tbl, unsigned jobs) {
+EnumeratedReturn enumerateReturn(const StripsOf<L>& strips, const PayTable& pay_tbl, unsigned jobs,
+                                 EnumerateCheck check = EnumerateCheck::kSample) {
     if (jobs == 0) jobs = 1;
     std::atomic<int> next{0};
     std::vector<EnumeratedReturn> part(jobs);
+    std::unique_ptr<LineMasks> masks;
+    if constexpr (L == kStripLength) {
+        masks = std::make_unique<LineMasks>();
+        buildLineMasks(strips, PayOut{}, *masks);
+    }
     auto work = [&](unsigned j) {
-        PayOut out;
+        PayOut out, window_out;
         setPayTable(out, pay_tbl);
+        setPayTable(window_out, pay_tbl);
         EnumeratedReturn& e = part[j];
         PicWindow window;
         for (int task = next++; task < L * L; task = next++) {
@@ -177,8 +212,19 @@ EnumeratedReturn enumerateReturn(const StripsOf<L>& strips, const PayTable& pay_
             for (stops[2] = 0; stops[2] < L; ++stops[2]) {
                 for (stops[3] = 0; stops[3] < L; ++stops[3]) {
                     for (stops[4] = 0; stops[4] < L; ++stops[4]) {
-                        buildWindowOf<L>(strips, stops, window);
-                        countWinLines(window, out, 1, 1, true, 0);
+                        if (masks) {
+                            const bool checked = check == EnumerateCheck::kAll || stops[4] == stops[2];
+                            countWinLinesAt(*masks, stops, out, 1, 1, true, 0, checked);
+                            if (checked) {
+                                buildWindowOf<L>(strips, stops, window);
+                                countWinLines(window, window_out, 1, 1, true, 0);
+                                ++e.checked;
+                                e.mismatches += sameResult(out, window_out) ? 0 : 1;
+                            }
+                        } else {
+                            buildWindowOf<L>(strips, stops, window);
+                            countWinLines(window, out, 1, 1, true, 0);
+                        }
                         uint64_t special = 0;
                         for (int s = 1; s <= 3; ++s) special += static_cast<uint64_t>(out.special_pay[s].pay);
                         const uint64_t total = static_cast<uint32_t>(out.pay_total);
@@ -209,6 +255,8 @@ EnumeratedReturn enumerateReturn(const StripsOf<L>& strips, const PayTable& pay_
         sum.hight_starts += e.hight_starts;
         sum.bonus_starts += e.bonus_starts;
         if (e.max_pay > sum.max_pay) sum.max_pay = e.max_pay;
+        sum.checked += e.checked;
+        sum.mismatches += e.mismatches;
     }
     return sum;
 }

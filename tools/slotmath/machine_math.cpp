@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "settle/line_masks.h"
 #include "settle/machine_table.h"
 #include "settle/strip_data.h"
 
@@ -60,5 +61,6 @@ bool loadMachineMath(const std::string& data_dir, int machine, MachineMath& out,
         out.free_games[c] = row->free_games[c];
         out.hight_games[c] = row->hight_games[c];
     }
+    buildMachineMasks(out);
     return true;
 }

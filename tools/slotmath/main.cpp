@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/slotmath/bonus_cache.h"
 #include "tools/slotmath/data_check.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/machine_math.h"
@@ -35,7 +36,7 @@ int usage() {
                  "usage: slotmath check [data folder]\n"
                  "       slotmath report --machine N [--json] [--spins N] [--bonus-games M] [--seed S] [--jobs J] "
                  "[--svg FILE] [--data DIR]\n"
-                 "       slotmath enumerate --machine N [--set normal|free|high] [--jobs J] [--data DIR]\n");
+                 "       slotmath enumerate --machine N [--set normal|free|high] [--check-all] [--jobs J] [--data DIR]\n");
     return 2;
 }
 
@@ -50,6 +51,7 @@ struct Args {
     std::string svg;
     std::string data = SLOT_DATA_DIR;
     int set = 0;
+    bool check_all = false;  // enumerate: every combination through both evaluations
     std::string command;
 };
 
@@ -102,6 +104,8 @@ bool parseArgs(int argc, char** argv, bool report, Args& a) {
         } else if (report && opt == "--svg" && value) {
             a.svg = value;
             ++i;
+        } else if (!report && opt == "--check-all") {
+            a.check_all = true;
         } else if (!report && opt == "--set" && value) {
             const std::string s = value;
             a.set = s == "normal" ? 0 : s == "free" ? 1 : s == "high" ? 2 : -1;
@@ -147,7 +151,18 @@ int report(const Args& a) {
     o.command = a.command;
     SimResult result;
     if (a.spins > 0) {
-        result = runMonteCarlo(m, o.sim);
+        // The bonus run kept from an earlier report of the seed, else played
+        // and kept for the next one (this machine's or another's).
+        BonusStats kept;
+        if (o.sim.bonus_games > 0 && loadBonusRun(a.machine, a.seed, o.sim.bonus_games, kept)) {
+            SimOptions spins_only = o.sim;
+            spins_only.bonus_games = 0;
+            result = runMonteCarlo(m, spins_only);
+            result.bonus = kept;
+        } else {
+            result = runMonteCarlo(m, o.sim);
+            saveBonusRun(a.machine, a.seed, result.bonus);
+        }
         if (o.sim.bonus_games > 0) {
             for (int other = 1; other <= 3; ++other) {
                 if (other == a.machine) continue;
@@ -159,7 +174,10 @@ int report(const Args& a) {
                 SimOptions po = o.sim;
                 po.spins = 0;
                 po.bonus_games = std::min(o.sim.bonus_games, kPeerBonusGames);
-                peer.bonus = runMonteCarlo(peer.math, po).bonus;
+                if (!loadBonusRun(other, po.seed, po.bonus_games, peer.bonus)) {
+                    peer.bonus = runMonteCarlo(peer.math, po).bonus;
+                    saveBonusRun(other, po.seed, peer.bonus);
+                }
                 o.peers.push_back(std::move(peer));
             }
         }
@@ -197,7 +215,8 @@ int enumerate(const Args& a) {
     const StripSet& strips = m.strips[a.set];
     const ExactReturn ex = exactReturn<kStripLength>(strips, m.pay);
     const auto start = std::chrono::steady_clock::now();
-    const EnumeratedReturn en = enumerateReturn<kStripLength>(strips, m.pay, jobs);
+    const EnumeratedReturn en = enumerateReturn<kStripLength>(
+        strips, m.pay, jobs, a.check_all ? EnumerateCheck::kAll : EnumerateCheck::kSample);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t free = 0, hight = 0;
     for (int i = 0; i < kReels; ++i) free += ex.free_starts[i], hight += ex.hight_starts[i];
@@ -224,7 +243,11 @@ int enumerate(const Args& a) {
                 static_cast<unsigned long long>(en.max_pay));
     std::printf("%s\n", agree ? "the enumeration agrees with the exact return"
                               : "the enumeration DISAGREES with the exact return");
-    return agree ? 0 : 1;
+    const bool same = en.mismatches == 0 && en.checked > 0;
+    std::printf("line masks against the window's evaluation: %llu of %llu combinations differ%s\n",
+                static_cast<unsigned long long>(en.mismatches), static_cast<unsigned long long>(en.checked),
+                a.check_all ? "" : " (one in 64; --check-all for every one)");
+    return agree && same ? 0 : 1;
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+#include "settle/line_masks.h"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+#include "settle/production.h"
+#include "settle/stops.h"
+
+void buildLineMasks(const StripSet& strips, const PayOut& out, LineMasks& masks) {
+    masks = LineMasks{};
+    for (int k = 0; k < kReels; ++k) {
+        for (int p = 0; p < kStripLength; ++p) {
+            int draw[kReels] = {};
+            draw[k] = p;
+            PicWindow window;
+            buildDrawWindow(strips, draw, window);
+            for (int r = 0; r < kVisibleRows; ++r) {
+                const int s = window[r][k];
+                if (s >= 0 && s < kSymbolIds) masks.visible[k][p] |= static_cast<uint16_t>(1u << s);
+            }
+            // Every line crosses reel k in its own column (line_tbl's reel is k).
+            for (int l = 0; l < kLines; ++l) {
+                const int s = window[out.line_tbl[l][k][0]][k];
+                if (s >= 0 && s < kSymbolIds) masks.shows[k][p][s] |= uint64_t{1} << l;
+            }
+        }
+    }
+}
+
+void buildMachineMasks(MachineMath& m) {
+    const PayOut lines;
+    for (int i = 0; i < kStripSets; ++i) {
+        auto masks = std::make_shared<LineMasks>();
+        buildLineMasks(m.strips[i], lines, *masks);
+        m.masks[i] = std::move(masks);
+    }
+}
+
+namespace {
+
+int32_t storedPay(int64_t coins) { return static_cast<int32_t>(std::min<int64_t>(coins, INT32_MAX)); }
+
+// Reels (in order) whose visible rows show `pic`, and the pic status as
+// the count leaves it: 6 at two reels, 5 at three or more.
+int countReels(const LineMasks& m, const int draw[kReels], int pic, int& pic_status) {
+    int n = 0;
+    for (int k = 0; k < kReels; ++k) n += (m.visible[k][draw[k]] >> pic) & 1;
+    if (n == 2) pic_status = kPicStatusSpecial2;
+    if (n >= 3) pic_status = kPicStatusSpecial3;
+    return n;
+}
+
+bool shows(const LineMasks& m, const int draw[kReels], int reel, int pic) {
+    return (m.visible[reel][draw[reel]] >> pic) & 1;
+}
+
+}  // namespace
+
+WinCount countWinLinesAt(const LineMasks& m, const int draw_in[kReels], PayOut& out, uint32_t bet,
+                         uint32_t bet_rate, bool record, int pic_status, bool line_records) {
+    int draw[kReels];
+    for (int k = 0; k < kReels; ++k) draw[k] = stripIndex(draw_in[k]);
+    // initBetLine, but the line records are written below, each once.
+    out.pay_total = 0;
+    out.win_flag = out.free_flag = out.bonus_flag = out.hight_flag = false;
+    for (PayRecord& r : out.special_pay) r = {};
+    WinCount wc{};
+    int64_t total = 0;
+    auto payOf = [&](int pic, int count) { return int64_t{out.pay_tbl[pic - 1][count - 1]} * bet; };
+
+    wc.free_reels = countReels(m, draw, kPicFree, pic_status);
+    int64_t pay = 0;
+    if (wc.free_reels >= 3) {
+        pay = payOf(kPicFree, wc.free_reels);
+        if (pay != 0) {
+            out.free_flag = true;
+            total = pay;
+        }
+    }
+    out.special_pay[kSpecialFree] = {kPicFree, wc.free_reels, storedPay(pay)};
+
+    if (!out.free_flag) {
+        wc.bonus_reels = countReels(m, draw, kPicBonus, pic_status);
+        pay = 0;
+        if (shows(m, draw, 1, kPicBonus) && shows(m, draw, 2, kPicBonus) && shows(m, draw, 3, kPicBonus)) {
+            pay = payOf(kPicBonus, 3);
+            if (pay != 0) {
+                out.bonus_flag = true;
+                total += pay;
+            }
+        }
+        out.special_pay[kSpecialBonus] = {kPicBonus, wc.bonus_reels, storedPay(pay)};
+    }
+
+    if (!out.free_flag && !out.bonus_flag) {
+        wc.hight_reels = countReels(m, draw, kPicHight, pic_status);
+        pay = 0;
+        if (wc.hight_reels >= 3) {
+            pay = payOf(kPicHight, wc.hight_reels);
+            if (pay != 0) {
+                out.hight_flag = true;
+                total += pay;
+            }
+        }
+        out.special_pay[kSpecialHight] = {kPicHight, wc.hight_reels, storedPay(pay)};
+    }
+
+    // Lines whose first cell shows an ordinary or the long symbol; the wild
+    // stands in for it on reels 2 to 5.
+    static constexpr int kLinePics[] = {1, 2, 3, 4, 5, 6, 7, 8, kPicLong};
+    const uint64_t wild[kReels] = {m.shows[0][draw[0]][kPicWild], m.shows[1][draw[1]][kPicWild],
+                                     m.shows[2][draw[2]][kPicWild], m.shows[3][draw[3]][kPicWild],
+                                     m.shows[4][draw[4]][kPicWild]};
+    uint64_t unpaid = (uint64_t{1} << kLines) - 1;  // lines no symbol starts: cleared records
+    for (int c : kLinePics) {
+        uint64_t run = m.shows[0][draw[0]][c];
+        if (run == 0) continue;
+        unpaid &= ~run;
+        for (int n = 1; n <= kReels; ++n) {
+            const uint64_t next = n < kReels ? run & (m.shows[n][draw[n]][c] | wild[n]) : 0;
+            uint64_t ends = run & ~next;  // lines of exactly n
+            if (ends != 0 && !line_records) {
+                const int64_t line = payOf(c, n);
+                if (line != 0)
+                    for (; ends != 0; ends &= ends - 1) total += line;
+            } else if (ends != 0) {
+                const int64_t line = payOf(c, n);
+                const int32_t stored = storedPay(line);
+                for (; ends != 0; ends &= ends - 1) {
+                    out.line_pay[std::countr_zero(ends)] = {c, n, stored};
+                    total += line;
+                }
+            }
+            run = next;
+            if (run == 0) break;
+        }
+    }
+    if (line_records)
+        for (; unpaid != 0; unpaid &= unpaid - 1) out.line_pay[std::countr_zero(unpaid)] = {};
+
+    if (record && total != 0) {
+        out.pay_total = storedPay(total);
+        out.win_flag = true;
+        if (pic_status == 0) pic_status = winClass(static_cast<uint32_t>(out.pay_total), bet_rate);
+    }
+    wc.pic_status = pic_status;
+    return wc;
+}
