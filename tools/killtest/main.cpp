@@ -398,7 +398,8 @@ std::string playScript(bool shop, long until) {
         s += std::to_string(f + 1) + " press id_message_box/id_yes_btn\n";
         s += std::to_string(f + 2) + " press id_ui_layer/id_spin_btn\n";
         s += std::to_string(f + 3) + " tap 240 167\n";
-        s += std::to_string(f + 4) + " tap " + std::to_string(60 + (f / 10) % 2 * 360) + " 167\n";
+        // The bonus games' gates, left and right by turns (240 -+ two cells).
+        s += std::to_string(f + 4) + " tap " + std::to_string(102 + (f / 10) % 2 * 276) + " 167\n";
         if (f % 600 == 0) s += std::to_string(f + 5) + " key a\n";
         if (shop && f % 200 == 0) {
             s += std::to_string(f + 6) + " press id_ui_layer/id_coin_btn\n";
@@ -678,8 +679,15 @@ int main(int argc, char** argv) {
                 reached = [](const OpenGame& g, int64_t) { return g.open && g.features && g.row.feature == 2; };
                 break;
             case kBonus:
-                stay = 1500;
-                reached = [](const OpenGame& g, int64_t) { return g.bonus_due > 0; };
+                if (planned[kBonus] % 2 == 0) {
+                    // Every other one between its gate pick and its award
+                    // (credited some 150 frames after the pick).
+                    stay = 140;
+                    reached = [](const OpenGame& g, int64_t) { return g.bonus_due > 0 && g.bonus_stage == 2; };
+                } else {
+                    stay = 1500;
+                    reached = [](const OpenGame& g, int64_t) { return g.bonus_due > 0; };
+                }
                 break;
             case kJackpot:
                 stay = 150;
