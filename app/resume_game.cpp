@@ -26,10 +26,20 @@ InterruptedGame finishInterrupted(UserData& record, bool (*stop_requested)()) {
             done.stopped = true;
             break;
         }
-        GameBonusRandom rng;
-        const BonusResult r = simulateBonusGame(game.record.machine, rng, BonusPlayerModel{}, game.bet_rate);
-        addTo(record.coins, r.award);
-        game.creditBonus(r.award);
+        int64_t award = 0;
+        if (game.bonus_stage == GameInPlay::BonusStage::Picked) {
+            award = game.bonus_award;  // the pick was shown: exactly that
+        } else if (game.bonus_stage == GameInPlay::BonusStage::Playing) {
+            // The draws the game had taken and would have taken, from where it began.
+            RandomReplay rng(game.bonus_from);
+            award = simulateBonusGame(game.record.machine, rng, BonusPlayerModel{}, game.bet_rate).award;
+        } else {
+            // Due but not yet begun (or saved before its stage was kept).
+            GameBonusRandom rng;
+            award = simulateBonusGame(game.record.machine, rng, BonusPlayerModel{}, game.bet_rate).award;
+        }
+        addTo(record.coins, award);
+        game.creditBonus(award);
         ++done.bonus_played;
     }
     if (done.stopped) {

@@ -272,6 +272,14 @@ void JackpotScreen::openOther() {
     }
 }
 
+void JackpotScreen::savePicked(int64_t amount) {
+    // Before the gate opens: a game quit once the multiplier is seen gets
+    // this award at its relaunch, not a new game.
+    if (!userdata.game.open) return;
+    userdata.game.bonusPicked(amount);
+    userdata.saveUserData();
+}
+
 void JackpotScreen::credit(int64_t amount) {
     award = amount;
     coins_before = userdata.coins;

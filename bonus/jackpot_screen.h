@@ -112,6 +112,8 @@ private:
     void openPicked(Gate pick, uint32_t multi);
     void openOther();
     void credit(int64_t amount);
+    // The pick's award into the record, saved in the frame of the pick.
+    void savePicked(int64_t amount);
     uint32_t stepAwardShow();
 };
 
@@ -144,6 +146,7 @@ uint32_t JackpotScreen::stepPickAndAward(Round& round, bool coin_label_at_pick) 
         break;
     case kJpPick:
         if (round.pressGates(button1_flag, button2_flag)) {
+            savePicked(round.award(currentBetRate()));
             openPicked(round.pick, round.multi());
             bonus_step = kJpPickLabel;
         }

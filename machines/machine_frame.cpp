@@ -32,6 +32,7 @@
 #include "reels/win_lamp.h"
 #include "reels/win_line.h"
 #include "rules/game_tables.h"
+#include "rules/random.h"
 #include "rules/sound.h"
 #include "scene/back.h"
 #include "scene/sprite_helpers.h"
@@ -444,7 +445,15 @@ void MachineFrame::stepMode() {
 // ends the bonus at once and play goes back to return_mode.
 void MachineFrame::initBonusGame() {
     const MachineDef* d = machineDef(machine_no_);
-    if (d && d->bonus_init) d->bonus_init();
+    if (d && d->bonus_init) {
+        // Where its draws begin, saved before the first: a relaunch draws
+        // the same numbers instead of new ones.
+        if (userdata.game.open && userdata.game.bonus_due > 0) {
+            userdata.game.bonusBegan(randomPosition());
+            userdata.saveUserData();
+        }
+        d->bonus_init();
+    }
     // The game waits for the player: auto-play ends, the spin button starts its reel.
     uilayer.unlockAutoButton();
     uilayer.unlockSpinButton();

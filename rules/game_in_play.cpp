@@ -8,7 +8,12 @@
 
 namespace {
 
-constexpr const char* kValueV1 = "p1";
+constexpr const char* kValueV1 = "p1";  // no bonus stage
+constexpr const char* kValueV2 = "p2";  // and the bonus game's stage, start and award
+
+// Far above what any bonus game collects before its multiplier (the top
+// multiplier is 1000); a picked award past this many bet rates is damage.
+constexpr int64_t kMostBonusRates = int64_t{1000} * 1000000;
 
 }  // namespace
 
@@ -44,9 +49,25 @@ void GameInPlay::credit(int64_t amount) {
     }
 }
 
+void GameInPlay::bonusBegan(RandomPosition from) {
+    if (!open || bonus_due == 0) return;
+    bonus_stage = BonusStage::Playing;
+    bonus_from = from;
+    bonus_award = 0;
+}
+
+void GameInPlay::bonusPicked(int64_t award) {
+    if (!open || bonus_due == 0) return;
+    bonus_stage = BonusStage::Picked;
+    bonus_award = award < 0 ? 0 : award;
+}
+
 void GameInPlay::creditBonus(int64_t award) {
     if (!open) return;
     if (bonus_due > 0) --bonus_due;
+    bonus_stage = BonusStage::None;
+    bonus_from = {};
+    bonus_award = 0;
     countUp(record.bonus_games);
     if (award > 0) addTo(record.credited, award);
 }
@@ -60,8 +81,9 @@ void GameInPlay::creditJackpot(int64_t amount) {
 std::string GameInPlay::encode() const {
     if (!open) return "";
     std::ostringstream o;
-    o << kValueV1 << ' ' << record.id << ' ' << due << ' ' << bonus_due << ' ' << (jackpot_due ? 1 : 0) << ' '
-      << (feature_running ? 1 : 0) << ' ' << bet_rate << ' ' << encodeGameRecord(record);
+    o << kValueV2 << ' ' << record.id << ' ' << due << ' ' << bonus_due << ' ' << (jackpot_due ? 1 : 0) << ' '
+      << (feature_running ? 1 : 0) << ' ' << bet_rate << ' ' << static_cast<int>(bonus_stage) << ' '
+      << bonus_from.seed << ' ' << bonus_from.words << ' ' << bonus_award << ' ' << encodeGameRecord(record);
     return o.str();
 }
 
@@ -77,6 +99,14 @@ std::string checkGameInPlay(const GameInPlay& g) {
     }
     if (g.bonus_due > 0 && g.record.feature == kHistoryNoFeature) return "a bonus game due from a spin that started none";
     if (g.jackpot_due && !g.record.jackpot) return "a jackpot award due from a spin that did not win it";
+    if (g.bonus_stage != GameInPlay::BonusStage::None && g.bonus_due == 0) return "a bonus game under way with none due";
+    if (g.bonus_stage == GameInPlay::BonusStage::Picked) {
+        const int64_t rate = g.bet_rate;
+        if (g.bonus_award < 0 || g.bonus_award > satMul(rate, kMostBonusRates) || (rate > 0 && g.bonus_award % rate != 0)) {
+            return "a bonus award of " + std::to_string(g.bonus_award) + " is not one its bet rate " +
+                   std::to_string(rate) + " can show";
+        }
+    }
     // The paid spin and every free and zone game it played, each at its most.
     const int64_t spins = 1 + int64_t{g.record.free_games} + g.record.zone_games;
     const int64_t most = satMul(maxSpinPay(g.record.machine, g.record.bet_step), spins);
@@ -97,10 +127,13 @@ bool GameInPlay::decode(const std::string& text, std::string* why) {
     std::istringstream in(text);
     std::string version;
     GameInPlay g;
-    int jackpot = 0, features = 0;
-    if (!(in >> version) || version != kValueV1) return refuse("not a game in play");
+    int jackpot = 0, features = 0, stage = 0;
+    if (!(in >> version) || (version != kValueV1 && version != kValueV2)) return refuse("not a game in play");
     in >> g.record.id >> g.due >> g.bonus_due >> jackpot >> features >> g.bet_rate;
+    if (version == kValueV2) in >> stage >> g.bonus_from.seed >> g.bonus_from.words >> g.bonus_award;
     if (!in) return refuse("a number is missing or not one");
+    if (stage < 0 || stage > static_cast<int>(BonusStage::Picked)) return refuse("bonus stage " + std::to_string(stage) + " is not one");
+    g.bonus_stage = static_cast<BonusStage>(stage);
     std::string body;
     std::getline(in >> std::ws, body);
     std::string bad;

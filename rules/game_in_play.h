@@ -26,6 +26,7 @@
 
 #include "rules/amounts.h"
 #include "rules/game_history.h"
+#include "rules/random.h"
 
 // A game plays its bonus games one at a time: each is credited before the
 // next can start, so no more than this many are ever due at once.
@@ -41,6 +42,13 @@ public:
     bool feature_running = false;  // a series, the zone or a bonus game of this game is still to play
     uint32_t bet_rate = 0;         // the machine's bet rate at the spin's bet step (a bonus played out)
 
+    // The bonus game under way, as far as it has gone: where its draws
+    // began on the game's random source, and the award its gate pick showed.
+    enum class BonusStage { None, Playing, Picked };
+    BonusStage bonus_stage = BonusStage::None;
+    RandomPosition bonus_from;  // Playing, Picked: the source's position as the game began
+    int64_t bonus_award = 0;    // Picked: what the game will credit
+
     // A paid spin took its bet: `spin` holds its settled outcome (id, time,
     // machine, bet, stops, window, lines, feature, jackpot). Nothing changes
     // while another game is open (logged): that one is finished first.
@@ -51,6 +59,11 @@ public:
     void playedFreeGame() { if (open) countUp(record.free_games); }
     void playedZoneGame() { if (open) countUp(record.zone_games); }
     void bonusStarted() { if (open) countUp(bonus_due); }
+    // The bonus game due began drawing at `from` / its gate was picked and
+    // shows `award`: saved before any of it is seen, so an interruption
+    // replays the same draws or credits that award.
+    void bonusBegan(RandomPosition from);
+    void bonusPicked(int64_t award);
     // `amount` of what was due is in the coins now.
     void credit(int64_t amount);
     // A bonus game of this game credited its award.
@@ -63,7 +76,8 @@ public:
     // Nothing due and no feature left: the next save writes the row.
     bool complete() const { return open && due == 0 && bonus_due == 0 && !jackpot_due && !feature_running; }
 
-    // The "PlayingGame" value and back; decode is false (and the game
+    // The "PlayingGame" value and back (a value of the earlier format, with
+    // no bonus stage, still reads); decode is false (and the game
     // closed) for a value that is not one or that holds more than its own
     // machine and bet can have settled (checkGameInPlay); `why` then says
     // what was wrong.
@@ -75,5 +89,7 @@ public:
 // checkGameRecord, its bet rate is the bet table's for its machine and bet
 // step, at most kMaxBonusDue bonus games are due, and what is due is no more
 // than its spins can pay (maxSpinPay for the paid spin and each free and
-// zone game it played). Otherwise what is out of bounds.
+// zone game it played), and a bonus stage only with a bonus game due, its
+// award a whole number of bet rates within the top multiplier of the most
+// coins a game collects. Otherwise what is out of bounds.
 std::string checkGameInPlay(const GameInPlay& g);

@@ -8,7 +8,11 @@ namespace {
 
 struct RandomSource {
     bool seeded = false;
+    bool device_seeded = false;  // the unseeded source has drawn its seed
     std::mt19937 seeded_gen;
+    std::mt19937 device_gen;     // unseeded: the device's seed, so a position can be replayed
+    uint32_t seed = 0;
+    uint64_t words = 0;          // drawn from seeded_gen or device_gen since its seed
     std::mt19937 cosmetic_gen;  // the presentation's stream while seeded
 };
 
@@ -27,11 +31,37 @@ std::random_device& systemDevice() {
 
 }  // namespace
 
+namespace {
+
+std::mt19937& currentGen(RandomSource& s) {
+    if (s.seeded) return s.seeded_gen;
+    if (!s.device_seeded) {
+        s.device_seeded = true;
+        s.seed = static_cast<uint32_t>(systemDevice()());
+        s.words = 0;
+        s.device_gen.seed(s.seed);
+    }
+    return s.device_gen;
+}
+
+}  // namespace
+
 uint32_t randomSourceWord() {
     RandomSource& s = source();
-    if (s.seeded) return static_cast<uint32_t>(s.seeded_gen());
-    return static_cast<uint32_t>(systemDevice()());
+    std::mt19937& gen = currentGen(s);
+    ++s.words;
+    return static_cast<uint32_t>(gen());
 }
+
+RandomPosition randomPosition() {
+    RandomSource& s = source();
+    currentGen(s);
+    return {s.seed, s.words};
+}
+
+RandomReplay::RandomReplay(RandomPosition at) : gen_(at.seed) { gen_.discard(at.words); }
+
+uint32_t RandomReplay::word() { return static_cast<uint32_t>(gen_()); }
 
 uint8_t randomByte() { return static_cast<uint8_t>(randomSourceWord() & 0xFFu); }
 
@@ -39,6 +69,8 @@ void setRandomSeed(uint32_t seed) {
     RandomSource& s = source();
     s.seeded = true;
     s.seeded_gen.seed(seed);
+    s.seed = seed;
+    s.words = 0;
     s.cosmetic_gen.seed(seed ^ kCosmeticSeedSalt);
 }
 
@@ -48,7 +80,11 @@ uint32_t getCosmeticRamdam(uint32_t min, uint32_t max) {
     return ramdamFromWord(word, min, max);
 }
 
-void useSystemRandom() { source().seeded = false; }
+void useSystemRandom() {
+    RandomSource& s = source();
+    s.seeded = false;
+    s.device_seeded = false;  // a new seed from the device at the next word
+}
 
 bool isRandomSeeded() { return source().seeded; }
 

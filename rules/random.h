@@ -1,12 +1,13 @@
 // The game's one random source and the uniform draw every lottery uses.
 //
-// By default words come from the operating system's random device, so the
-// shipped game cannot be replayed. setRandomSeed switches the source to a
+// By default the source is seeded from the operating system's random device
+// at its first word, so the shipped game cannot be replayed from outside. setRandomSeed switches the source to a
 // generator seeded once (the --seed option, tests, the math tool): from then
 // on every draw of the run is reproducible. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 // Uniform integer in min..max, both ends included. Each call seeds a fresh
 // MT19937 with one word from the source. min > max wraps the range in
@@ -28,6 +29,30 @@ uint32_t getCosmeticRamdam(uint32_t min, uint32_t max);
 uint32_t randomSourceWord();
 // One byte from the same source (the bonus games' multiplier draws).
 uint8_t randomByte();
+
+// Where the source stands: the seed of its generator and the words drawn
+// from it since. A bonus game keeps the position it started at, so a
+// relaunch can draw its numbers again (RandomReplay). Unseeded, the source
+// is a generator seeded once from the operating system's device.
+struct RandomPosition {
+    uint32_t seed = 0;
+    uint64_t words = 0;
+};
+RandomPosition randomPosition();
+
+// The source's words again from a saved position, apart from the source:
+// the same draws (range as getRamdam, byte as randomByte) the game took
+// from there on. Replaying is linear in the words skipped.
+class RandomReplay {
+public:
+    explicit RandomReplay(RandomPosition at);
+    uint32_t word();
+    uint8_t byte() { return static_cast<uint8_t>(word() & 0xFFu); }
+    uint32_t range(uint32_t min, uint32_t max) { return ramdamFromWord(word(), min, max); }
+
+private:
+    std::mt19937 gen_;
+};
 
 // Seeded, reproducible source.
 void setRandomSeed(uint32_t seed);

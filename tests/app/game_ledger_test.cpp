@@ -19,6 +19,8 @@
 #include "bonus/jackpot1.h"
 #include "bonus/jackpot2.h"
 #include "bonus/jackpot3.h"
+#include "bonus/bonus_random.h"
+#include "bonus/bonus_sim.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -61,7 +63,7 @@ int logCount(const std::string& part) {
 
 class GameLedger : public GameFixture {
 protected:
-    static constexpr int kMachine = 1;
+    int machine_no = 1;  // the machine openMachine opens and playUntil plays
 
     void openMachine(uint32_t seed, int spins_played = 0) {
         LaunchOptions o;
@@ -69,17 +71,21 @@ protected:
         o.setSeed(seed);
         launch(o);
         userdata.spin_counter = spins_played;
+        if (machine_no > 1) {
+            userdata.experience = getLevelExp1(19);  // every machine open
+            userdata.updateExpToLevel();
+        }
         steps(99);
         session.tap(10, 10);
         ASSERT_TRUE(passLoginBonusToLobby());
         start_coins = userdata.coins;  // the login prize is in
-        ASSERT_TRUE(openMachineFromLobby(kMachine, 0));
+        ASSERT_TRUE(openMachineFromLobby(machine_no, 0));
     }
 
     // Plays on as a player under auto-play would (the bonus game by hand,
     // every post offer declined) until `done` holds; false at the limit.
     bool playUntil(const std::function<bool()>& done, int spins_limit) {
-        MachineFrame& m = machine(kMachine);
+        MachineFrame& m = machine(machine_no);
         const int first = userdata.spin_counter;
         for (long f = 0; f < 4000L * spins_limit; ++f) {
             if (done()) return true;
@@ -148,7 +154,7 @@ TEST_F(GameLedger, HistoryHoldsEveryGameWithWhatItCredited) {
         return false;
     };
     const bool all = playUntil([&] {
-        return machine(kMachine).machine_mode == kMachineNormal && !userdata.game.open &&
+        return machine(machine_no).machine_mode == kMachineNormal && !userdata.game.open &&
                has([](const GameRecord& g) { return g.feature == kHistoryFree; }) &&
                has([](const GameRecord& g) { return g.feature == kHistoryBonus; }) &&
                has([](const GameRecord& g) { return g.feature == kHistoryNoFeature && g.credited > 0; });
@@ -164,8 +170,8 @@ TEST_F(GameLedger, HistoryHoldsEveryGameWithWhatItCredited) {
     int64_t coins = start_coins;
     for (auto it = games.rbegin(); it != games.rend(); ++it) {
         const GameRecord& g = *it;
-        EXPECT_EQ(g.bet, getBetCoin(kMachine, 0, 50)) << "game " << g.id;
-        EXPECT_EQ(g.machine, kMachine);
+        EXPECT_EQ(g.bet, getBetCoin(machine_no, 0, 50)) << "game " << g.id;
+        EXPECT_EQ(g.machine, machine_no);
         // Offers are declined and the login prize came before: each game moves
         // the coins by exactly its credits less its bet.
         coins += g.credited - g.bet;
@@ -284,7 +290,7 @@ TEST_F(GameLedger, AmountsAndCountersStayAtTheirLimits) {
     EXPECT_EQ(userdata.coins, INT64_MAX) << "the social reward on top";
     EXPECT_EQ(userdata.social_coins, INT64_MAX);
 
-    ASSERT_TRUE(openMachineFromLobby(kMachine, 0));
+    ASSERT_TRUE(openMachineFromLobby(machine_no, 0));
     // Twenty games with wins among them: the spin counter and experience
     // stay at the top, the ids rise on past the counter, and every credit
     // stops the coins at the top.
@@ -491,10 +497,189 @@ TEST(GameInPlayValue, RoundTripsAndRefusesWhatIsNotOne) {
     EXPECT_TRUE(back.decode("")) << "no game";
     EXPECT_FALSE(back.open);
     const std::string good = g.encode();
-    for (const std::string& bad : {std::string("p1"), std::string("p2") + good.substr(2), good.substr(0, 20),
+    for (const std::string& bad : {std::string("p1"), std::string("p9") + good.substr(2), good.substr(0, 20),
                                    std::string("p1 5 -3 0 0 0 100 ") + encodeGameRecord(spin)}) {
         EXPECT_FALSE(back.decode(bad)) << bad;
         EXPECT_FALSE(back.open);
+    }
+}
+
+// --- a bonus game interrupted -------------------------------------------------------------------------
+
+// Each machine's bonus game, played by hand until its pick's multiplier is
+// on screen (not yet credited), then the process ends; relaunched on another
+// seed it credits the award the pick showed.
+struct PickQuitCase {
+    int machine;
+    uint32_t seed;  // reaches the machine's bonus game within 90 spins
+    uint32_t relaunch_seed;
+};
+
+class BonusPickQuit : public GameLedger, public ::testing::WithParamInterface<PickQuitCase> {};
+
+JackpotScreen& bonusScreen(int m) {
+    if (m == 1) return jackpot1;
+    if (m == 2) return jackpot2;
+    return jackpot3;
+}
+
+int64_t bonusCoins(int m) {
+    if (m == 1) return jackpot1.round.get_coin;
+    if (m == 2) return jackpot2.round.get_coin;
+    return jackpot3.round.get_coin;
+}
+
+TEST_P(BonusPickQuit, TheRelaunchCreditsTheAwardThePickShowed) {
+    const PickQuitCase c = GetParam();
+    machine_no = c.machine;
+    openMachine(c.seed);
+    const int m = c.machine;
+    ASSERT_TRUE(playUntil([m] { return inBonus(machine(m)) && bonusScreen(m).bonus_step == kJpOtherGate; }, 90))
+        << "no bonus pick on machine " << m << " with seed " << c.seed;
+    const int64_t shown = bonusAward(bonusCoins(m), bonusScreen(m).get_multi, getBetRate(static_cast<unsigned>(m), 0));
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(bonusScreen(m).award, 0) << "not yet credited";
+    GameInPlay saved;
+    ASSERT_TRUE(saved.decode(eng::KeyValueStore::instance().getString("PlayingGame")));
+    const int64_t saved_coins = userdata.coins;
+
+    eng::KeyValueStore::instance().close();
+    eng::clearRecordedLog();
+    LaunchOptions o = launchOptions();
+    o.setSeed(c.relaunch_seed);
+    relaunch(o);
+    const std::vector<GameRecord> after = kept();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front().id, saved.record.id);
+    EXPECT_EQ(after.front().credited - saved.record.credited, saved.due + shown)
+        << "expected the " << shown << " the pick showed";
+    EXPECT_EQ(userdata.coins, saved_coins + saved.due + shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, BonusPickQuit,
+                         ::testing::Values(PickQuitCase{1, 9, 1}, PickQuitCase{1, 9, 4000}, PickQuitCase{2, 4, 77},
+                                           PickQuitCase{3, 5, 77}));
+
+// A game whose pick was saved, on each machine: the relaunch's seed plays no part.
+TEST(FinishInterrupted, APickedBonusCreditsItsAwardWhateverTheSeed) {
+    struct Row {
+        int machine;
+        int64_t award;  // in bet rates
+    } const rows[] = {{1, 35 * 3}, {2, 120 * 10}, {3, 64 * 1000}};
+    for (const Row& r : rows) {
+        for (const uint32_t seed : {3u, 900u}) {
+            SCOPED_TRACE(std::to_string(r.machine) + " seed " + std::to_string(seed));
+            resetWorld();
+            setRandomSeed(seed);
+            UserData record;
+            record.coins = 500;
+            GameRecord spin;
+            spin.id = 7;
+            spin.machine = r.machine;
+            spin.bet = getBetCoin(static_cast<unsigned>(r.machine), 0, kWinLines);
+            spin.feature = kHistoryBonus;
+            const uint32_t rate = getBetRate(static_cast<unsigned>(r.machine), 0);
+            record.game.start(spin, 0, 1, true, rate);
+            record.game.bonusBegan({seed + 1, 40});
+            record.game.bonusPicked(r.award * rate);
+            GameInPlay back;
+            ASSERT_TRUE(back.decode(record.game.encode()));
+            record.game = back;
+            const InterruptedGame done = finishInterrupted(record);
+            EXPECT_EQ(done.credited, r.award * rate);
+            EXPECT_EQ(record.coins, 500 + r.award * rate);
+            EXPECT_EQ(done.bonus_played, 1);
+        }
+    }
+    resetWorld();
+}
+
+// Begun but not picked: the model plays it from where its draws began, and
+// draws what the game's source drew from there, whatever the relaunch's seed.
+TEST(FinishInterrupted, ABonusUnderWayIsPlayedFromItsSavedDraws) {
+    const RandomPosition from{31, 2345};
+    for (int machine = 1; machine <= 3; ++machine) {
+        SCOPED_TRACE(machine);
+        const uint32_t rate = getBetRate(static_cast<unsigned>(machine), 0);
+        // The source itself at that position.
+        setRandomSeed(from.seed);
+        for (uint64_t i = 0; i < from.words; ++i) randomSourceWord();
+        GameBonusRandom door;
+        const int64_t expected = simulateBonusGame(machine, door, BonusPlayerModel{}, rate).award;
+        std::vector<int64_t> credited;
+        for (const uint32_t seed : {5u, 6000u}) {
+            resetWorld();
+            setRandomSeed(seed);
+            UserData record;
+            GameRecord spin;
+            spin.id = 8;
+            spin.machine = machine;
+            spin.bet = getBetCoin(static_cast<unsigned>(machine), 0, kWinLines);
+            spin.feature = kHistoryBonus;
+            record.game.start(spin, 0, 1, true, rate);
+            record.game.bonusBegan(from);
+            GameInPlay back;
+            ASSERT_TRUE(back.decode(record.game.encode()));
+            record.game = back;
+            credited.push_back(finishInterrupted(record).credited);
+        }
+        EXPECT_EQ(credited[0], expected) << "the draws of the source from the saved position";
+        EXPECT_EQ(credited[1], expected) << "the same on another seed";
+    }
+    resetWorld();
+}
+
+// A value of the earlier format (no bonus stage) reads and finishes as it did:
+// its bonus game due is played out on the game's source.
+TEST(FinishInterrupted, AValueOfTheEarlierFormatFinishesAsBefore) {
+    GameRecord spin;
+    spin.id = 9;
+    spin.machine = 2;
+    spin.bet = getBetCoin(2, 0, kWinLines);
+    spin.feature = kHistoryBonus;
+    const uint32_t rate = getBetRate(2, 0);
+    const std::string old = "p1 9 300 1 0 1 " + std::to_string(rate) + " " + encodeGameRecord(spin);
+    setRandomSeed(12);
+    GameBonusRandom door;
+    const int64_t bonus = simulateBonusGame(2, door, BonusPlayerModel{}, rate).award;
+
+    resetWorld();
+    setRandomSeed(12);
+    UserData record;
+    ASSERT_TRUE(record.game.decode(old));
+    EXPECT_EQ(record.game.due, 300);
+    EXPECT_EQ(record.game.bonus_due, 1);
+    EXPECT_EQ(record.game.bonus_stage, GameInPlay::BonusStage::None);
+    const InterruptedGame done = finishInterrupted(record);
+    EXPECT_EQ(done.credited, 300 + bonus);
+    EXPECT_FALSE(record.game.open);
+    resetWorld();
+}
+
+TEST(GameInPlayValue, ABonusStageIsRefusedWhereItCannotBe) {
+    GameRecord spin;
+    spin.id = 5;
+    spin.machine = 1;
+    spin.bet = 5000;
+    spin.feature = kHistoryBonus;
+    const uint32_t rate = getBetRate(1, 0);
+    GameInPlay g;
+    g.start(spin, 0, 1, true, rate);
+    g.bonusBegan({1, 2});
+    g.bonusPicked(10 * rate);
+    const std::string good = g.encode();
+    GameInPlay back;
+    ASSERT_TRUE(back.decode(good));
+    EXPECT_EQ(back.bonus_award, 10 * rate);
+    EXPECT_EQ(back.bonus_from.words, 2u);
+    const std::string head = "p2 5 0 1 0 1 " + std::to_string(rate) + " ";
+    const std::string body = " " + encodeGameRecord(spin);
+    for (const std::string& bad : {head + "3 1 2 0" + body, head + "2 1 2 " + std::to_string(10 * rate + 1) + body,
+                                   head + "2 1 2 -" + std::to_string(rate) + body,
+                                   "p2 5 0 0 0 1 " + std::to_string(rate) + " 1 1 2 0" + body}) {
+        std::string why;
+        EXPECT_FALSE(back.decode(bad, &why)) << bad;
+        EXPECT_FALSE(why.empty());
     }
 }
 

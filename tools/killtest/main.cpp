@@ -96,7 +96,7 @@ struct Row {
     int64_t credited = 0;
     int64_t pays = 0;      // what the paid spin's own lines and symbols pay
     int feature = 0;       // 0 none, 1 free games, 2 the zone, 3 the bonus game
-    int64_t free_games = 0, zone_games = 0;
+    int64_t free_games = 0, zone_games = 0, bonus_games = 0;
     bool jackpot = false;
     bool resumed = false;
     std::string body;
@@ -113,6 +113,7 @@ bool parseRow(const std::string& body, Row& r) {
     r.feature = static_cast<int>(v[29]);
     r.free_games = v[30];
     r.zone_games = v[31];
+    r.bonus_games = v[32];
     r.jackpot = v[33] != 0;
     r.body = body;
     if (v.size() != 38 + 4 * static_cast<size_t>(v[37])) return false;
@@ -124,22 +125,31 @@ struct OpenGame {
     bool open = false;
     int64_t id = 0, due = 0, bonus_due = 0;
     bool jackpot_due = false, features = false;
+    int bonus_stage = 0;     // 0 none, 1 under way, 2 its gate picked
+    int64_t bonus_award = 0;  // picked: what the pick showed
     Row row;
 };
 
-// "p1 id due bonus_due jackpot_due features bet_rate" + the row body.
+// "p1 id due bonus_due jackpot_due features bet_rate" + the row body; "p2"
+// has the bonus stage, its draws' seed and word count, and the picked award
+// after the bet rate.
 bool parseOpen(const std::string& text, OpenGame& g) {
     g = OpenGame();
     if (text.empty()) return true;
     std::string head;
     const std::vector<int64_t> v = numbers(text, &head);
-    if (head != "p1" || v.size() < 6) return false;
+    const bool v2 = head == "p2";
+    if ((head != "p1" && !v2) || v.size() < (v2 ? 10u : 6u)) return false;
     g.open = true;
     g.id = v[0];
     g.due = v[1];
     g.bonus_due = v[2];
     g.jackpot_due = v[3] != 0;
     g.features = v[4] != 0;
+    if (v2) {
+        g.bonus_stage = static_cast<int>(v[6]);
+        g.bonus_award = v[9];
+    }
     const size_t body_at = text.find(" g1 ");
     return body_at != std::string::npos && parseRow(text.substr(body_at + 1), g.row);
 }
@@ -240,6 +250,9 @@ struct Ledger {
     OpenGame last_open;           // the game open at the last check
     int discrepancies = 0;
     int damaged = 0;
+    // Bonus games under way when a run ended, and how many of them the
+    // game's row then showed as played.
+    int bonus_interrupted = 0, bonus_finished = 0, bonus_picked = 0;
 
     void fail(const std::string& what) {
         ++discrepancies;
@@ -298,10 +311,25 @@ struct Ledger {
             auto it = seen.find(last_open.id);
             if (it == seen.end()) {
                 fail(when + ": game " + std::to_string(last_open.id) + " was open and is gone");
-            } else if (it->second.credited < last_open.row.credited + last_open.due) {
-                fail(when + ": game " + std::to_string(last_open.id) + " credited " +
-                     std::to_string(it->second.credited) + ", it had settled " +
-                     std::to_string(last_open.row.credited + last_open.due));
+            } else {
+                // A picked bonus game's award was settled with the pick.
+                const int64_t settled = last_open.row.credited + last_open.due +
+                                        (last_open.bonus_stage == 2 ? last_open.bonus_award : 0);
+                if (it->second.credited < settled) {
+                    fail(when + ": game " + std::to_string(last_open.id) + " credited " +
+                         std::to_string(it->second.credited) + ", it had settled " + std::to_string(settled));
+                }
+                if (last_open.bonus_due > 0) {
+                    bonus_interrupted += static_cast<int>(last_open.bonus_due);
+                    bonus_picked += last_open.bonus_stage == 2 ? 1 : 0;
+                    const int64_t ended = it->second.bonus_games - last_open.row.bonus_games;
+                    bonus_finished += static_cast<int>(std::min(ended, last_open.bonus_due));
+                    if (ended < last_open.bonus_due) {
+                        fail(when + ": game " + std::to_string(last_open.id) + " had " +
+                             std::to_string(last_open.bonus_due) + " bonus games under way and played " +
+                             std::to_string(ended) + " of them");
+                    }
+                }
             }
         }
         if (v.game.open && seen.count(v.game.id)) fail(when + ": game " + std::to_string(v.game.id) + " is open and kept");
@@ -376,7 +404,8 @@ std::string playScript(bool shop, long until) {
         s += std::to_string(f + 1) + " press id_message_box/id_yes_btn\n";
         s += std::to_string(f + 2) + " press id_ui_layer/id_spin_btn\n";
         s += std::to_string(f + 3) + " tap 240 167\n";
-        s += std::to_string(f + 4) + " tap " + std::to_string(60 + (f / 10) % 2 * 360) + " 167\n";
+        // The bonus games' gates, left and right by turns (240 -+ two cells).
+        s += std::to_string(f + 4) + " tap " + std::to_string(102 + (f / 10) % 2 * 276) + " 167\n";
         if (f % 600 == 0) s += std::to_string(f + 5) + " key a\n";
         if (shop && f % 200 == 0) {
             s += std::to_string(f + 6) + " press id_ui_layer/id_coin_btn\n";
@@ -691,8 +720,15 @@ int main(int argc, char** argv) {
                 reached = [](const OpenGame& g, int64_t) { return g.open && g.features && g.row.feature == 2; };
                 break;
             case kBonus:
-                stay = 1500;
-                reached = [](const OpenGame& g, int64_t) { return g.bonus_due > 0; };
+                if (planned[kBonus] % 2 == 0) {
+                    // Every other one between its gate pick and its award
+                    // (credited some 150 frames after the pick).
+                    stay = 140;
+                    reached = [](const OpenGame& g, int64_t) { return g.bonus_due > 0 && g.bonus_stage == 2; };
+                } else {
+                    stay = 1500;
+                    reached = [](const OpenGame& g, int64_t) { return g.bonus_due > 0; };
+                }
                 break;
             case kJackpot:
                 stay = 150;
@@ -837,6 +873,8 @@ int main(int argc, char** argv) {
     std::printf("kills: %d in %.1f s (%d runs ended before their kill, %d aimed runs whose moment never showed)\n",
                 kills, seconds, ended_early, missed);
     std::printf("ledger discrepancies: %d\ndamaged records: %d\n", ledger.discrepancies, ledger.damaged);
+    std::printf("bonus games under way at a kill: %d started, %d ended after it (%d past their pick)\n",
+                ledger.bonus_interrupted, ledger.bonus_finished, ledger.bonus_picked);
     if (missed > 0) {
         // The seeds and records are chosen so that every aimed moment comes:
         // one that never does means the kills no longer test what they aim at.
