@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "settle/line_masks.h"
 #include "settle/pay_out.h"
 #include "settle/production.h"
 #include "settle/spin_defs.h"
@@ -109,10 +110,13 @@ void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, Fr
 
 // One free game of `machine` on the free strips, drawn in the game's order
 // (five stops, then machine 2's cell draw), evaluated after the feature.
-// `out` holds the machine's pay table; `bet` is the coins per line.
+// `out` holds the machine's pay table; `bet` is the coins per line. With
+// `masks` (of `strips`) a game whose feature turned no cell wild is
+// evaluated by line masks: the same pays and flags, no line records.
 template <SpinRandom R>
 FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
-                               uint32_t bet_rate, FreeWilds& wilds, StopWindow& stop) {
+                               uint32_t bet_rate, FreeWilds& wilds, StopWindow& stop,
+                               const LineMasks* masks = nullptr) {
     FreeGameOutcome g;
     int draw[kReels], saved[kReels];
     drawStops(rng, false, draw, saved);
@@ -134,7 +138,10 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
         default:
             break;
     }
-    countWinLines(window, out, bet, bet_rate, true, kPicStatusNone);
+    if (masks && g.wild_cells == 0)
+        countWinLinesAt(*masks, draw, out, bet, bet_rate, true, kPicStatusNone, false);
+    else
+        countWinLines(window, out, bet, bet_rate, true, kPicStatusNone);
     g.paid = out.win_flag;
     g.pay = g.paid ? out.pay_total : 0;
     g.bonus = out.bonus_flag;
@@ -153,15 +160,16 @@ struct FreeSeriesOutcome {
 // A whole free-game series of c.free_game_num games with its in-series
 // awards, as the free-game cycle plays it; `on_bonus()` is called for each
 // bonus game started (its award is not part of the series total). Stocks
-// and the chained zone are left in `c`.
+// and the chained zone are left in `c`. `masks`: as settleFreeGame.
 template <SpinRandom R, class OnBonus>
 FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
-                                 uint32_t bet_rate, SeriesCounters& c, OnBonus&& on_bonus) {
+                                 uint32_t bet_rate, SeriesCounters& c, OnBonus&& on_bonus,
+                                 const LineMasks* masks = nullptr) {
     FreeSeriesOutcome s;
     FreeWilds wilds;
     StopWindow stop;
     for (;;) {
-        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop);
+        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop, masks);
         ++s.games;
         s.total += g.pay;
         // As the cycle: a paying game with a start is announced (its award

@@ -57,6 +57,10 @@ bool shows(const LineMasks& m, const int draw[kReels], int reel, int pic) {
 
 }  // namespace
 
+// Built twice and chosen when the program loads: with the CPU's popcount
+// instruction where it has one, else with the library's bit count. A build
+// for the popcount CPUs alone would not start on the others.
+__attribute__((target_clones("popcnt", "default")))
 WinCount countWinLinesAt(const LineMasks& m, const int draw_in[kReels], PayOut& out, uint32_t bet,
                          uint32_t bet_rate, bool record, int pic_status, bool line_records) {
     int draw[kReels];
@@ -112,32 +116,51 @@ WinCount countWinLinesAt(const LineMasks& m, const int draw_in[kReels], PayOut& 
     const uint64_t wild[kReels] = {m.shows[0][draw[0]][kPicWild], m.shows[1][draw[1]][kPicWild],
                                      m.shows[2][draw[2]][kPicWild], m.shows[3][draw[3]][kPicWild],
                                      m.shows[4][draw[4]][kPicWild]};
-    uint64_t unpaid = (uint64_t{1} << kLines) - 1;  // lines no symbol starts: cleared records
-    for (int c : kLinePics) {
-        uint64_t run = m.shows[0][draw[0]][c];
-        if (run == 0) continue;
-        unpaid &= ~run;
-        for (int n = 1; n <= kReels; ++n) {
-            const uint64_t next = n < kReels ? run & (m.shows[n][draw[n]][c] | wild[n]) : 0;
-            uint64_t ends = run & ~next;  // lines of exactly n
-            if (ends != 0 && !line_records) {
-                const int64_t line = payOf(c, n);
-                if (line != 0)
-                    for (; ends != 0; ends &= ends - 1) total += line;
-            } else if (ends != 0) {
-                const int64_t line = payOf(c, n);
-                const int32_t stored = storedPay(line);
-                for (; ends != 0; ends &= ends - 1) {
-                    out.line_pay[std::countr_zero(ends)] = {c, n, stored};
-                    total += line;
-                }
-            }
-            run = next;
-            if (run == 0) break;
+    if (!line_records) {
+        // Only the total: every symbol's runs narrowed to the last reel, the
+        // lines ending at each reel counted, with no branch on what the
+        // reels show (those branches mispredict on random stops).
+        static_assert(kReels == 5, "the runs below are written out for five reels");
+        const uint64_t* row[kReels] = {m.shows[0][draw[0]], m.shows[1][draw[1]], m.shows[2][draw[2]],
+                                       m.shows[3][draw[3]], m.shows[4][draw[4]]};
+        int64_t coins = 0;  // per line bet
+        for (int c : kLinePics) {
+            const uint64_t r1 = row[0][c];
+            const uint64_t r2 = r1 & (row[1][c] | wild[1]);
+            const uint64_t r3 = r2 & (row[2][c] | wild[2]);
+            const uint64_t r4 = r3 & (row[3][c] | wild[3]);
+            const uint64_t r5 = r4 & (row[4][c] | wild[4]);
+            // Each run holds the next, so the lines of exactly n are a difference of counts.
+            const int n1 = __builtin_popcountll(r1), n2 = __builtin_popcountll(r2), n3 = __builtin_popcountll(r3),
+                      n4 = __builtin_popcountll(r4), n5 = __builtin_popcountll(r5);
+            const int32_t* pay = out.pay_tbl[c - 1];
+            coins += int64_t{pay[0]} * (n1 - n2) + int64_t{pay[1]} * (n2 - n3) + int64_t{pay[2]} * (n3 - n4) +
+                     int64_t{pay[3]} * (n4 - n5) + int64_t{pay[4]} * n5;
         }
-    }
-    if (line_records)
+        total += coins * bet;
+    } else {
+        uint64_t unpaid = (uint64_t{1} << kLines) - 1;  // lines no symbol starts: cleared records
+        for (int c : kLinePics) {
+            uint64_t run = m.shows[0][draw[0]][c];
+            if (run == 0) continue;
+            unpaid &= ~run;
+            for (int n = 1; n <= kReels; ++n) {
+                const uint64_t next = n < kReels ? run & (m.shows[n][draw[n]][c] | wild[n]) : 0;
+                uint64_t ends = run & ~next;  // lines of exactly n
+                if (ends != 0) {
+                    const int64_t line = payOf(c, n);
+                    const int32_t stored = storedPay(line);
+                    for (; ends != 0; ends &= ends - 1) {
+                        out.line_pay[std::countr_zero(ends)] = {c, n, stored};
+                        total += line;
+                    }
+                }
+                run = next;
+                if (run == 0) break;
+            }
+        }
         for (; unpaid != 0; unpaid &= unpaid - 1) out.line_pay[std::countr_zero(unpaid)] = {};
+    }
 
     if (record && total != 0) {
         out.pay_total = storedPay(total);

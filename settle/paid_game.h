@@ -92,7 +92,8 @@ void playFeatures(const MachineMath& m, R& rng, PayOut& out, const SettledSpin& 
         if (mode == kSeriesToFree) {
             ++tally.free_series;
             const FreeSeriesOutcome s = playFreeSeries(rng, m.machine, m.strips[1], out, 1, 1, c,
-                                                       [&] { feature_detail::bonus(m.machine, rng, tally); });
+                                                       [&] { feature_detail::bonus(m.machine, rng, tally); },
+                                                       m.masks[1].get());
             tally.free_pay += s.total;
             tally.free_games += static_cast<uint32_t>(s.games);
             mode = s.next_mode;

@@ -268,29 +268,41 @@ TEST(LineMasks, GiveTheWindowsResultOnRandomStripsAndPays) {
     }
 }
 
-TEST_F(ShippedMachine, SettledGamesAreTheSameWithAndWithoutLineMasks) {
-    ASSERT_TRUE(m_.masks[0] && m_.masks[2]) << "the loader builds the masks";
-    MachineMath plain = m_;
-    for (auto& masks : plain.masks) masks.reset();
-    FastRandom a(5), b(5);
-    PayOut out_a, out_b;
-    setPayTable(out_a, m_.pay);
-    setPayTable(out_b, m_.pay);
-    int features = 0;
-    for (int i = 0; i < 200000; ++i) {
-        const PaidGame ga = settlePaidGame(m_, a, RecordView{}, out_a);
-        const PaidGame gb = settlePaidGame(plain, b, RecordView{}, out_b);
-        ASSERT_EQ(ga.spin.total, gb.spin.total) << "game " << i;
-        ASSERT_EQ(ga.spin.drawn_lines, gb.spin.drawn_lines) << "game " << i;
-        ASSERT_EQ(ga.spin.reel_back, gb.spin.reel_back) << "game " << i;
-        ASSERT_EQ(ga.spin.hit_kind, gb.spin.hit_kind) << "game " << i;
-        ASSERT_EQ(ga.features.zone_pay, gb.features.zone_pay) << "game " << i;
-        ASSERT_EQ(ga.features.free_pay + ga.features.bonus_pay, gb.features.free_pay + gb.features.bonus_pay)
-            << "game " << i;
-        features += ga.spin.hit_kind != kHitNone ? 1 : 0;
+// Every machine: its free games evaluate by masks only where no wild
+// feature changed the window, so machines 1 and 3 (holds, sticky wilds)
+// and machine 2 (marked cells) each meet both paths.
+TEST(LineMasks, SettledGamesAreTheSameWithAndWithoutThem) {
+    for (int machine = 1; machine <= 3; ++machine) {
+        MachineMath m;
+        std::string error;
+        ASSERT_TRUE(loadMachineMath(SLOT_TEST_DATA_DIR, machine, m, error)) << error;
+        ASSERT_TRUE(m.masks[0] && m.masks[1] && m.masks[2]) << "the loader builds the masks";
+        MachineMath plain = m;
+        for (auto& masks : plain.masks) masks.reset();
+        FastRandom a(5), b(5);
+        PayOut out_a, out_b;
+        setPayTable(out_a, m.pay);
+        setPayTable(out_b, m.pay);
+        int features = 0, free_series = 0;
+        for (int i = 0; i < 200000; ++i) {
+            const PaidGame ga = settlePaidGame(m, a, RecordView{}, out_a);
+            const PaidGame gb = settlePaidGame(plain, b, RecordView{}, out_b);
+            const std::string at = "machine " + std::to_string(machine) + " game " + std::to_string(i);
+            ASSERT_EQ(ga.spin.total, gb.spin.total) << at;
+            ASSERT_EQ(ga.spin.drawn_lines, gb.spin.drawn_lines) << at;
+            ASSERT_EQ(ga.spin.reel_back, gb.spin.reel_back) << at;
+            ASSERT_EQ(ga.spin.hit_kind, gb.spin.hit_kind) << at;
+            ASSERT_EQ(ga.features.zone_pay, gb.features.zone_pay) << at;
+            ASSERT_EQ(ga.features.free_pay, gb.features.free_pay) << at;
+            ASSERT_EQ(ga.features.free_games, gb.features.free_games) << at;
+            ASSERT_EQ(ga.features.bonus_pay, gb.features.bonus_pay) << at;
+            features += ga.spin.hit_kind != kHitNone ? 1 : 0;
+            free_series += static_cast<int>(ga.features.free_series);
+        }
+        EXPECT_EQ(a.range(0, 1u << 30), b.range(0, 1u << 30)) << "machine " << machine << ": both runs drew the same numbers";
+        EXPECT_GT(features, 100) << "machine " << machine;
+        EXPECT_GT(free_series, 100) << "machine " << machine;
     }
-    EXPECT_EQ(a.range(0, 1u << 30), b.range(0, 1u << 30)) << "both runs drew the same numbers";
-    EXPECT_GT(features, 100);
 }
 
 // A kept bonus run reads back to the bit, and nothing else is taken for one.
