@@ -25,6 +25,9 @@ public:
     // Removes "id_how_to_play" when it is there.
     void closeHowToPlay();
 
+    // True while any part of the board is in view: at a page or sliding.
+    bool onScreen() const { return page_no != 0 || slide_x != 0.0f; }
+
     void pushNextBtn();  // right tab: next page
     void pushBackBtn();  // left tab: previous page
 

@@ -37,13 +37,20 @@ struct MachineRow {
     float x;       // share of display_size_w
     int open_row;  // stored level row from which it opens
     int goal;      // shown level it opens at
+    const char* theme[2];  // two short lines on an open card's lower panel
 };
 constexpr MachineRow kMachines[4] = {
-    {"", "", 0.0f, 0, 0},                                                          // no machine
-    {"select_slot_kanzashi.png", "id_spin_btn", 0.2f, 0, 1},                        // 1 Kanzashi
-    {"select_slot_nangoku.png", "id_spin_btn2", 0.5f, kNangokuOpenRow, 10},         // 2 Nangoku
-    {"select_slot_samurai.png", "id_spin_btn3", 0.8f, kSengokuOpenRow, 20},         // 3 Sengoku
+    {"", "", 0.0f, 0, 0, {"", ""}},  // no machine
+    {"select_slot_kanzashi.png", "id_spin_btn", 0.2f, 0, 1, {"Hairpins, fans", "and cherry blossom"}},
+    {"select_slot_nangoku.png", "id_spin_btn2", 0.5f, kNangokuOpenRow, 10, {"Island flowers,", "sea and fireworks"}},
+    {"select_slot_samurai.png", "id_spin_btn3", 0.8f, kSengokuOpenRow, 20, {"Armour, gold koban", "and war banners"}},
 };
+
+// The theme lines of an open card: picture-local shares of its size, in the
+// space the stars of a locked card take.
+constexpr float kThemeLineY[2] = {0.38f, 0.31f};
+constexpr float kThemeScale = 0.9f;
+constexpr const char* kThemeLineName[2] = {"id_theme_line1", "id_theme_line2"};
 
 // Stars of a locked machine, rows of five, picture-local shares of its size.
 constexpr int kStarsPerRow = 5;
@@ -81,7 +88,17 @@ void SlotSelect::initSlotSelect() {
         const MachineRow& r = kMachines[m];
         const float x = r.x * W, y = 0.5f * H;
         if (row >= r.open_row) {
-            entryButton(root, r.picture, r.picture, r.name, x, y, kMachineZ, kMachineScale, [this, m] { pushMachine(m); });
+            eng::Menu* card =
+                entryButton(root, r.picture, r.picture, r.name, x, y, kMachineZ, kMachineScale, [this, m] { pushMachine(m); });
+            if (eng::MenuItem* item = card ? card->getItem() : nullptr) {
+                const eng::Size s = item->getContentSize();
+                for (int k = 0; k < 2; ++k) {
+                    if (eng::Label* l = entryTextWhite(item, r.theme[k], 0.5f * s.width, kThemeLineY[k] * s.height, 2,
+                                                       kThemeScale)) {
+                        l->setName(kThemeLineName[k]);
+                    }
+                }
+            }
         } else {
             entryLockedMachine(m, x, y);
         }

@@ -18,6 +18,7 @@
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
 #include "ui/auto_play.h"
+#include "ui/how_to_play.h"
 
 namespace {
 
@@ -380,8 +381,11 @@ void UILayer::showTags() {
     if (!root) return;
     const bool in_machine = Slot::getSlotLayer() != nullptr;
     const bool quick = quickSpinOn();
-    setSpriteDisp(root, kQuickSwitch, in_machine && !quick);
-    setSpriteDisp(root, kQuickSwitchOn, in_machine && quick);
+    // The rules board slides over the switch's left half; a half-covered
+    // switch is a trap, so it steps aside while the board is out (Q still works).
+    const bool switch_shown = in_machine && !howtoplay.onScreen();
+    setSpriteDisp(root, kQuickSwitch, switch_shown && !quick);
+    setSpriteDisp(root, kQuickSwitchOn, switch_shown && quick);
     const std::string count = in_machine && auto_flag ? autoplay.counterText() : std::string();
     if (count == auto_count_text) return;
     auto_count_text = count;

@@ -9,7 +9,10 @@
 #include "app/globals.h"
 #include "app/slot.h"
 #include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/sprite.h"
+#include "engine/touch.h"
+#include "rules/desktop_settings.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
@@ -177,6 +180,45 @@ TEST_F(RulesPages, BoardStaysWhereItWasOnScreenAndTabsHideDuringTheSlide) {
     howtoplay.pushNextBtn();
     EXPECT_EQ(howtoplay.page_no, 3);
     EXPECT_EQ(howtoplay.slide_x, 0.0f);
+}
+
+// The board slides over the left half of the QUICK switch on SPIN: the
+// switch steps aside for as long as any of the board shows, in either
+// state, and comes back whole and pressable when the board has gone.
+TEST_F(RulesPages, QuickSwitchStepsAsideWhileTheBoardShows) {
+    openMachine(1);
+    auto quickShown = [] {
+        for (const char* name : {"id_quick_btn", "id_quick_btn_on"}) {
+            eng::Node* n = findChildPath(Slot::getUILayer(), name);
+            if (n && n->isVisibleInTree()) return true;
+        }
+        return false;
+    };
+    auto reachable = [] {
+        eng::Node* menu = findChildPath(Slot::getUILayer(), "id_quick_btn");
+        if (!menu || menu->getChildrenCount() != 1) return false;
+        eng::Node* n = menu->getChildren()[0];
+        return n->kind() == eng::NodeKind::MenuItem && eng::touchReaches(static_cast<eng::MenuItem*>(n));
+    };
+    steps(2);
+    ASSERT_TRUE(quickShown()) << "the switch shows over SPIN before the board comes";
+    EXPECT_TRUE(reachable()) << "and a touch at its centre presses it";
+    for (bool quick : {false, true}) {
+        if (quick) session.key(eng::Key::Q);
+        ASSERT_TRUE(session.press("id_how_to_play/id_next_btn"));
+        step();
+        EXPECT_FALSE(quickShown()) << "hidden from the first frame of the slide (quick " << quick << ")";
+        while (howtoplay.slide_x != 0.0f) {
+            step();
+            EXPECT_FALSE(quickShown()) << "hidden while the board slides in";
+        }
+        step();
+        EXPECT_FALSE(quickShown()) << "hidden while page 1 shows";
+        turn("id_back_btn");
+        EXPECT_EQ(howtoplay.page_no, 0);
+        EXPECT_TRUE(quickShown()) << "back once the board has gone (quick " << quick << ")";
+    }
+    EXPECT_TRUE(desktop_settings.quickSpin()) << "Q still reached the setting behind the board";
 }
 
 TEST_F(RulesPages, BoardLeavesWithTheMachineAndComesBackAtPageZero) {

@@ -214,8 +214,18 @@ TEST_P(LobbyLocks, MachinesOpenAtShownLevels10And20) {
         ASSERT_NE(node, nullptr) << m.name;
         if (m.open) {
             EXPECT_EQ(node->kind(), eng::NodeKind::Menu) << m.name << " at row " << c.row;
+            // An open card's lower panel names its theme in two lines.
+            for (const char* line : {"id_theme_line1", "id_theme_line2"}) {
+                auto* l = dynamic_cast<eng::Label*>(findChildPath(node, line));
+                if (!l && node->getChildrenCount() == 1) l = dynamic_cast<eng::Label*>(findChildPath(node->getChildren()[0], line));
+                ASSERT_NE(l, nullptr) << m.name << " has no " << line;
+                EXPECT_FALSE(l->getString().empty()) << m.name << " " << line;
+                EXPECT_TRUE(l->isVisibleInTree()) << m.name << " " << line;
+            }
             continue;
         }
+        // A locked card keeps that space for its stars.
+        EXPECT_EQ(findChildPath(node, "id_theme_line1"), nullptr) << m.name << " at row " << c.row;
         ASSERT_EQ(node->kind(), eng::NodeKind::Sprite) << m.name << " at row " << c.row << " should be locked";
         EXPECT_EQ(node->getColor().r, 128);
         EXPECT_EQ(progressText(node), m.text);

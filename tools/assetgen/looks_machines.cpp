@@ -338,8 +338,22 @@ void paintSymbol(Image& img, const FrameSpec& f) {
             fillRect(img, cx - 12, 0, 10, h, hex(0x2a2a30));
             fillRect(img, cx - 9, 0, 3, h, hex(0x5a5a64));
         }
-        // The motif at the cell's middle, and half motifs at its top and bottom
-        // edges that join with the next cell's.
+        // One whole motif at the cell's middle, so a single cell is a complete
+        // emblem; only the column runs off the top and bottom edges, which is
+        // where the cells of a stack join. Small whole studs near the edges
+        // keep the column from looking bare without being cut by them.
+        const int stud = h / 7;
+        for (const int sy : {h / 40 + stud / 2, h - h / 40 - stud / 2}) {
+            if (theme == 1) {  // jade beads
+                const int d = stud;
+                blendMask(img, ellipseMask(d + 6, d + 6), (w - d) / 2 - 3, sy - d / 2 - 3, shade(body, 0.45f), 0, 0, w, h);
+                blendMask(img, ellipseMask(d, d), (w - d) / 2, sy - d / 2, hex(0x3fa58a), 0, 0, w, h);
+            } else if (theme == 3) {
+                const int bh = std::max(6, h / 28);
+                fillRect(img, cx, sy - bh / 2, cw, bh, t.gold);
+                fillRect(img, cx, sy - bh / 2 + bh, cw, 2, shade(t.gold, 0.5f));
+            }
+        }
         auto motif = [&](int my) {
             if (theme == 1) {
                 Shape flower;
@@ -347,20 +361,35 @@ void paintSymbol(Image& img, const FrameSpec& f) {
                     const float a = -kPi / 2 + 2 * kPi * static_cast<float>(p) / 5.0f;
                     flower.push_back(ellipse(0.5f + 0.24f * std::cos(a), 0.5f + 0.24f * std::sin(a), 0.23f, 0.23f));
                 }
-                const int d = h * 50 / 100;
+                const int d = h * 62 / 100;
                 blendMask(img, dilate(shapeMask(flower, d, d), 3), (w - d) / 2 - 3, my - d / 2 - 3, shade(trim, 0.6f), 0, 0,
                           w, h);
                 blendMask(img, shapeMask(flower, d, d), (w - d) / 2, my - d / 2, trim, 0, 0, w, h);
                 blendMask(img, ellipseMask(d / 4, d / 4), (w - d / 4) / 2, my - d / 8, t.gold, 0, 0, w, h);
             } else if (theme == 2) {
-                for (int side = -1; side <= 1; side += 2) {  // a pair of fronds
-                    const float x0 = w * 0.5f, y0 = static_cast<float>(my);
-                    const std::vector<Point> frond{{x0, y0 - h * 0.06f}, {x0 + side * w * 0.46f, y0 - h * 0.2f},
-                                                   {x0 + side * w * 0.47f, y0 + h * 0.04f}, {x0, y0 + h * 0.08f}};
-                    blendMask(img, polygonMask(w, h, frond), 0, 0, trim, 0, 0, w, h);
+                // A crown of drooping fronds round a cluster of coconuts, all
+                // inside the cell; the trunk alone crosses its edges.
+                const float x0 = w * 0.5f, y0 = static_cast<float>(my) - h * 0.08f;
+                for (int side = -1; side <= 1; side += 2) {
+                    for (int k = 0; k < 3; ++k) {
+                        const float reach = w * (0.46f - 0.07f * k), lift = h * (0.2f - 0.17f * k);
+                        const float tx = x0 + side * reach, ty = y0 - lift + h * 0.16f;
+                        const float mx = x0 + side * reach * 0.55f, my2 = y0 - lift - h * 0.04f;
+                        const std::vector<Point> frond{{x0, y0 - h * 0.03f}, {mx, my2 - h * 0.05f}, {tx, ty},
+                                                       {mx, my2 + h * 0.05f}, {x0, y0 + h * 0.04f}};
+                        const Mask m = polygonMask(w, h, frond);
+                        blendMask(img, dilate(m, 2), -2, -2, shade(trim, 0.55f), 0, 0, w, h);
+                        blendMask(img, m, 0, 0, k == 1 ? shade(trim, 1.15f) : trim, 0, 0, w, h);
+                    }
+                }
+                const int d = cw * 55 / 100;
+                for (int k = -1; k <= 1; ++k) {
+                    const int nx = static_cast<int>(x0) + k * d * 7 / 10 - d / 2, ny = static_cast<int>(y0) + h * 6 / 100 - (k == 0 ? 0 : d / 4);
+                    blendMask(img, ellipseMask(d + 4, d + 4), nx - 2, ny - 2, hex(0x3b2410), 0, 0, w, h);
+                    blendMask(img, ellipseMask(d, d), nx, ny, hex(0x7a4a22), 0, 0, w, h);
                 }
             } else {
-                const int d = cw * 7 / 10;
+                const int d = cw * 85 / 100;
                 blendMask(img, ellipseMask(d, d), (w - d) / 2, my - d / 2, t.gold, 0, 0, w, h);
                 blendMask(img, ellipseMask(d * 6 / 10, d * 6 / 10), (w - d * 6 / 10) / 2, my - d * 3 / 10, body, 0, 0, w, h);
                 blendMask(img, polygonMask(w, h, star(0.5f * w, static_cast<float>(my), d * 0.26f, d * 0.1f, 4).pts), 0, 0,
@@ -368,10 +397,6 @@ void paintSymbol(Image& img, const FrameSpec& f) {
             }
         };
         motif(h / 2);
-        if (theme != 2) {
-            motif(0);
-            motif(h);
-        }
         if (win || cls == kLanding || step > 0) {  // a glint sliding down the column
             const int gy = (step * 37) % h;
             blendMask(img, faded(roundRectMask(cw, h / 10, 4.0f), 0.6f), cx, gy, hex(0xffffff), 0, 0, w, h);
