@@ -128,11 +128,6 @@ void MixerAudioDevice::stopMusic(bool release) {
     current_music_.clear();
 }
 
-void MixerAudioDevice::setMusicVolume(float v) {
-    music_volume_ = std::clamp(v, 0.0f, 1.0f);
-    applyVolumes();
-}
-
 void MixerAudioDevice::preloadEffect(const std::string& full_path) { chunk(full_path); }
 
 unsigned MixerAudioDevice::playEffect(const std::string& full_path, bool loop, float pitch, float pan, float gain) {
@@ -146,7 +141,7 @@ unsigned MixerAudioDevice::playEffect(const std::string& full_path, bool loop, f
     if (ch < 0) return 0;  // every channel busy
     if (static_cast<size_t>(ch) >= channel_gain_.size()) channel_gain_.resize(static_cast<size_t>(ch) + 1, 1.0f);
     channel_gain_[static_cast<size_t>(ch)] = std::clamp(gain, 0.0f, 1.0f);
-    Mix_Volume(ch, muted_ ? 0 : mixVolume(effects_volume_ * channel_gain_[static_cast<size_t>(ch)]));
+    Mix_Volume(ch, mixVolume(effectGain(channel_gain_[static_cast<size_t>(ch)])));
     // -1 is all left, 1 all right; the centre keeps both sides at full.
     const float p = std::clamp(pan, -1.0f, 1.0f);
     const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
@@ -157,20 +152,10 @@ unsigned MixerAudioDevice::playEffect(const std::string& full_path, bool loop, f
 
 void MixerAudioDevice::stopAllEffects() { Mix_HaltChannel(-1); }
 
-void MixerAudioDevice::setEffectsVolume(float v) {
-    effects_volume_ = std::clamp(v, 0.0f, 1.0f);
-    applyVolumes();
-}
-
-void MixerAudioDevice::setMuted(bool m) {
-    muted_ = m;
-    applyVolumes();
-}
-
 void MixerAudioDevice::applyVolumes() {
-    Mix_VolumeMusic(muted_ ? 0 : mixVolume(music_volume_));
+    Mix_VolumeMusic(mixVolume(musicGain()));
     for (size_t ch = 0; ch < channel_gain_.size(); ++ch) {
-        Mix_Volume(static_cast<int>(ch), muted_ ? 0 : mixVolume(effects_volume_ * channel_gain_[ch]));
+        Mix_Volume(static_cast<int>(ch), mixVolume(effectGain(channel_gain_[ch])));
     }
 }
 

@@ -8,14 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/backend.h"
+#include "engine/audio_levels.h"
 
 struct Mix_Chunk;
 struct _Mix_Music;
 
 namespace eng {
 
-class MixerAudioDevice : public AudioDevice {
+class MixerAudioDevice : public LeveledAudioDevice {
 public:
     // Opens the mixer; null (logged once) when there is no usable sound
     // output, and the back end then plays nothing.
@@ -25,29 +25,20 @@ public:
     void preloadMusic(const std::string& full_path) override;
     void playMusic(const std::string& full_path, bool loop) override;
     void stopMusic(bool release) override;
-    void setMusicVolume(float v) override;
     void preloadEffect(const std::string& full_path) override;
     unsigned playEffect(const std::string& full_path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
-    void setEffectsVolume(float v) override;
-
-    // Master mute (the desktop M key): volumes are kept and come back on unmute.
-    void setMuted(bool m);
-    bool isMuted() const { return muted_; }
 
 private:
     MixerAudioDevice() = default;
     Mix_Chunk* chunk(const std::string& path);
     _Mix_Music* music(const std::string& path);
-    void applyVolumes();
+    void applyVolumes() override;
 
     std::unordered_map<std::string, Mix_Chunk*> chunks_;      // null: failed once, not retried
     std::unordered_map<std::string, _Mix_Music*> musics_;
     std::string current_music_;
     std::vector<float> channel_gain_;  // gain of the effect last started on each channel
-    float music_volume_ = 1.0f;
-    float effects_volume_ = 1.0f;
-    bool muted_ = false;
     bool warned_pitch_ = false;
     unsigned next_id_ = 1;
 };

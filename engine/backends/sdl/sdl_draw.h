@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/scene_walk.h"
 #include "engine/types.h"
 
 namespace eng {
@@ -27,19 +28,6 @@ class Label;
 class Scene;
 struct BitmapFont;
 struct Texture;
-
-// How the visible design area (points, y up) sits in an output of pixels
-// (y down): scaled to fit, centred, bars where the aspect ratios differ.
-struct ViewMap {
-    float scale = 1.0f;      // pixels per point
-    float off_x = 0.0f;      // pixels left of the view
-    float off_y = 0.0f;      // pixels above the view
-    float visible_h = 320.0f;  // points
-
-    static ViewMap fit(Size visible, int out_w, int out_h);
-    Vec2 toPixel(Vec2 p) const { return {off_x + p.x * scale, off_y + (visible_h - p.y) * scale}; }
-    Vec2 toDesign(float px, float py) const;
-};
 
 class SceneDrawer {
 public:
@@ -51,13 +39,13 @@ public:
     // TrueType text is rendered at font size x this many pixels per point
     // (by default the scale of the first view drawn: the window at launch),
     // then scaled like everything else.
-    void setTextPixelsPerPoint(float k) { text_px_per_point_ = k; }
+    void setTextPixelsPerPoint(float k) { walk_.setTextPixelsPerPoint(k); }
 
     // Draws `scene` into the current render target of out_w x out_h pixels:
     // the visible design area is scaled to fit and centred (letterbox).
     void drawScene(const Scene* scene, Size visible, int out_w, int out_h);
 
-    const ViewMap& view() const { return view_; }
+    const ViewMap& view() const { return walk_.view(); }
 
     // A texture went away: drop what points at it (bitmap font pages).
     void forgetTextures();
@@ -68,50 +56,41 @@ private:
     struct TextEntry {
         std::string text;
         int pixel_size = 0;
-        SDL_Texture* texture = nullptr;
-        int width = 0;   // pixels
-        int height = 0;  // pixels
+        TextPicture<SDL_Texture*> picture;
         uint64_t last_used = 0;
     };
 
-    void visit(const Node* n, const Affine& parent, float cascade_opacity);
-    void drawSprite(const Node* n, const Affine& m, float alpha);
-    void drawLabel(const Label* l, const Affine& m, float alpha);
-    void drawBitmapText(const Label* l, const BitmapFont& font, const Affine& m, SDL_Color c);
-    void drawTrueTypeText(const Label* l, const Affine& m, SDL_Color c);
-    void drawSegments(const Node* n, const Affine& m, float alpha);
-    void drawSolid(const Affine& m, float w, float h, SDL_Color c, SDL_BlendMode blend);
-    void visitClipped(const Node* clip, const Affine& m, float cascade_opacity);
-
+    // What the shared walk asks of this back end.
+    friend class SceneWalk<SceneDrawer>;
+    using Tex = SDL_Texture*;
+    Tex white() const { return white_; }
+    static Tex spriteTexture(const Texture& t) { return static_cast<SDL_Texture*>(t.backend_handle); }
+    const std::vector<FontPage<Tex>>& fontPages(const BitmapFont& font);
+    const TextPicture<Tex>* text(const Label* l, const std::string& file, int px);
     // Quad corners in local space (bl, br, tl, tr) and their texture
     // coordinates (0..1); flushes when the texture or blend changes.
-    void quad(SDL_Texture* tex, SDL_BlendMode blend, const Affine& m, const Vec2 local[4], const SDL_FPoint uv[4],
-              SDL_Color c, bool fan = false);
+    void quad(Tex tex, bool additive, const Affine& m, const Vec2 local[4], const Uv uv[4], Rgba8 c, bool fan);
+    void setClip(const PixelBox* box);
     void flush();
-    void pushClip(const SDL_Rect& r);
-    void popClip();
 
-    const std::vector<SDL_Texture*>& fontPages(const BitmapFont& font);
     TTF_Font* ttfFont(const std::string& file, int pixel_size);
     void sweepText();
 
     SDL_Renderer* renderer_;
     SDL_Texture* white_ = nullptr;  // one white texel: the picture of plain shapes
-    ViewMap view_;
-    float text_px_per_point_ = 0.0f;  // 0: not chosen yet
+    SceneWalk<SceneDrawer> walk_{"sdl"};
 
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Texture* batch_texture_ = nullptr;
     SDL_BlendMode batch_blend_ = SDL_BLENDMODE_BLEND;
-    std::vector<SDL_Rect> clips_;
+    SDL_Rect clip_rect_{};
 
-    std::unordered_map<const BitmapFont*, std::vector<SDL_Texture*>> font_pages_;
+    std::unordered_map<const BitmapFont*, std::vector<FontPage<SDL_Texture*>>> font_pages_;
     std::map<std::pair<std::string, int>, TTF_Font*> ttf_fonts_;
     std::unordered_map<const Label*, TextEntry> texts_;
     uint64_t frame_ = 0;
     uint64_t text_renders_ = 0;
-    bool warned_inverted_ = false;
     bool warned_font_ = false;
 };
 

@@ -107,11 +107,6 @@ void OpenAlAudioDevice::stopMusic(bool release) {
     current_music_.clear();
 }
 
-void OpenAlAudioDevice::setMusicVolume(float v) {
-    music_volume_ = std::clamp(v, 0.0f, 1.0f);
-    applyVolumes();
-}
-
 void OpenAlAudioDevice::preloadEffect(const std::string& full_path) { buffer(full_path); }
 
 unsigned OpenAlAudioDevice::playEffect(const std::string& full_path, bool loop, float pitch, float pan, float gain) {
@@ -128,7 +123,7 @@ unsigned OpenAlAudioDevice::playEffect(const std::string& full_path, bool loop, 
     alSourcef(src, AL_PITCH, pitch > 0 ? pitch : 1.0f);
     alSource3f(src, AL_POSITION, std::clamp(pan, -1.0f, 1.0f), 0.0f, 0.0f);
     effect_gain_[slot] = std::clamp(gain, 0.0f, 1.0f);
-    alSourcef(src, AL_GAIN, muted_ ? 0.0f : effect_gain_[slot] * effects_volume_);
+    alSourcef(src, AL_GAIN, effectGain(effect_gain_[slot]));
     alSourcePlay(src);
     return id;
 }
@@ -137,20 +132,10 @@ void OpenAlAudioDevice::stopAllEffects() {
     for (unsigned s : effect_sources_) alSourceStop(s);
 }
 
-void OpenAlAudioDevice::setEffectsVolume(float v) {
-    effects_volume_ = std::clamp(v, 0.0f, 1.0f);
-    applyVolumes();
-}
-
-void OpenAlAudioDevice::setMuted(bool m) {
-    muted_ = m;
-    applyVolumes();
-}
-
 void OpenAlAudioDevice::applyVolumes() {
-    alSourcef(music_source_, AL_GAIN, muted_ ? 0.0f : music_volume_);
+    alSourcef(music_source_, AL_GAIN, musicGain());
     for (size_t i = 0; i < effect_sources_.size(); ++i) {
-        alSourcef(effect_sources_[i], AL_GAIN, muted_ ? 0.0f : effect_gain_[i] * effects_volume_);
+        alSourcef(effect_sources_[i], AL_GAIN, effectGain(effect_gain_[i]));
     }
 }
 

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/backend.h"
+#include "engine/audio_levels.h"
 
 namespace eng {
 
-class OpenAlAudioDevice : public AudioDevice {
+class OpenAlAudioDevice : public LeveledAudioDevice {
 public:
     // Null (logged) when no OpenAL context can be made; the game then plays silently.
     static std::unique_ptr<OpenAlAudioDevice> open();
@@ -25,21 +25,15 @@ public:
     void preloadMusic(const std::string& full_path) override;
     void playMusic(const std::string& full_path, bool loop) override;
     void stopMusic(bool release) override;
-    void setMusicVolume(float v) override;
     void preloadEffect(const std::string& full_path) override;
     unsigned playEffect(const std::string& full_path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
-    void setEffectsVolume(float v) override;
-
-    // Master mute (the M key); the volumes come back on unmute.
-    void setMuted(bool m);
-    bool isMuted() const { return muted_; }
 
 private:
     OpenAlAudioDevice() = default;
     // The buffer of a decoded file; 0 when it cannot be decoded (logged once).
     unsigned buffer(const std::string& path);
-    void applyVolumes();
+    void applyVolumes() override;
 
     void* device_ = nullptr;
     void* context_ = nullptr;
@@ -49,9 +43,6 @@ private:
     std::vector<unsigned> effect_sources_;
     std::vector<float> effect_gain_;
     size_t next_effect_ = 0;
-    float music_volume_ = 1.0f;
-    float effects_volume_ = 1.0f;
-    bool muted_ = false;
     unsigned next_id_ = 1;
 };
 

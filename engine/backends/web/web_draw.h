@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene_walk.h"
 #include "engine/types.h"
 
 namespace eng {
@@ -24,18 +25,8 @@ class Label;
 class Scene;
 struct BitmapFont;
 
-// How the visible design area (points, y up) sits in an output of pixels
-// (y down): scaled to fit, centred, bars where the aspect ratios differ.
-struct CanvasView {
-    float scale = 1.0f;
-    float off_x = 0.0f;
-    float off_y = 0.0f;
-    float visible_h = 320.0f;
-
-    static CanvasView fit(Size visible, int out_w, int out_h);
-    Vec2 toPixel(Vec2 p) const { return {off_x + p.x * scale, off_y + (visible_h - p.y) * scale}; }
-    Vec2 toDesign(float px, float py) const { return {(px - off_x) / scale, visible_h - (py - off_y) / scale}; }
-};
+// The design area's place in the canvas: the same fit as the desktop's.
+using CanvasView = ViewMap;
 
 class GlSceneDrawer {
 public:
@@ -50,7 +41,7 @@ public:
     // Draws `scene` into the bound framebuffer of out_w x out_h pixels.
     // `flip_y` draws upside down (a framebuffer read back top row first).
     void drawScene(const Scene* scene, Size visible, int out_w, int out_h, bool flip_y = false);
-    const CanvasView& view() const { return view_; }
+    const CanvasView& view() const { return walk_.view(); }
 
     // A GL texture made from RGBA pixels (top row first); 0 on failure.
     static unsigned uploadRgba(const uint8_t* rgba, int w, int h);
@@ -65,35 +56,24 @@ private:
     struct TextEntry {
         std::string text;
         int pixel_size = 0;
-        unsigned texture = 0;
-        int width = 0;
-        int height = 0;
+        TextPicture<unsigned> picture;
         uint64_t last_used = 0;
     };
-    struct Rgba {
-        uint8_t r, g, b, a;
-    };
 
-    void visit(const Node* n, const Affine& parent, float cascade_opacity);
-    void visitClipped(const Node* clip, const Affine& m, float cascade_opacity);
-    void drawSprite(const Node* n, const Affine& m, float alpha);
-    void drawLabel(const Label* l, const Affine& m, float alpha);
-    void drawBitmapText(const Label* l, const BitmapFont& font, const Affine& m, Rgba c);
-    void drawTrueTypeText(const Label* l, const Affine& m, Rgba c);
-    void drawSegments(const Node* n, const Affine& m, float alpha);
-    void drawSolid(const Affine& m, float w, float h, Rgba c, bool additive);
-    void quad(unsigned tex, bool additive, const Affine& m, const Vec2 local[4], const float uv[4][2], Rgba c);
+    // What the shared walk asks of this back end.
+    friend class SceneWalk<GlSceneDrawer>;
+    using Tex = unsigned;
+    Tex white() const { return white_; }
+    static Tex spriteTexture(const Texture& t) {
+        return static_cast<unsigned>(reinterpret_cast<uintptr_t>(t.backend_handle));
+    }
+    const std::vector<FontPage<Tex>>& fontPages(const BitmapFont& font);
+    const TextPicture<Tex>* text(const Label* l, const std::string& file, int px);
+    void quad(Tex tex, bool additive, const Affine& m, const Vec2 local[4], const Uv uv[4], Rgba8 c, bool fan);
+    void setClip(const PixelBox* box);
     void flush();
-    void setScissor(bool on, int x, int y, int w, int h);
 
-    // Font pages and their sizes (pixels).
-    struct Page {
-        unsigned texture = 0;
-        int width = 0;
-        int height = 0;
-    };
-    const std::vector<Page>& fontPages(const BitmapFont& font);
-    bool rasterise(const std::string& font_file, const std::string& text, int px, TextEntry& e);
+    bool rasterise(const std::string& font_file, const std::string& text, int px, TextPicture<unsigned>& out);
     const std::vector<uint8_t>* fontData(const std::string& file);
     void sweepText();
 
@@ -104,26 +84,20 @@ private:
     int u_out_ = -1;
     int u_tex_ = -1;
     unsigned white_ = 0;
-    CanvasView view_;
+    SceneWalk<GlSceneDrawer> walk_{"web"};
     int out_w_ = 0;
     int out_h_ = 0;
     bool flip_y_ = false;
-    float text_px_per_point_ = 0.0f;
 
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     unsigned batch_texture_ = 0;
     bool batch_additive_ = false;
-    struct Box {
-        int x, y, w, h;  // pixels, y down
-    };
-    std::vector<Box> clips_;
 
-    std::unordered_map<const BitmapFont*, std::vector<Page>> font_pages_;
+    std::unordered_map<const BitmapFont*, std::vector<FontPage<unsigned>>> font_pages_;
     std::map<std::string, std::vector<uint8_t>> font_files_;
     std::unordered_map<const Label*, TextEntry> texts_;
     uint64_t frame_ = 0;
-    bool warned_inverted_ = false;
     bool warned_font_ = false;
 };
 
