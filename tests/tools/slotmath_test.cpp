@@ -1,6 +1,7 @@
 // slotmath check on the shipped data and on copies with one constraint broken.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "support/game_fixture.h"
 #include "tools/slotmath/data_check.h"
+#include "tools/slotmath/machine_math.h"
 
 namespace {
 
@@ -157,6 +159,37 @@ TEST_F(SlotmathCheck, ExitCodeTellsWhetherAllHold) {
     edit("kanzashi/pic_nomal_1.xml", [](std::string& t) { strip(1, 0).set(t, "0"); });
     EXPECT_EQ(run("check " + dir_), 1);
     EXPECT_EQ(run("nothing"), 2);
+}
+
+// A data file that is not a regular file is named and refused, never read:
+// a FIFO would hang the check and a link to /dev/zero would fill memory.
+TEST_F(SlotmathCheck, ADataFileThatIsNotARegularFileIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;  // replaces the file at this path
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    const std::string file = "nangoku/pic_free_2.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTree(dir_);
+        SetUp();
+        const std::string path = dir_ + "/" + file;
+        fs::remove(path);
+        c.make(path);
+        const std::vector<std::string> lines = checkDataFolder(dir_);
+        bool named = false;
+        for (const std::string& l : lines) named = named || l.find(file + ": is not a regular file") != std::string::npos;
+        EXPECT_TRUE(named) << lines.size() << " lines" << (lines.empty() ? "" : ", first: " + lines[0]);
+        MachineMath m;
+        std::string error;
+        EXPECT_FALSE(loadMachineMath(dir_, 2, m, error));
+        EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    }
 }
 
 TEST(SlotmathReport, ASheetThatCannotBeWrittenFailsTheRun) {

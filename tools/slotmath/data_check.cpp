@@ -12,6 +12,7 @@
 #include "settle/pay_out.h"
 #include "settle/stops.h"
 #include "settle/strip_data.h"
+#include "tools/slotmath/data_file.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ struct Report {
     }
 };
 
-bool readWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 // The machine row names files as the game looks them up ("data/...").
 std::string pathIn(const std::string& dir, const char* game_name) {
     std::string name = game_name;
@@ -45,8 +39,8 @@ std::string pathIn(const std::string& dir, const char* game_name) {
 template <class Table, class Parse>
 bool readTable(const std::string& path, Table& out, Parse parse, Report& report) {
     std::string text, error;
-    if (!readWhole(path, text)) {
-        report.add(path, -1, -1, "cannot be read");
+    if (!readDataFile(path, text, error)) {
+        report.add(path, -1, -1, error);
         return false;
     }
     if (!parse(text.data(), text.size(), out, error)) {

@@ -6,6 +6,7 @@
 #include "settle/line_masks.h"
 #include "settle/machine_table.h"
 #include "settle/strip_data.h"
+#include "tools/slotmath/data_file.h"
 
 namespace {
 
@@ -14,13 +15,6 @@ std::string pathIn(const std::string& dir, const std::string& game_name) {
     const std::string prefix = "data/";
     const std::string name = game_name.compare(0, prefix.size(), prefix) == 0 ? game_name.substr(prefix.size()) : game_name;
     return dir + "/" + name;
-}
-
-bool readWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 }  // namespace
@@ -38,8 +32,8 @@ bool loadMachineMath(const std::string& data_dir, int machine, MachineMath& out,
     for (int i = 0; i < kStripSets; ++i) {
         out.files[i] = pathIn(data_dir, strip_files[i]);
         std::string why;
-        if (!readWhole(out.files[i], text)) {
-            error = out.files[i] + ": cannot be read";
+        if (!readDataFile(out.files[i], text, why)) {
+            error = out.files[i] + ": " + why;
             return false;
         }
         if (!parseStripXml(text.data(), text.size(), out.strips[i], why)) {
@@ -49,8 +43,8 @@ bool loadMachineMath(const std::string& data_dir, int machine, MachineMath& out,
     }
     out.files[kStripSets] = pathIn(data_dir, row->payout_file);
     std::string why;
-    if (!readWhole(out.files[kStripSets], text)) {
-        error = out.files[kStripSets] + ": cannot be read";
+    if (!readDataFile(out.files[kStripSets], text, why)) {
+        error = out.files[kStripSets] + ": " + why;
         return false;
     }
     if (!parsePayoutXml(text.data(), text.size(), out.pay, why)) {
