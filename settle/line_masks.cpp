@@ -57,10 +57,16 @@ bool shows(const LineMasks& m, const int draw[kReels], int reel, int pic) {
 
 }  // namespace
 
-// Built twice and chosen when the program loads: with the CPU's popcount
-// instruction where it has one, else with the library's bit count. A build
-// for the popcount CPUs alone would not start on the others.
-__attribute__((target_clones("popcnt", "default")))
+// On x86 built twice and chosen when the program loads: with the CPU's
+// popcount instruction where it has one, else with the library's bit count.
+// A build for the popcount CPUs alone would not start on the others. Other
+// targets (the browser's WebAssembly) have no clones and count as they can.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define SLOT_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define SLOT_POPCOUNT_CLONES
+#endif
+SLOT_POPCOUNT_CLONES
 WinCount countWinLinesAt(const LineMasks& m, const int draw_in[kReels], PayOut& out, uint32_t bet,
                          uint32_t bet_rate, bool record, int pic_status, bool line_records) {
     int draw[kReels];
