@@ -250,6 +250,13 @@ public:
     static void hand(Texture& tex, LoadResult& r) {
         tex.reduction = r.reduction;
         if (Backend* b = Director::instance().getBackend()) b->textureLoaded(tex, r.has_pixels ? &r.image : nullptr);
+        dropImage(r);
+    }
+
+    static void dropImage(LoadResult& r) {
+        if (r.image.rgba.empty()) return;
+        r.image = DecodedImage{};
+        returnFreedMemory();
     }
 
     static bool held(const TextureCache& cache, const std::string& key_path) { return cache.held_.count(key_path) > 0; }
@@ -276,10 +283,8 @@ public:
                 }
             }
         }
-        if (req.result.has_pixels) {
-            req.result.image = DecodedImage{};
-            returnFreedMemory();
-        }
+        // Decoded, but cached meanwhile by another load: never handed on.
+        dropImage(req.result);
         // The callback may ask for the next texture; the request is already off the queue.
         std::function<void(Texture*)> done = std::move(req.done);
         if (done) done(tex);
@@ -337,12 +342,7 @@ Texture* TextureCache::addImage(const std::string& name) {
         log("cannot load texture %s: %s", name.c_str(), r.reason.c_str());
         return nullptr;
     }
-    Texture* t = LoaderAccess::insert(*this, key_path, r);
-    if (r.has_pixels) {
-        r.image = DecodedImage{};
-        returnFreedMemory();
-    }
-    return t;
+    return LoaderAccess::insert(*this, key_path, r);
 }
 
 void TextureCache::addImageAsync(const std::string& name, std::function<void(Texture*)> done) {
@@ -440,8 +440,6 @@ void TextureCache::ensurePixels(Texture& texture) {
         return;
     }
     LoaderAccess::hand(texture, r);
-    r.image = DecodedImage{};
-    returnFreedMemory();
 }
 
 void TextureCache::releasePixels(Texture& texture) {
@@ -461,8 +459,6 @@ void TextureCache::reloadPixels() {
         LoadResult r = loadPicture(path, g_key, true, g_reduction);
         if (r.ok) {
             LoaderAccess::hand(*tex, r);
-            r.image = DecodedImage{};
-            returnFreedMemory();
         } else {
             log("cannot load texture %s again: %s", path.c_str(), r.reason.c_str());
         }
