@@ -373,7 +373,8 @@ std::string GameSession::stateJson() const {
     field("objects_active", countActiveObjects());
     field("node_count", static_cast<long long>(eng::countDescendants(eng::Director::instance().getRunningScene())));
     if (Slot::getSlotLayer()) {
-        const MachineFrame* m = machineFrame(slot_type_id) ? machineFrame(slot_type_id) : machineFrame(3);
+        const MachineFrame* m = machineFrame(slot_type_id);
+        if (!m) m = machineFrame(3);
         field("machine_mode", m->machine_mode);
         field("spin_state", m->spin_state);
         // What the reels were settled on, to check against what the cells show.

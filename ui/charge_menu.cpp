@@ -190,9 +190,10 @@ void ChargeMenu::onSuccess(const PurchaseProduct& product) {
         userdata.notePurchase(id);
     }
     addTo(userdata.charge_money, buy_dollar[index]);
-    addTo(userdata.coins, chargePackCoins(index, sale));
-    addTo(userdata.shop_coins, chargePackCoins(index, sale));
-    addTo(added_coins, chargePackCoins(index, sale));
+    const uint32_t coins = chargePackCoins(index, sale);
+    addTo(userdata.coins, coins);
+    addTo(userdata.shop_coins, coins);
+    addTo(added_coins, coins);
     // Paid for: in the store before anything else can happen, the coins and
     // the purchase's id in one save. Only a saved credit is finished; a
     // purchase whose save failed comes again, and is credited then.
