@@ -553,6 +553,18 @@ protected:
         ASSERT_TRUE(stepUntilMode(kModeShop, 5));
     }
     long frameNow() const { return session.frame(); }
+    // The game is closed and launched again, and the store hands it what it
+    // still holds unfinished.
+    void relaunchWithUnfinished(const std::vector<PurchaseProduct>& due) {
+        session.finish();
+        resetWorld();
+        modes.clear();
+        SetUpService();
+        service->unfinished = due;
+        launch(onTheDay());
+        service->redeliverUnfinishedAt(frameNow() + 2);
+        steps(4);
+    }
     // The HUD's "+N" of a purchase; empty when none shows.
     static std::string addedCoinsShown() {
         const auto* label =
@@ -754,15 +766,7 @@ TEST_F(Shop, APurchaseDeliveredAgainAfterARelaunchIsCreditedOnce) {
         }
         // The store outlives the game; delivered again even when finished,
         // as a store may.
-        const std::vector<PurchaseProduct> due = {{"562,500Coins", "t-again", ""}};
-        session.finish();
-        resetWorld();
-        modes.clear();
-        SetUpService();
-        service->unfinished = due;
-        launch(onTheDay());
-        service->redeliverUnfinishedAt(frameNow() + 2);
-        steps(4);
+        relaunchWithUnfinished({{"562,500Coins", "t-again", ""}});
         EXPECT_EQ(userdata.coins, coins + 562500) << "credited once";
         EXPECT_EQ(userdata.shop_coins, shop_coins + 562500);
         EXPECT_EQ(storeCoins(save_dir), coins + 562500);
@@ -790,15 +794,8 @@ TEST_F(Shop, APurchaseWhoseSaveFailedStaysUnfinishedAndIsPaidOnceLater) {
     EXPECT_EQ(service->unfinished.size(), 1u);
     EXPECT_TRUE(logHas("t-unsaved is credited but not saved"));
     runSql(storePath(save_dir), "DROP TRIGGER no_rows");
-    const std::vector<PurchaseProduct> due = service->unfinished;
-    session.finish();  // this save gets the coins and the id in together
-    resetWorld();
-    modes.clear();
-    SetUpService();
-    service->unfinished = due;
-    launch(onTheDay());
-    service->redeliverUnfinishedAt(frameNow() + 2);
-    steps(4);
+    // The closing save gets the coins and the id in together.
+    relaunchWithUnfinished(std::vector<PurchaseProduct>(service->unfinished));
     EXPECT_EQ(userdata.coins, coins + 150000) << "not paid a second time";
     EXPECT_EQ(storeCoins(save_dir), coins + 150000);
     EXPECT_EQ(service->finished, std::vector<std::string>{"t-unsaved"});
