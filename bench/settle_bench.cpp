@@ -37,20 +37,27 @@ std::string readText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void BM_SettledSpin(benchmark::State& state) {
-    const int machine = static_cast<int>(state.range(0));
+// The machine's normal strips and pay table from the built pack; false (the
+// benchmark skipped with the parser's reason) when they cannot be read.
+bool loadNormalStrips(benchmark::State& state, int machine, StripSet& strips, PayOut& pay) {
     const MachineDataRow& row = kMachineDataTbl[machine];
     const std::string root = std::string(SLOT_BENCH_ASSET_DIR) + "/";
-    StripSet strips;
-    PayOut pay;
     std::string error;
     const std::string strip_text = readText(root + row.normal_file);
     const std::string pay_text = readText(root + row.payout_file);
     if (!parseStripXml(strip_text.data(), strip_text.size(), strips, error) ||
         !parsePayoutXml(pay_text.data(), pay_text.size(), pay.pay_tbl, error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_SettledSpin(benchmark::State& state) {
+    const int machine = static_cast<int>(state.range(0));
+    StripSet strips;
+    PayOut pay;
+    if (!loadNormalStrips(state, machine, strips, pay)) return;
     const uint32_t bet = getBetCoin(static_cast<unsigned>(machine), 0, 1);
     const uint32_t rate = getBetRate(static_cast<unsigned>(machine), 0);
     FastRandom rng{0x9E3779B97F4A7C15ULL};
@@ -82,18 +89,9 @@ BENCHMARK(BM_SettledSpin)->Arg(1)->Arg(2)->Arg(3);
 void BM_Evaluation(benchmark::State& state) {
     const int machine = static_cast<int>(state.range(0));
     const int way = static_cast<int>(state.range(1));
-    const MachineDataRow& row = kMachineDataTbl[machine];
-    const std::string root = std::string(SLOT_BENCH_ASSET_DIR) + "/";
     StripSet strips;
     PayOut pay;
-    std::string error;
-    const std::string strip_text = readText(root + row.normal_file);
-    const std::string pay_text = readText(root + row.payout_file);
-    if (!parseStripXml(strip_text.data(), strip_text.size(), strips, error) ||
-        !parsePayoutXml(pay_text.data(), pay_text.size(), pay.pay_tbl, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!loadNormalStrips(state, machine, strips, pay)) return;
     LineMasks masks;
     buildLineMasks(strips, pay, masks);
     FastRandom rng{0x9E3779B97F4A7C15ULL};
