@@ -1,109 +1,59 @@
-// Every global of the game, defined in one place beside the one reset that
-// puts them back to program start (the plain shared values are defined from
-// their list in scene/shared_values.cpp and reset from the same list). A new
-// global is defined here and joins resetGame(); its header keeps the extern
-// declaration and its comment.
+// The game world's one instance, the names the code knows its members by,
+// and the one reset that puts it back to program start. A new global is a
+// member of GameWorld (app/game_world.h); its header declares its name as a
+// reference, with its comment, and the name is bound here.
 #include "app/globals.h"
 
-#include "app/loading_scene.h"
-#include "app/title.h"
-#include "bonus/jackpot.h"
-#include "bonus/jackpot1.h"
-#include "bonus/jackpot2.h"
-#include "bonus/jackpot3.h"
-#include "fx/effect.h"
-#include "fx/object_item.h"
-#include "machines/kanzashi_slot.h"
-#include "machines/nangoku_slot.h"
-#include "machines/sengoku_slot.h"
-#include "reels/action_list.h"
-#include "reels/draw_pic.h"
-#include "reels/numeric_data.h"
-#include "reels/pay_out.h"
-#include "reels/picture.h"
-#include "reels/reel.h"
-#include "reels/win_lamp.h"
-#include "rules/desktop_settings.h"
+#include "app/game_world.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
-#include "rules/sound.h"
-#include "rules/user_data.h"
-#include "scene/back.h"
 #include "services/platform_services.h"
-#include "ui/charge_menu.h"
-#include "ui/how_to_play.h"
-#include "ui/login_bonus.h"
-#include "ui/slot_select.h"
-#include "ui/auto_play.h"
-#include "ui/ui_layer.h"
 
-// --- objects: their program-start state is their default construction --------------
-UserData userdata;
-DesktopSettings desktop_settings;
-Sound sound;
-Back back;
-Effect effect[kEffectPoolSize];
-ObjectItem obj[kObjectPoolSize];
+GameWorld game_world;
+
+// The names the code uses, bound to the world's members. Each is a constant
+// initialisation (an address inside a static object), so a name is usable
+// before any constructor runs, whatever the order of the files.
+#define SLOT_BIND_GLOBAL(type, name, start) constinit type& name = game_world.name;
+SLOT_PLAIN_GLOBALS(SLOT_BIND_GLOBAL)
+#undef SLOT_BIND_GLOBAL
+constinit UserData& userdata = game_world.userdata;
+constinit DesktopSettings& desktop_settings = game_world.desktop_settings;
+constinit Sound& sound = game_world.sound;
+constinit Back& back = game_world.back;
+constinit Effect (&effect)[kEffectPoolSize] = game_world.effect;
+constinit ObjectItem (&obj)[kObjectPoolSize] = game_world.obj;
+constinit TotalCoinDisplay& total_coin_display = game_world.total_coin_display;
+constinit Title& title = game_world.title;
+constinit LoadingScene& loading = game_world.loading;
+constinit SlotSelect& slotselect = game_world.slotselect;
+constinit LoginBonus& loginbonus = game_world.loginbonus;
+constinit ChargeMenu& chargemenu = game_world.chargemenu;
+constinit UILayer& uilayer = game_world.uilayer;
+constinit AutoPlay& autoplay = game_world.autoplay;
+constinit HowToPlay& howtoplay = game_world.howtoplay;
+constinit KanzashiSlot& kanzashislot = game_world.kanzashislot;
+constinit NangokuSlot& nangokuslot = game_world.nangokuslot;
+constinit SengokuSlot& sengokuslot = game_world.sengokuslot;
+constinit Jackpot1& jackpot1 = game_world.jackpot1;
+constinit Jackpot2& jackpot2 = game_world.jackpot2;
+constinit Jackpot3& jackpot3 = game_world.jackpot3;
+constinit DrawPic& drawpic = game_world.drawpic;
+constinit GamePayOut& payout = game_world.payout;
+constinit NumericData& numeric = game_world.numeric;
+constinit Reel (&reel)[kReels] = game_world.reel;
+constinit Picture (&pic)[kReels][kStopRows] = game_world.pic;
+constinit WinLamp (&winlamp)[kLines] = game_world.winlamp;
+constinit ActionList& action = game_world.action;
+constinit Jackpot& jackpot = game_world.jackpot;
+
 // The count-up shows its coins in the HUD's coin text.
 void showCoinsInHud(int64_t coins) { uilayer.dispTotalCoin(coins); }
-TotalCoinDisplay total_coin_display = showCoinsInHud;
-Title title;
-LoadingScene loading;
-SlotSelect slotselect;
-LoginBonus loginbonus;
-ChargeMenu chargemenu;
-UILayer uilayer;
-AutoPlay autoplay;
-HowToPlay howtoplay;
-KanzashiSlot kanzashislot;
-NangokuSlot nangokuslot;
-SengokuSlot sengokuslot;
-Jackpot1 jackpot1;
-Jackpot2 jackpot2;
-Jackpot3 jackpot3;
-DrawPic drawpic;
-GamePayOut payout;
-NumericData numeric;
-Reel reel[kReels];
-Picture pic[kReels][kStopRows];
-WinLamp winlamp[kLines];
-ActionList action;
-Jackpot jackpot;
 
 void resetGame() {
-#define SLOT_RESET_GLOBAL(type, name, start) name = start;
-    SLOT_PLAIN_GLOBALS(SLOT_RESET_GLOBAL)
-#undef SLOT_RESET_GLOBAL
-    userdata = UserData();
-    desktop_settings = DesktopSettings();
-    sound = Sound();
-    back = Back();
-    for (Effect& e : effect) e = Effect();
-    for (ObjectItem& o : obj) o = ObjectItem();
-    total_coin_display = showCoinsInHud;
-    title = Title();
-    loading = LoadingScene();
-    slotselect = SlotSelect();
-    loginbonus = LoginBonus();
-    chargemenu = ChargeMenu();
-    uilayer = UILayer();
-    autoplay = AutoPlay();
-    howtoplay = HowToPlay();
-    kanzashislot = KanzashiSlot();
-    nangokuslot = NangokuSlot();
-    sengokuslot = SengokuSlot();
-    jackpot1 = Jackpot1();
-    jackpot2 = Jackpot2();
-    jackpot3 = Jackpot3();
-    drawpic = DrawPic();
-    payout = GamePayOut();
-    numeric = NumericData();
-    for (Reel& r : reel) r = Reel();
-    for (auto& column : pic)
-        for (Picture& p : column) p = Picture();
-    for (WinLamp& w : winlamp) w = WinLamp();
-    action = ActionList();
-    jackpot = Jackpot();
+    // Built whole, then assigned member by member in the world's order: no
+    // constructor or destructor of a member has effects beyond itself.
+    game_world = GameWorld();
     // State kept behind functions: the random source, the clock, the services.
     useSystemRandom();
     clearFixedDate();

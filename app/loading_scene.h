@@ -27,4 +27,4 @@ public:
     bool done_flag = false;      // raised when load_count >= total
 };
 
-extern LoadingScene loading;
+extern LoadingScene& loading;

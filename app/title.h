@@ -21,7 +21,7 @@ public:
     int blink_count = 0;      // frames since the start picture last toggled
 };
 
-extern Title title;
+extern Title& title;
 
 // Registers the base atlas (title and loading screens) if it is not yet.
 void registerBaseAtlas();

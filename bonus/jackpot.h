@@ -35,6 +35,6 @@ public:
     bool isOpen() const;
 };
 
-extern Jackpot jackpot;
+extern Jackpot& jackpot;
 
 constexpr const char* kJackpotLayerName = "id_jackpot";

@@ -54,4 +54,4 @@ public:
     int64_t get_coin() const { return round.get_coin; }
 };
 
-extern Jackpot1 jackpot1;
+extern Jackpot1& jackpot1;

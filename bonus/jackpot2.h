@@ -43,4 +43,4 @@ public:
     void exitJackpot2();
 };
 
-extern Jackpot2 jackpot2;
+extern Jackpot2& jackpot2;

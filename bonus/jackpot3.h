@@ -58,7 +58,7 @@ public:
     void onTouchEnded();
 };
 
-extern Jackpot3 jackpot3;
+extern Jackpot3& jackpot3;
 
 constexpr const char* kJp3BoxNode = "id_treasure";
 constexpr const char* kJp3BoxPicture = "koban_box_in.png";

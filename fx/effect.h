@@ -305,7 +305,7 @@ constexpr unsigned kEffectStepEnd = 99;
 // the reels have stopped: they burst and end.
 constexpr unsigned kWildBubblesBurstStep = 5;
 
-extern Effect effect[kEffectPoolSize];
+extern Effect (&effect)[kEffectPoolSize];
 
 // Script number -> script; null = no script yet (the entry stays active and
 // does nothing).

@@ -144,7 +144,7 @@ constexpr int kObjectPoolSize = 64;
 constexpr unsigned kObjectScriptCount = 42;  // script numbers 0..41
 constexpr unsigned kObjectStepEnd = 99;
 
-extern ObjectItem obj[kObjectPoolSize];
+extern ObjectItem (&obj)[kObjectPoolSize];
 
 // Script number -> script; null = no script yet (the entry stays active and
 // does nothing).
@@ -175,7 +175,7 @@ float countUpStep(float amount, int frames);
 // Where the coin count-up shows the coins: the HUD's coin text (tests put
 // their own here; null: the count runs without a display).
 using TotalCoinDisplay = void (*)(int64_t coins);
-extern TotalCoinDisplay total_coin_display;
+extern TotalCoinDisplay& total_coin_display;
 
 // Object script numbers by name.
 enum ObjectScriptNo : unsigned {

@@ -21,4 +21,4 @@ public:
     void openHeldReels();
 };
 
-extern KanzashiSlot kanzashislot;
+extern KanzashiSlot& kanzashislot;

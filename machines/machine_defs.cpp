@@ -1,19 +1,15 @@
 #include "machines/machine_defs.h"
 
-#include "app/globals.h"
-#include "bonus/jackpot1.h"
-#include "bonus/jackpot2.h"
-#include "bonus/jackpot3.h"
-#include "machines/kanzashi_slot.h"
-#include "machines/nangoku_slot.h"
-#include "machines/sengoku_slot.h"
-#include "reels/numeric_data.h"
+#include "app/game_world.h"
 
+// The screens' addresses are taken from the world's members, not through the
+// names: a member of a static object has a constant address, while a name
+// bound in another file does not, and the table stays constexpr.
 constexpr MachineDef kMachineDefs[kMachineDefRows] = {
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {
         .number = 1,
-        .frame = &kanzashislot,
+        .frame = &game_world.kanzashislot,
         .init = [] { kanzashislot.initKanzashiSlot(); },
         .update = [] { kanzashislot.updateKanzashiSlot(); },
         .close = [] { kanzashislot.closeKanzashiSlot(); },
@@ -29,7 +25,7 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
     },
     {
         .number = 2,
-        .frame = &nangokuslot,
+        .frame = &game_world.nangokuslot,
         .init = [] { nangokuslot.initNangokuSlot(); },
         .update = [] { nangokuslot.updateNangokuSlot(); },
         .close = [] { nangokuslot.closeNangokuSlot(); },
@@ -45,7 +41,7 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
     },
     {
         .number = 3,
-        .frame = &sengokuslot,
+        .frame = &game_world.sengokuslot,
         .init = [] { sengokuslot.initSengokuSlot(); },
         .update = [] { sengokuslot.updateSengokuSlot(); },
         .close = [] { sengokuslot.closeSengokuSlot(); },

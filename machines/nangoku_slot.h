@@ -26,4 +26,4 @@ private:
     bool wilds_placed_ = false;  // this game's marked cells were turned wild
 };
 
-extern NangokuSlot nangokuslot;
+extern NangokuSlot& nangokuslot;

@@ -24,4 +24,4 @@ public:
     void showStickyWilds();
 };
 
-extern SengokuSlot sengokuslot;
+extern SengokuSlot& sengokuslot;

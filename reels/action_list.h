@@ -83,4 +83,4 @@ private:
     }
 };
 
-extern ActionList action;
+extern ActionList& action;

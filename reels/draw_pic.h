@@ -51,4 +51,4 @@ public:
     void changeReelBackDrawReel(unsigned set, unsigned reel, unsigned value, int hit);
 };
 
-extern DrawPic drawpic;
+extern DrawPic& drawpic;

@@ -64,4 +64,4 @@ public:
     void resetFree3Flag();
 };
 
-extern NumericData numeric;
+extern NumericData& numeric;

@@ -14,4 +14,4 @@ public:
     bool settingPayOutData(const std::string& file);
 };
 
-extern GamePayOut payout;
+extern GamePayOut& payout;

@@ -97,4 +97,4 @@ private:
     void slideGates(bool close, bool visible, const float* opacity);
 };
 
-extern Picture pic[kReels][kStopRows];
+extern Picture (&pic)[kReels][kStopRows];

@@ -87,4 +87,4 @@ private:
     void startSlideBurst();
 };
 
-extern Reel reel[kReels];
+extern Reel (&reel)[kReels];

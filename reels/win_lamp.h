@@ -67,4 +67,4 @@ public:
     void dispWinLine(eng::Node* node, unsigned line, bool visible);
 };
 
-extern WinLamp winlamp[kLines];
+extern WinLamp (&winlamp)[kLines];

@@ -61,7 +61,7 @@ public:
     void flush();
 };
 
-extern DesktopSettings desktop_settings;
+extern DesktopSettings& desktop_settings;
 
 // One volume step: +kVolumeStep, and past 100 back to 0. A value off the
 // grid (a hand-edited 35) goes to the next step above it.

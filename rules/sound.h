@@ -95,4 +95,4 @@ public:
     void setSoundEnable(bool enable);
 };
 
-extern Sound sound;
+extern Sound& sound;

@@ -75,7 +75,7 @@ public:
     void updateExpToLevel();
 };
 
-extern UserData userdata;
+extern UserData& userdata;
 
 // The store's table of credited purchases: row id rising, body the transaction id.
 constexpr const char* kPurchaseTable = "purchases";

@@ -28,5 +28,5 @@ public:
     void moveBack();
 };
 
-extern Back back;
+extern Back& back;
 

@@ -113,7 +113,7 @@ private:
     void end(AutoStop why, bool give_back_buttons);
 };
 
-extern AutoPlay autoplay;
+extern AutoPlay& autoplay;
 
 // --- the panel ------------------------------------------------------------------------------
 

@@ -65,4 +65,4 @@ public:
     int64_t added_coins = 0;  // coins credited by purchases and not yet shown as "+N"
 };
 
-extern ChargeMenu chargemenu;
+extern ChargeMenu& chargemenu;

@@ -37,4 +37,4 @@ private:
 
 constexpr int32_t kHowToPlayLastPage = 3;
 
-extern HowToPlay howtoplay;
+extern HowToPlay& howtoplay;

@@ -69,4 +69,4 @@ private:
     void stepResult();
 };
 
-extern LoginBonus loginbonus;
+extern LoginBonus& loginbonus;

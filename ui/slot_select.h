@@ -39,4 +39,4 @@ private:
     void entryLockedMachine(int machine, float x, float y);
 };
 
-extern SlotSelect slotselect;
+extern SlotSelect& slotselect;

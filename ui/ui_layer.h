@@ -104,7 +104,7 @@ private:
     ObjectItem* expMeter() const;
 };
 
-extern UILayer uilayer;
+extern UILayer& uilayer;
 
 // Experience meter of the player panel (object script 18).
 constexpr unsigned kExpMeterScript = 18;
