@@ -4,6 +4,9 @@
 // reference, with its comment, and the name is bound here.
 #include "app/globals.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/game_world.h"
 #include "rules/game_clock.h"
 #include "rules/random.h"
@@ -12,8 +15,8 @@
 GameWorld game_world;
 
 // The names the code uses, bound to the world's members. Each is a constant
-// initialisation (an address inside a static object), so a name is usable
-// before any constructor runs, whatever the order of the files.
+// initialisation (an address inside a static object): a name points at its
+// member from the start, whatever order the files' initialisers run in.
 #define SLOT_BIND_GLOBAL(type, name, start) constinit type& name = game_world.name;
 SLOT_PLAIN_GLOBALS(SLOT_BIND_GLOBAL)
 #undef SLOT_BIND_GLOBAL
@@ -52,8 +55,9 @@ void showCoinsInHud(int64_t coins) { uilayer.dispTotalCoin(coins); }
 
 void resetGame() {
     // Built whole, then assigned member by member in the world's order: no
-    // constructor or destructor of a member has effects beyond itself.
-    game_world = GameWorld();
+    // constructor or destructor of a member has effects beyond itself. The
+    // fresh world is built on the heap, as it is too big for a small stack.
+    game_world = std::move(*std::make_unique<GameWorld>());
     // State kept behind functions: the random source, the clock, the services.
     useSystemRandom();
     clearFixedDate();

@@ -1,6 +1,13 @@
 #include "machines/machine_defs.h"
 
 #include "app/game_world.h"
+#include "bonus/jackpot1.h"
+#include "bonus/jackpot2.h"
+#include "bonus/jackpot3.h"
+#include "machines/kanzashi_slot.h"
+#include "machines/nangoku_slot.h"
+#include "machines/sengoku_slot.h"
+#include "reels/numeric_data.h"
 
 // The screens' addresses are taken from the world's members, not through the
 // names: a member of a static object has a constant address, while a name
