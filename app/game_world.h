@@ -1,16 +1,19 @@
 // The game world: every global of the game as a member of one struct, the
 // plain shared values (scene/shared_values.h) first, then the objects: the
-// record, settings and sound, the screens, the machines, the bonus games,
-// the reels and the script pools. There is one instance, game_world, defined
-// in app/globals.cpp; the names the code uses (userdata, drawpic, reel, ...)
-// stay as references into it, declared in each object's own header, so the
-// folders below app/ never see this struct. Its program-start state is its
-// default construction, and resetGame() is one assignment of a fresh world.
+// record, settings and sound, the background, the script pools, the screens,
+// the machines, the bonus games, the reels and the jackpot award. There is
+// one instance, game_world, defined in app/globals.cpp; the names the code
+// uses (userdata, drawpic, reel, ...) stay as references into it, declared
+// in each object's own header, so the folders below app/ never see this
+// struct. Its program-start state is its default construction, and
+// resetGame() is one assignment of a fresh world.
 //
 // The members are constructed in the order they are listed and destroyed in
-// the reverse, as the separate globals were in globals.cpp: keep a new member
-// where its construction order is right (none of them registers with the
-// engine today: nodes are made by init calls, never by a constructor).
+// the reverse, and the reset assigns them in that order too: the record and
+// settings first, the pools before the screens that start their entries, the
+// machines before the reels they drive. None registers with the engine (its
+// nodes are made by init calls, never by a constructor), so nothing depends
+// on the order today; a member that registers goes where its order is right.
 #pragma once
 
 #include <cstdint>

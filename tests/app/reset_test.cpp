@@ -105,8 +105,8 @@ TEST(OneReset, ASecondRunAfterTheResetIsTheSameAsTheFirst) {
 // What of the world a game leaves behind that a reset must take away: every
 // plain shared value, the record, the pools, each machine's cycle, the reels'
 // outcome and the screens' state and node pointers (a node pointer kept over
-// a reset would point into a scene that is gone). One "name=value" line a
-// member, so a difference names the member.
+// a reset would point into a scene that is gone). One entry a member, under
+// its name, so a difference names the member.
 using WorldLines = std::map<std::string, std::string>;
 WorldLines worldLines(const GameWorld& w) {
     WorldLines out;
