@@ -140,10 +140,14 @@ void Jackpot3::mainGame() {
     // 3. A coin every 30 frames.
     GameBonusRandom rng;
     if (dropDue(bonus_count, round.drops)) {
-        const int kind = round.drop(rng);
-        const int e = startOn(kEffFallingCoin, g.cx, g.coinBaseY(), 0, kCoinZ);
+        // What falls decides what a catch pays, so the rules draw it (the
+        // same draws the player model takes); effect 54 only shows it.
+        const int param_d = round.drop(rng);
+        const FallingCoin look = drawCoinLook(rng, param_d, g);
+        const int e = startOn(kEffFallingCoin, look.x, g.coinBaseY(), 0, kCoinZ);
         if (Effect* coin = steered(e, kEffFallingCoin)) {
-            coin->param_d = static_cast<float>(kind);
+            coin->param_d = static_cast<float>(look.kind);
+            coin->param_c = look.speed;
             coin_effect_list.push_back(e);
         }
     }
