@@ -145,8 +145,8 @@ void Jackpot3::mainGame() {
             ++i;
             continue;
         }
-        const int caught = coin_drop_list[i] + 1;
-        if (std::find(play.coins.begin(), play.coins.end(), caught) == play.coins.end()) play.coins.push_back(-caught);
+        const int number = coin_drop_list[i] + 1;  // as play.coins counts it: caught +n, landed -n
+        if (std::find(play.coins.begin(), play.coins.end(), number) == play.coins.end()) play.coins.push_back(-number);
         coin_effect_list.erase(coin_effect_list.begin() + static_cast<std::ptrdiff_t>(i));
         coin_drop_list.erase(coin_drop_list.begin() + static_cast<std::ptrdiff_t>(i));
     }
