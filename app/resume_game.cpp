@@ -30,9 +30,11 @@ InterruptedGame finishInterrupted(UserData& record, bool (*stop_requested)()) {
         if (game.bonus_stage == GameInPlay::BonusStage::Picked) {
             award = game.bonus_award;  // the pick was shown: exactly that
         } else if (game.bonus_stage == GameInPlay::BonusStage::Playing) {
-            // The draws the game had taken and would have taken, from where it began.
+            // The draws the game had taken and would have taken, from where
+            // it began; the model plays on from what the player decided.
             RandomReplay rng(game.bonus_from);
-            award = simulateBonusGame(game.record.machine, rng, BonusPlayerModel{}, game.bet_rate).award;
+            award = simulateBonusGame(game.record.machine, rng, BonusPlayerModel{}, game.bet_rate, game.bonus_play)
+                        .award;
         } else {
             // Due but not yet begun (or saved before its stage was kept).
             GameBonusRandom rng;

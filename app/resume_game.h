@@ -19,8 +19,9 @@ struct InterruptedGame {
 };
 
 // Credits what the open game of `record` had settled, plays each bonus game
-// under way out with the math tool's player model (through the game's random
-// door), pays a jackpot award still due, closes the game and saves: one save,
+// under way out with the math tool's player model (on its saved draws, from
+// what the player had decided, or through the game's random door when it had
+// not begun), pays a jackpot award still due, closes the game and saves: one save,
 // which writes the game's history row. Nothing when no game is open.
 // `stop_requested`, when given, is asked before each bonus game: a stop
 // signal ends the resume there, saved, with the rest still open for the

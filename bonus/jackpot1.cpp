@@ -38,6 +38,7 @@ void Jackpot1::initJackpot1() {
     bonus_count = 0;
     bonus_end = 0;
     round = Jackpot1Round{};
+    play = {};
     picked = Gate::None;
     get_multi = 0;
     pick_right = 0;
@@ -111,6 +112,7 @@ uint32_t Jackpot1::mainJackpot1() {
     case kJp1FirstTap:
         if (touch_flag && std::fabs(touch_x - l.cx) <= 1.5f * l.w && std::fabs(touch_y - l.cy) <= 2.0f * l.h) {
             dispGetCoinEffect();
+            saveTaps(0);
             dispJackPotGetCoin(round.get_coin);
             bonus_end = kTapPhaseFrames;
             for (int e : {e1, e2}) {
@@ -129,16 +131,20 @@ uint32_t Jackpot1::mainJackpot1() {
         // offset s runs from -1.5 W to 0.
         const Effect* left = steered(e1, kEffBonusGate);
         const float s = left ? left->speed_x : 0.0f;
-        if (touch_flag && touch_x > l.cx + s && touch_x < l.cx - s && std::fabs(touch_y - l.cy) <= 2.0f * l.h)
-            dispGetCoinEffect();
+        const bool tapped =
+            touch_flag && touch_x > l.cx + s && touch_x < l.cx - s && std::fabs(touch_y - l.cy) <= 2.0f * l.h;
+        if (tapped) dispGetCoinEffect();
         touch_flag = false;
         dispJackPotGetCoin(round.get_coin);
         if (++bonus_count > bonus_end + kTapPhaseTailFrames) {
+            saveTaps(bonus_count);  // the phase is over: no more taps to play on
             deleatePushArea();
             endEffect(e12, kEffOperationHint);
             endEffect(e15, kEffOperationHint);
             bonus_count = 0;
             bonus_step = kJpPickShow;
+        } else if (tapped) {
+            saveTaps(bonus_count);
         }
         break;
     }
@@ -149,6 +155,12 @@ uint32_t Jackpot1::mainJackpot1() {
 }
 
 // --- taps ----------------------------------------------------------------------------------------
+
+void Jackpot1::saveTaps(int phase_frame) {
+    play.taps = round.taps;
+    play.tap_frame = phase_frame;
+    saveDecided();
+}
 
 void Jackpot1::dispGetCoinEffect() {
     GameBonusRandom rng;

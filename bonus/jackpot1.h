@@ -47,6 +47,8 @@ public:
 
     // One accepted tap at (touch_x, touch_y): the draw, its number and stars.
     void dispGetCoinEffect();
+    // The taps so far, reaching `phase_frame` of the tap phase, saved.
+    void saveTaps(int phase_frame);
     void setPushArea(const std::string& name, float x, float y);
     void deleatePushArea();
     // The tap area's touch-began handler: notes the touch, never claims it.

@@ -35,7 +35,9 @@ void Jackpot3::initJackpot3() {
     // A game left through the lobby mid-catch must not hand its coins or its
     // finger to this one.
     round = Jackpot3Round{};
+    play = {};
     coin_effect_list.clear();
+    coin_drop_list.clear();
     start_flag = touching_flag = false;
     touch_x = 0;
     picked = Gate::None;
@@ -135,21 +137,37 @@ void Jackpot3::mainGame() {
     // 1. The box follows the finger.
     const float box_x = round.steer(touching_flag, touch_x, g);
     setSpritePosXY(layer, kJp3BoxNode, box_x, g.boxY());
-    // 2. Coins that landed (or an entry some other script took over) leave the list.
-    std::erase_if(coin_effect_list, [](int e) { return steered(e, kEffFallingCoin) == nullptr; });
+    // 2. Coins that landed (or an entry some other script took over) leave
+    // the list; one that was not caught has landed, which the player decided too.
+    const size_t decided_before = play.coins.size();
+    for (size_t i = 0; i < coin_effect_list.size();) {
+        if (steered(coin_effect_list[i], kEffFallingCoin)) {
+            ++i;
+            continue;
+        }
+        const int number = coin_drop_list[i] + 1;  // as play.coins counts it: caught +n, landed -n
+        if (std::find(play.coins.begin(), play.coins.end(), number) == play.coins.end()) play.coins.push_back(-number);
+        coin_effect_list.erase(coin_effect_list.begin() + static_cast<std::ptrdiff_t>(i));
+        coin_drop_list.erase(coin_drop_list.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     // 3. A coin every 30 frames.
     GameBonusRandom rng;
     if (dropDue(bonus_count, round.drops)) {
-        const int kind = round.drop(rng);
-        const int e = startOn(kEffFallingCoin, g.cx, g.coinBaseY(), 0, kCoinZ);
+        // What falls decides what a catch pays, so the rules draw it (the
+        // same draws the player model takes); effect 54 only shows it.
+        const int param_d = round.drop(rng);
+        const FallingCoin look = drawCoinLook(rng, param_d, g);
+        const int e = startOn(kEffFallingCoin, look.x, g.coinBaseY(), 0, kCoinZ);
         if (Effect* coin = steered(e, kEffFallingCoin)) {
-            coin->param_d = static_cast<float>(kind);
+            coin->param_d = static_cast<float>(look.kind);
+            coin->param_c = look.speed;
             coin_effect_list.push_back(e);
+            coin_drop_list.push_back(round.drops - 1);
         }
     }
     // 4. Catches, at each coin's drawn place.
-    for (int e : coin_effect_list) {
-        Effect* coin = steered(e, kEffFallingCoin);
+    for (size_t i = 0; i < coin_effect_list.size(); ++i) {
+        Effect* coin = steered(coin_effect_list[i], kEffFallingCoin);
         if (!coin || coin->step_no == kEffectStepStart || coin->step_no == kEffectStepEnd) continue;
         if (!boxHits(box_x, coin->pos_x + coin->speed_x, coin->pos_y + coin->speed_y, g)) continue;
         const CoinCatch c = round.catchCoin(static_cast<int>(coin->param_d));
@@ -163,8 +181,10 @@ void Jackpot3::mainGame() {
         if (c.number_pic != kNoNumberPic)
             startOn(kEffJackpotNumber, box_x, g.cy + 7.0f - 1.4f * g.cell_h, 30, kCatchZ, c.number_pic);
         coin->nextStep(kEffectStepEnd);
+        play.coins.push_back(coin_drop_list[i] + 1);
         dispJackPotGetCoin(round.get_coin);
     }
+    if (play.coins.size() != decided_before) saveDecided();
 }
 
 // --- touches ----------------------------------------------------------------------------------------
@@ -186,6 +206,7 @@ void Jackpot3::onTouchEnded() { touching_flag = false; }
 void Jackpot3::exitJackpot3() {
     for (int e : coin_effect_list) command(e, kEffFallingCoin, kEffectStepEnd);
     coin_effect_list.clear();
+    coin_drop_list.clear();
     eng::Node* layer = jackpotLayer();
     deleteSprite(layer, kJp3BoxNode);
     // Its listener goes with it: left over, it would claim every touch in normal play.

@@ -37,6 +37,7 @@ public:
     bool touching_flag = false;      // a finger is on the screen
     int touch_x = 0;                 // its x, whole points
     std::vector<int> coin_effect_list;  // effect entries of the falling coins, in drop order
+    std::vector<int> coin_drop_list;    // each listed coin's number, 0..29 in drop order
 
     void initJackpot3();
     uint32_t mainJackpot3();
@@ -49,6 +50,7 @@ public:
     // The machine closed mid-game: no coin or finger carries over.
     void abandon() {
         coin_effect_list.clear();
+        coin_drop_list.clear();
         touching_flag = start_flag = false;
         JackpotScreen::abandon();
     }

@@ -280,6 +280,12 @@ void JackpotScreen::savePicked(int64_t amount) {
     userdata.saveUserData();
 }
 
+void JackpotScreen::saveDecided() {
+    if (!userdata.game.open || userdata.game.bonus_stage != GameInPlay::BonusStage::Playing) return;
+    userdata.game.bonusDecided(play);
+    userdata.saveUserData();
+}
+
 void JackpotScreen::credit(int64_t amount) {
     award = amount;
     coins_before = userdata.coins;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bonus/bonus_gate.h"
+#include "settle/bonus_play.h"
 
 namespace eng {
 class Node;
@@ -47,6 +48,7 @@ public:
     int64_t coins_before = 0;    // the player's coins before the credit
     std::string button1_name;    // "id_button1_area" while it stands
     std::string button2_name;    // "id_button2_area"
+    BonusPlay play;              // what the player has decided before the pick (settle/bonus_play.h)
 
     // Effect entries: E1, E2 the centre gate, E3, E4 the left shutter, E6, E7
     // the right one, E12, E15 hints, E13, E14 the multiplier displays, E16 the
@@ -82,6 +84,9 @@ public:
     // and shutters close with their sound and the game goes on at `next`.
     // True when the step was one of them (the frame is done).
     bool stepOpening(uint32_t next);
+    // `play` into the record, saved: a step the player decided (a tap, a
+    // coin caught or landed) outlives an interruption.
+    void saveDecided();
     // One effect started on the machine layer; returns its entry.
     int startOn(unsigned script, float x, float y, int time_frames, int z, int param_no = 0, float a = 0.0f,
                 float b = 0.0f);

@@ -5,9 +5,9 @@
 
 #include "fx/effect.h"
 #include "fx/script_kit.h"
+#include "bonus/jackpot3_rules.h"
 
 using fxkit::draw;
-using fxkit::drawOutcome;
 
 namespace {
 
@@ -181,18 +181,17 @@ void Effect::mainEffect028() {
 
 // 54: bonus game 3's falling piece inside the play window: a koban, or now and
 // then the plaque. Ends below the window, or when the game writes 99 on a catch.
+// What falls is the game's draw (Jackpot3::mainGame, over the rules'
+// drawCoinLook): the starter writes its kind in param_d (0 the plaque), its x
+// in pos_x and its fall speed in param_c; the script only shows it.
 void Effect::mainEffect054() {
     enum : unsigned { kFall = 1 };
     switch (step_no) {
     case kEffectStepStart: {
         beginScript(kFall);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
-        param_c = param_d + 1.0f;  // fall speed, points per frame
-        const bool plaque = drawOutcome(0, 5) == 0;
-        if (plaque) param_d = 0.0f;
+        const bool plaque = static_cast<int>(param_d) == kPlaqueKind;
         scale = plaque ? kPlaqueScale : (6.0f - param_d) / 10.0f + 0.8f;
-        pos_x = static_cast<float>(drawOutcome(static_cast<int>(std::max(center_pos_x - pic_ajust_w, 0.0f)),
-                                        static_cast<int>(center_pos_x + pic_ajust_w)));
         speed_y = center_pos_y;
         const EffectLook look{.x = center_pos_x, .y = pos_y, .z = z_order, .scale = scale};
         const float width = 3.0f * pic_ajust_w;

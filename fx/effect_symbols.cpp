@@ -7,6 +7,7 @@
 
 #include "fx/effect.h"
 #include "fx/script_kit.h"
+#include "machines/machine_defs.h"
 
 using fxkit::draw;
 using fxkit::symbolPicture;
@@ -237,7 +238,8 @@ void Effect::mainEffect033() {
         beginScript(kOpen);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
         alpha = 0.0f;
-        const bool wild = slot_type_id == 2;
+        const MachineDef* machine = machineDef(slot_type_id);
+        const bool wild = machine && machine->long_pic_wild;
         const auto frames = wild ? std::span<const char* const>(kLongWildFrames)
                                  : std::span<const char* const>(kLongTallFrames);
         entryEffectClip(owner, frames, sprite_name, sprite_name2, static_cast<int>(frames.size()) - 1, 0.06f,

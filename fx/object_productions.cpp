@@ -7,6 +7,7 @@
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "fx/script_kit.h"
+#include "machines/machine_defs.h"
 
 using fxkit::draw;
 
@@ -281,7 +282,8 @@ void ObjectItem::mainObject035() {
 // fifth frame.
 void ObjectItem::mainObject036() {
     enum : unsigned { kPlay = 1 };
-    const bool fireworks = slot_type_id == 3;
+    const MachineDef* machine = machineDef(slot_type_id);
+    const bool fireworks = machine && machine->reel_fireworks;
     switch (step_no) {
     case 0:
         fxkit::playSE(fireworks ? 41 : 40);

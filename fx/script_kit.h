@@ -39,12 +39,6 @@ inline int draw(int min, int max) {
     return static_cast<int>(getCosmeticRamdam(static_cast<uint32_t>(min), static_cast<uint32_t>(max)));
 }
 
-// The same from the outcome stream, for the one script whose draws decide a
-// pay (bonus game 3's falling piece: plaque or koban, and where it falls).
-inline int drawOutcome(int min, int max) {
-    return static_cast<int>(getRamdam(static_cast<uint32_t>(min), static_cast<uint32_t>(max)));
-}
-
 // value moved by step toward target and stopped there.
 inline float toward(float value, float step, float target) {
     if (value < target) return std::min(value + std::fabs(step), target);

@@ -45,6 +45,7 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
         .bonus_main = [] { return jackpot2.mainJackpot2(); },
         .bonus_exit = [] { jackpot2.exitJackpot2(); },
         .bonus_abandon = [] { jackpot2.abandon(); },
+        .long_pic_wild = true,
     },
     {
         .number = 3,
@@ -64,6 +65,7 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
         .bonus_main = [] { return jackpot3.mainJackpot3(); },
         .bonus_exit = [] { jackpot3.exitJackpot3(); },
         .bonus_abandon = [] { jackpot3.abandon(); },
+        .reel_fireworks = true,
     },
 };
 

@@ -25,6 +25,9 @@ struct MachineDef {
     uint32_t (*bonus_main)();     // every frame; 10 when it is over
     void (*bonus_exit)();         // once on leaving
     void (*bonus_abandon)();      // the machine closes mid-game
+    // What the shared effect scripts (fx/) show in this machine's way.
+    bool long_pic_wild = false;   // a long symbol's window plays the wild animation (effect 33)
+    bool reel_fireworks = false;  // object 36 sets off fireworks at a reel, not rings
 };
 
 constexpr int kMachineDefRows = 4;  // row 0 = no machine, 1..3

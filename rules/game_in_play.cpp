@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "rules/amounts.h"
+#include "rules/bonus_play_field.h"
 #include "rules/game_tables.h"
 
 namespace {
@@ -54,12 +55,19 @@ void GameInPlay::bonusBegan(RandomPosition from) {
     bonus_stage = BonusStage::Playing;
     bonus_from = from;
     bonus_award = 0;
+    bonus_play = {};
+}
+
+void GameInPlay::bonusDecided(const BonusPlay& play) {
+    if (!open || bonus_due == 0 || bonus_stage != BonusStage::Playing) return;
+    bonus_play = play;
 }
 
 void GameInPlay::bonusPicked(int64_t award) {
     if (!open || bonus_due == 0) return;
     bonus_stage = BonusStage::Picked;
     bonus_award = award < 0 ? 0 : award;
+    bonus_play = {};  // the award says it all now
 }
 
 void GameInPlay::creditBonus(int64_t award) {
@@ -68,6 +76,7 @@ void GameInPlay::creditBonus(int64_t award) {
     bonus_stage = BonusStage::None;
     bonus_from = {};
     bonus_award = 0;
+    bonus_play = {};
     countUp(record.bonus_games);
     if (award > 0) addTo(record.credited, award);
 }
@@ -83,7 +92,8 @@ std::string GameInPlay::encode() const {
     std::ostringstream o;
     o << kValueV2 << ' ' << record.id << ' ' << due << ' ' << bonus_due << ' ' << (jackpot_due ? 1 : 0) << ' '
       << (feature_running ? 1 : 0) << ' ' << bet_rate << ' ' << static_cast<int>(bonus_stage) << ' '
-      << bonus_from.seed << ' ' << bonus_from.words << ' ' << bonus_award << ' ' << encodeGameRecord(record);
+      << bonus_from.seed << ' ' << bonus_from.words << ' ' << bonus_award << ' ' << encodeBonusPlay(bonus_play)
+      << encodeGameRecord(record);
     return o.str();
 }
 
@@ -106,6 +116,10 @@ std::string checkGameInPlay(const GameInPlay& g) {
             return "a bonus award of " + std::to_string(g.bonus_award) + " is not one its bet rate " +
                    std::to_string(rate) + " can show";
         }
+    }
+    if (!g.bonus_play.empty()) {
+        if (g.bonus_stage != GameInPlay::BonusStage::Playing) return "bonus decisions with no bonus game being played";
+        if (std::string bad = checkBonusPlay(g.record.machine, g.bonus_play); !bad.empty()) return bad;
     }
     // The paid spin and every free and zone game it played, each at its most.
     const int64_t spins = 1 + int64_t{g.record.free_games} + g.record.zone_games;
@@ -132,6 +146,10 @@ bool GameInPlay::decode(const std::string& text, std::string* why) {
     in >> g.record.id >> g.due >> g.bonus_due >> jackpot >> features >> g.bet_rate;
     if (version == kValueV2) in >> stage >> g.bonus_from.seed >> g.bonus_from.words >> g.bonus_award;
     if (!in) return refuse("a number is missing or not one");
+    if (version == kValueV2) {
+        std::string bad;
+        if (!readBonusPlay(in, g.bonus_play, &bad)) return refuse("its bonus decisions: " + bad);
+    }
     if (stage < 0 || stage > static_cast<int>(BonusStage::Picked)) return refuse("bonus stage " + std::to_string(stage) + " is not one");
     g.bonus_stage = static_cast<BonusStage>(stage);
     std::string body;

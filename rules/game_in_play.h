@@ -27,6 +27,7 @@
 #include "rules/amounts.h"
 #include "rules/game_history.h"
 #include "rules/random.h"
+#include "settle/bonus_play.h"
 
 // A game plays its bonus games one at a time: each is credited before the
 // next can start, so no more than this many are ever due at once.
@@ -48,6 +49,7 @@ public:
     BonusStage bonus_stage = BonusStage::None;
     RandomPosition bonus_from;  // Playing, Picked: the source's position as the game began
     int64_t bonus_award = 0;    // Picked: what the game will credit
+    BonusPlay bonus_play;       // Playing: what the player has decided so far (settle/bonus_play.h)
 
     // A paid spin took its bet: `spin` holds its settled outcome (id, time,
     // machine, bet, stops, window, lines, feature, jackpot). Nothing changes
@@ -63,6 +65,9 @@ public:
     // shows `award`: saved before any of it is seen, so an interruption
     // replays the same draws or credits that award.
     void bonusBegan(RandomPosition from);
+    // The player decided another step of the bonus game under way (a tap, a
+    // coin caught or landed): `play` is all of it so far.
+    void bonusDecided(const BonusPlay& play);
     void bonusPicked(int64_t award);
     // `amount` of what was due is in the coins now.
     void credit(int64_t amount);
@@ -91,5 +96,7 @@ public:
 // than its spins can pay (maxSpinPay for the paid spin and each free and
 // zone game it played), and a bonus stage only with a bonus game due, its
 // award a whole number of bet rates within the top multiplier of the most
-// coins a game collects. Otherwise what is out of bounds.
+// coins a game collects, its decisions only while it is played and within
+// what its machine's game lets a player decide (checkBonusPlay). Otherwise
+// what is out of bounds.
 std::string checkGameInPlay(const GameInPlay& g);

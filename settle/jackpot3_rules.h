@@ -7,13 +7,14 @@
 //   step 12                      box = {box x, 0}
 //   step 20 (first touch)        revealGates(rng)          rank and placement bytes
 //   step 30, mainGame, 1.        steer(touching, touch_x, geometry) -> the box's new x
-//   step 30, mainGame, 3.        dropDue(bonus_count) then drop(rng): param_d of effect 54
+//   step 30, mainGame, 3.        dropDue(bonus_count) then drop(rng) and at once
+//                                drawCoinLook(rng, param_d, geometry): what falls,
+//                                where and how fast; effect 54 only shows it, and the
+//                                simulator (settle/bonus_sim.h) draws each coin the same way
 //   step 30, mainGame, 4.        boxHits(...) per coin, then catchCoin(kind) on a hit:
 //                                the coins credited and effect 41's picture
 //   step 61 (every frame)        pressGates(b1, b2)        true once the pick is made
 //   step 70                      award(bet_rate)           what to credit
-// Effect 54 may take its look from drawCoinLook, so that the game and the
-// simulator (settle/bonus_sim.h) draw a coin the same way.
 #pragma once
 
 #include <cstdint>
@@ -163,7 +164,8 @@ FallingCoin drawCoinLook(R& rng, int param_d, const Jackpot3Geometry& g) {
     FallingCoin c;
     const bool plaque = rng.range(0, 5) == 0;
     c.kind = plaque ? kPlaqueKind : param_d;
-    c.x = static_cast<float>(rng.range(static_cast<uint32_t>(g.cx - g.cell_w),
+    const float left = g.cx - g.cell_w;  // never left of the screen's edge on a narrow one
+    c.x = static_cast<float>(rng.range(static_cast<uint32_t>(left > 0.0f ? left : 0.0f),
                                        static_cast<uint32_t>(g.cx + g.cell_w)));
     c.offset = g.cy;
     c.speed = static_cast<float>(param_d + 1);

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -16,11 +17,13 @@
 #include "app/history_report.h"
 #include "app/resume_game.h"
 #include "app/slot.h"
+#include "fx/effect.h"
 #include "bonus/jackpot1.h"
 #include "bonus/jackpot2.h"
 #include "bonus/jackpot3.h"
 #include "bonus/bonus_random.h"
 #include "bonus/bonus_sim.h"
+#include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -560,6 +563,132 @@ INSTANTIATE_TEST_SUITE_P(Machines, BonusPickQuit,
                          ::testing::Values(PickQuitCase{1, 9, 1}, PickQuitCase{1, 9, 4000}, PickQuitCase{2, 4, 77},
                                            PickQuitCase{3, 5, 77}));
 
+// Each machine's bonus game played by hand for a while before its pick, as
+// a player would, then the process ends. What the player decided is in the
+// record as it was decided; relaunched on two seeds, both credit the same
+// award: the player model playing on from those decisions on the game's
+// draws. Kanzashi's player taps as the model does (every 10 frames from the
+// opening tap) and Nangoku's has only the dice to throw, so there the award
+// is the model's whole game on those draws, as if nothing had stopped it.
+struct DecidedQuitCase {
+    int machine;
+    uint32_t seed;  // reaches the machine's bonus game within 90 spins
+};
+
+class BonusDecidedQuit : public GameLedger, public ::testing::WithParamInterface<DecidedQuitCase> {
+protected:
+    void touch(eng::PlatformEvent::Kind t, float x) {
+        eng::Director::instance().postEvent(eng::PlatformEvent{t, {x, 100.0f}});
+    }
+    // Twelve taps in the model's rhythm, the last on frame 110 of the tap phase.
+    void tapLikeTheModel() {
+        ASSERT_TRUE(stepUntil([] { return jackpot1.bonus_step == kJp1WaitSpin; }, 300));
+        ASSERT_TRUE(session.press("id_ui_layer/id_spin_btn"));
+        ASSERT_TRUE(stepUntil([] { return jackpot1.bonus_step == kJp1FirstTap; }, 400));
+        session.tap(center_pos_x, center_pos_y + 7.0f);
+        step();
+        ASSERT_EQ(jackpot1.bonus_step, kJp1Tapping);
+        while (jackpot1.round.taps < 12) {
+            // A step-50 frame that starts at count c is the phase's frame c + 1.
+            if ((jackpot1.bonus_count + 1) % 10 == 0) session.tap(center_pos_x, center_pos_y + 7.0f);
+            step();
+            ASSERT_LT(jackpot1.bonus_count, 200) << "taps not taken";
+        }
+    }
+    void throwTheDice() {
+        ASSERT_TRUE(stepUntil([] { return jackpot2.bonus_step == kJp2WaitSpin; }, 300));
+        ASSERT_TRUE(session.press("id_ui_layer/id_spin_btn"));
+        ASSERT_TRUE(stepUntil([] { return jackpot2.bonus_step == kJp2Admire; }, 400));
+    }
+    // A finger after the lowest coin until ten coins have ended, one caught at least.
+    void catchSome() {
+        ASSERT_TRUE(stepUntil([] { return jackpot3.bonus_step == kJp3WaitTouch; }, 300));
+        touch(eng::PlatformEvent::TouchBegan, center_pos_x);
+        step();
+        for (int f = 0; f < 2000 && (jackpot3.play.coins.size() < 10 || jackpot3.round.catches == 0); ++f) {
+            float lowest = 1e9f, x = center_pos_x;
+            for (int e : jackpot3.coin_effect_list) {
+                const Effect& c = effect[e];
+                const float y = c.pos_y + c.speed_y;
+                if (c.step_no != 0 && y > jackpot3.geometry().boxY() - 10.0f && y < lowest) lowest = y, x = c.pos_x;
+            }
+            touch(eng::PlatformEvent::TouchMoved, x);
+            step();
+        }
+        ASSERT_EQ(jackpot3.bonus_step, kJp3Catch) << "still catching";
+    }
+};
+
+TEST_P(BonusDecidedQuit, TheRelaunchPlaysOnFromWhatThePlayerDecided) {
+    const DecidedQuitCase c = GetParam();
+    machine_no = c.machine;
+    const int m = c.machine;
+    openMachine(c.seed);
+    ASSERT_TRUE(playUntil([m] { return machine(m).machine_mode == kMachineBonus; }, 90))
+        << "no bonus game on machine " << m << " with seed " << c.seed;
+    if (m == 1) tapLikeTheModel();
+    if (m == 2) throwTheDice();
+    if (m == 3) catchSome();
+    if (HasFatalFailure()) return;
+
+    GameInPlay saved;
+    ASSERT_TRUE(saved.decode(eng::KeyValueStore::instance().getString("PlayingGame")));
+    ASSERT_EQ(saved.bonus_stage, GameInPlay::BonusStage::Playing);
+    const uint32_t rate = getBetRate(static_cast<unsigned>(m), 0);
+    int64_t expected = 0;
+    if (m == 1) {
+        EXPECT_EQ(saved.bonus_play, (BonusPlay{.taps = 12, .tap_frame = 110, .coins = {}})) << "every tap, as it came";
+        RandomReplay model_game(saved.bonus_from);
+        expected = simulateBonusGame(1, model_game, BonusPlayerModel{}, rate).award;
+    } else if (m == 2) {
+        EXPECT_TRUE(saved.bonus_play.empty()) << "the dice leave nothing to decide";
+        RandomReplay model_game(saved.bonus_from);
+        const BonusResult r = simulateBonusGame(2, model_game, BonusPlayerModel{}, rate);
+        EXPECT_EQ(r.collected, jackpot2.round.get_coin) << "the draws the screen took";
+        expected = r.award;
+    } else {
+        const std::vector<int>& coins = saved.bonus_play.coins;
+        EXPECT_EQ(coins, jackpot3.play.coins) << "every coin that ended, in order";
+        EXPECT_EQ(std::count_if(coins.begin(), coins.end(), [](int v) { return v > 0; }), jackpot3.round.catches);
+        // Those catches in their order, every other coin landed: what the screen collected.
+        BonusPlay only_these = saved.bonus_play;
+        for (int k = 1; k <= kCoinDrops; ++k)
+            if (std::find(coins.begin(), coins.end(), k) == coins.end() &&
+                std::find(coins.begin(), coins.end(), -k) == coins.end())
+                only_these.coins.push_back(-k);
+        RandomReplay replay(saved.bonus_from);
+        EXPECT_EQ(simulateBonusGame(3, replay, BonusPlayerModel{}, rate, only_these).collected, jackpot3.round.get_coin);
+        RandomReplay model_game(saved.bonus_from);
+        expected = simulateBonusGame(3, model_game, BonusPlayerModel{}, rate, saved.bonus_play).award;
+    }
+
+    // The process ends; the record is relaunched twice, on two seeds.
+    eng::KeyValueStore::instance().close();
+    const std::string copy = makeTempDir("decided_copy");
+    std::filesystem::copy(save_dir, copy, std::filesystem::copy_options::recursive |
+                                              std::filesystem::copy_options::overwrite_existing);
+    std::vector<int64_t> credited;
+    for (const uint32_t seed : {3u, 4321u}) {
+        SCOPED_TRACE("relaunch seed " + std::to_string(seed));
+        eng::clearRecordedLog();
+        LaunchOptions o = launchOptions();
+        o.setSeed(seed);
+        if (seed != 3u) o.save_dir = copy;
+        relaunch(o);
+        const std::vector<GameRecord> after = kept();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front().id, saved.record.id);
+        credited.push_back(after.front().credited - saved.record.credited - saved.due);
+    }
+    EXPECT_EQ(credited[0], expected) << "the model playing on from the player's decisions";
+    EXPECT_EQ(credited[1], expected) << "whatever the relaunch's seed";
+    session.finish();
+    removeTree(copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, BonusDecidedQuit,
+                         ::testing::Values(DecidedQuitCase{1, 9}, DecidedQuitCase{2, 4}, DecidedQuitCase{3, 5}));
+
 // A game whose pick was saved, on each machine: the relaunch's seed plays no part.
 TEST(FinishInterrupted, APickedBonusCreditsItsAwardWhateverTheSeed) {
     struct Row {
@@ -683,6 +812,59 @@ TEST(GameInPlayValue, ABonusStageIsRefusedWhereItCannotBe) {
     }
 }
 
+// The player's decisions ride in the value while the game is played; a
+// value without them (every p1 value, and a p2 one saved before anything
+// was decided) reads as nothing decided, and a field that cannot be one is
+// refused with its reason.
+TEST(GameInPlayValue, BonusDecisionsRoundTripAndAnAbsentFieldIsNone) {
+    GameRecord spin;
+    spin.id = 6;
+    spin.machine = 3;
+    spin.bet = getBetCoin(3, 0, kWinLines);
+    spin.feature = kHistoryBonus;
+    const uint32_t rate = getBetRate(3, 0);
+    GameInPlay g;
+    g.start(spin, 0, 1, true, rate);
+    g.bonusBegan({4, 90});
+    const std::string none = g.encode();
+    g.bonusDecided({.taps = 0, .tap_frame = 0, .coins = {3, -1, 7}});
+    const std::string decided = g.encode();
+    GameInPlay back;
+    ASSERT_TRUE(back.decode(decided));
+    EXPECT_EQ(back.bonus_play.coins, (std::vector<int>{3, -1, 7}));
+    EXPECT_EQ(back.encode(), decided);
+    ASSERT_TRUE(back.decode(none));
+    EXPECT_TRUE(back.bonus_play.empty());
+    const std::string old = "p1 6 0 1 0 1 " + std::to_string(rate) + " " + encodeGameRecord(spin);
+    ASSERT_TRUE(back.decode(old));
+    EXPECT_TRUE(back.bonus_play.empty());
+    g.bonusPicked(5 * rate);
+    ASSERT_TRUE(back.decode(g.encode()));
+    EXPECT_TRUE(back.bonus_play.empty()) << "the pick's award stands for the decisions";
+
+    const std::string head = "p2 6 0 1 0 1 " + std::to_string(rate) + " 1 4 90 0 ";
+    const std::string body = encodeGameRecord(spin);
+    ASSERT_TRUE(back.decode(head + "0 0 2 5 -6 " + body));
+    struct Bad { std::string field; const char* why; };
+    const Bad bad[] = {
+        {"0 0 2147483647 1 ", "2147483647 coins decided"},
+        {"0 0 31 ", "31 coins decided"},
+        {"0 0 -1 ", "-1 coins decided"},
+        {"0 0 3 1 2 ", "a coin is missing"},  // the count says more than there is
+        {"0 0 2 1 x ", "a coin is missing"},
+        {"0 ", "a number is missing"},
+        {"0 0 2 4 4 ", "decided twice"},
+        {"0 0 1 99 ", "not one"},
+        {"2 5 0 ", "taps decided in the coin game"},
+    };
+    for (const Bad& b : bad) {
+        std::string why;
+        EXPECT_FALSE(back.decode(head + b.field + body, &why)) << b.field;
+        EXPECT_NE(why.find(b.why), std::string::npos) << b.field << ": " << why;
+        EXPECT_FALSE(back.open);
+    }
+}
+
 // --- a forged game in the record ---------------------------------------------------------------------
 
 // A "PlayingGame" value the machines could have left: machine 3 at bet step
@@ -730,6 +912,40 @@ const std::vector<ForgedCase>& forgedCases() {
         {"a line pay past any spin", [](GameInPlay& g) { g.record.lines[0].pay = INT64_MAX; }, "more than a spin"},
         {"a stop off the strip", [](GameInPlay& g) { g.record.stops[2] = 64; }, "stop 64"},
         {"an id that would exhaust the serial", [](GameInPlay& g) { g.record.id = INT64_MAX; }, "game id"},
+        {"coins decided in a bonus game not begun", [](GameInPlay& g) { g.bonus_play.coins = {1}; },
+         "no bonus game being played"},
+        {"a coin caught twice",
+         [](GameInPlay& g) {
+             g.bonusBegan({1, 2});
+             g.bonusDecided({.taps = 0, .tap_frame = 0, .coins = {4, 4}});
+         },
+         "decided twice"},
+        {"31 coins of a game of 30",
+         [](GameInPlay& g) {
+             g.bonusBegan({1, 2});
+             g.bonus_play.coins.assign(31, 1);
+         },
+         "31 coins decided"},
+        {"a coin past the thirty",
+         [](GameInPlay& g) {
+             g.bonusBegan({1, 2});
+             g.bonus_play.coins = {-31};
+         },
+         "not one"},
+        {"taps in the coin game",
+         [](GameInPlay& g) {
+             g.bonusBegan({1, 2});
+             g.bonus_play.taps = 2;
+             g.bonus_play.tap_frame = 40;
+         },
+         "taps decided"},
+        {"decisions beside a picked award",
+         [](GameInPlay& g) {
+             g.bonusBegan({1, 2});
+             g.bonusPicked(1600);
+             g.bonus_play.coins = {1};
+         },
+         "no bonus game being played"},
     };
     return cases;
 }

@@ -4,6 +4,7 @@
 // came from; both gates in one frame; the machine closed mid-game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "machines/sengoku_slot.h"
 #include "reels/picture.h"
 #include "rules/game_tables.h"
+#include "rules/random.h"
 #include "rules/number_text.h"
 #include "rules/user_data.h"
 #include "scene/sprite_helpers.h"
@@ -409,6 +411,51 @@ TEST_F(BonusGame3, AGameLeftByALobbyPressMidCatchLeavesNothingForTheNextOne) {
     EXPECT_EQ(jackpot3.round.drops, 0);
     catchCoins();
     EXPECT_EQ(jackpot3.bonus_step, kJpPickShow) << "the catch phase ends";
+}
+
+// What falls on screen is what the rules drew: replaying the game's random
+// source from the first touch (the gate draws, then each coin's drop and
+// look, as the rules take them), every coin shows as that kind at that x.
+TEST_F(BonusGame3, TheCoinsOnScreenAreTheRulesDraws) {
+    openForPlay(3);
+    enterBonus(3, kMachineNormal);
+    ASSERT_TRUE(stepUntil([] { return jackpot3.bonus_step == kJp3WaitTouch; }, 300));
+    RandomReplay replay(randomPosition());
+    const Jackpot3Geometry g = jackpot3.geometry();
+    Jackpot3Round rules;
+    rules.revealGates(replay);
+    std::vector<FallingCoin> drawn;
+    for (int i = 0; i < kCoinDrops; ++i) drawn.push_back(drawCoinLook(replay, rules.drop(replay), g));
+
+    touch(eng::PlatformEvent::TouchBegan, center_pos_x);
+    step();
+    EXPECT_EQ(jackpot3.round.gates.rank, rules.gates.rank);
+    size_t checked = 0;  // coins looked at, in drop order
+    int plaques = 0;
+    for (int f = 0; f < 1200 && jackpot3.bonus_step == kJp3Catch && checked < drawn.size(); ++f) {
+        step();
+        if (static_cast<size_t>(jackpot3.round.drops) == checked) continue;
+        // One coin drops in a frame, and its script has shown it by the frame's end.
+        ASSERT_EQ(static_cast<size_t>(jackpot3.round.drops), checked + 1);
+        ASSERT_FALSE(jackpot3.coin_effect_list.empty());
+        const Effect& coin = effect[jackpot3.coin_effect_list.back()];
+        SCOPED_TRACE("coin " + std::to_string(checked));
+        const FallingCoin& want = drawn[checked++];
+        const eng::Node* clip = findChildPath(Slot::getSlotLayer(), coin.sprite_name2);
+        ASSERT_NE(clip, nullptr);
+        const auto* piece = dynamic_cast<const eng::Sprite*>(clip->getChildByName(coin.sprite_name));
+        ASSERT_NE(piece, nullptr);
+        const bool plaque = want.kind == kPlaqueKind;
+        plaques += plaque;
+        EXPECT_EQ(piece->getPictureName() == "ema.png", plaque)
+            << "drawn kind " << want.kind << ", shown " << piece->getPictureName();
+        EXPECT_FLOAT_EQ(coin.param_d, static_cast<float>(want.kind)) << "the kind a catch pays by";
+        EXPECT_FLOAT_EQ(piece->getPosition().x + center_pos_x, want.x) << "where it falls";
+        EXPECT_FLOAT_EQ(coin.param_c, want.speed) << "how fast";
+    }
+    EXPECT_EQ(checked, drawn.size()) << "every coin dropped and was looked at";
+    EXPECT_GT(plaques, 0) << "seed 5 drops a plaque among its thirty";
+    touch(eng::PlatformEvent::TouchEnded, center_pos_x);
 }
 
 // --- on the desktop ----------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // and arithmetic against hand-checked cases, and the simulator's player model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -14,6 +16,7 @@
 #include "bonus/jackpot2_rules.h"
 #include "bonus/jackpot3_rules.h"
 #include "bonus/jackpot_award.h"
+#include "settle/bonus_play.h"
 
 namespace {
 
@@ -480,6 +483,139 @@ TEST(BonusSim, FasterTappingCollectsMore) {
         fast += simulateBonusGame(1, b, BonusPlayerModel{.taps_per_second = 8.0}, 1).collected;
     }
     EXPECT_GT(fast, 3.0 * slow);
+}
+
+// --- playing on from a player's decisions ------------------------------------------------
+
+// The tap game: the player's taps stand and the model taps on at its rate
+// (every 10 frames at 6 a second) after the frame they reached.
+TEST(BonusPlayOn, TheModelTapsOnAfterThePlayersTaps) {
+    struct Case { int taps, tap_frame, total; };
+    const Case cases[] = {
+        {0, 0, 30},                   // nothing decided: the model's whole game
+        {1, 0, 30},                   // the opening tap alone: the same
+        {2, 10, 30},                  // the model's own first two
+        {1, 9, 30},                   // its next tap at 10 is still to come
+        {5, 150, 5 + 14},             // 160 .. 290
+        {3, 295, 3},                  // no grid frame left before 300
+        {200, kTapPhaseEndFrame, 200},  // a fast player's whole phase
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.taps) + " taps by frame " + std::to_string(c.tap_frame));
+        SeededBonusRandom a(8), b(8);
+        const BonusPlay play{.taps = c.taps, .tap_frame = c.tap_frame, .coins = {}};
+        const BonusResult r = simulateBonusGame(1, a, BonusPlayerModel{}, 100, play);
+        EXPECT_EQ(r.play.taps, c.total);
+        // The same draws in the same order: the taps' bytes follow the reel's and the gates'.
+        Jackpot1Round round;
+        round.startReel(b);
+        round.revealGates(b);
+        round.landReel(smallReelSymbol(round.reel_pos));
+        for (int i = 0; i < c.total; ++i) round.tap(b);
+        EXPECT_EQ(r.collected, round.get_coin);
+    }
+}
+
+// Fed the model's own decisions, the model plays the game it played: every
+// prefix of its taps, and every coin's end of its catch phase.
+TEST(BonusPlayOn, TheModelsOwnDecisionsGiveTheModelsGame) {
+    const BonusPlayerModel model;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SeededBonusRandom a1(seed), a3(seed);
+        const BonusResult tap_game = simulateBonusGame(1, a1, model, 100);
+        for (int k = 1; k <= tap_game.play.taps; k += 7) {
+            SeededBonusRandom again(seed);
+            const BonusPlay play{.taps = k, .tap_frame = (k - 1) * 10, .coins = {}};
+            EXPECT_EQ(simulateBonusGame(1, again, model, 100, play).award, tap_game.award) << k << " taps";
+        }
+        const BonusResult coin_game = simulateBonusGame(3, a3, model, 100);
+        ASSERT_EQ(coin_game.play.coins.size(), static_cast<size_t>(kCoinDrops)) << "every coin ends";
+        ASSERT_TRUE(checkBonusPlay(3, coin_game.play).empty()) << checkBonusPlay(3, coin_game.play);
+        SeededBonusRandom again(seed);
+        const BonusResult replayed = simulateBonusGame(3, again, model, 100, coin_game.play);
+        EXPECT_EQ(replayed.collected, coin_game.collected);
+        EXPECT_EQ(replayed.award, coin_game.award);
+        EXPECT_EQ(replayed.play, coin_game.play);
+    }
+}
+
+// The coin game: coins the player saw end stay as they ended (a landed coin
+// is never caught, a caught one counts in its turn) and the model plays the
+// rest after them.
+TEST(BonusPlayOn, ThePlayersCoinsStandAndTheModelPlaysTheOthers) {
+    const BonusPlayerModel model;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SeededBonusRandom plain_rng(seed);
+        const BonusResult plain = simulateBonusGame(3, plain_rng, model, 1);
+        const std::vector<int>& ends = plain.play.coins;
+
+        BonusPlay all_landed;
+        for (int k = 1; k <= kCoinDrops; ++k) all_landed.coins.push_back(-k);
+        SeededBonusRandom none_rng(seed);
+        EXPECT_EQ(simulateBonusGame(3, none_rng, model, 1, all_landed).collected, 0) << "nothing caught";
+
+        // The model's first catch, kept, and every other coin landed: that catch alone.
+        const auto caught = std::find_if(ends.begin(), ends.end(), [](int v) { return v > 0; });
+        ASSERT_NE(caught, ends.end());
+        BonusPlay one = all_landed;
+        one.coins[static_cast<size_t>(*caught - 1)] = *caught;
+        SeededBonusRandom one_rng(seed), look_rng(seed);
+        Jackpot3Round looks;
+        looks.revealGates(look_rng);
+        FallingCoin coin;
+        for (int k = 0; k < *caught; ++k) coin = drawCoinLook(look_rng, looks.drop(look_rng), kDesignGeometry);
+        EXPECT_EQ(simulateBonusGame(3, one_rng, model, 1, one).collected, coinCatch(coin.kind, 0).value);
+
+        // Half the model's ends decided: they come first and stay; every coin ends once.
+        const BonusPlay half{.coins = std::vector<int>(ends.begin(), ends.begin() + kCoinDrops / 2)};
+        SeededBonusRandom half_rng(seed);
+        const BonusResult r = simulateBonusGame(3, half_rng, model, 1, half);
+        ASSERT_EQ(r.play.coins.size(), static_cast<size_t>(kCoinDrops));
+        EXPECT_TRUE(std::equal(half.coins.begin(), half.coins.end(), r.play.coins.begin()));
+        EXPECT_TRUE(checkBonusPlay(3, r.play).empty()) << checkBonusPlay(3, r.play);
+    }
+}
+
+// What each game lets a player decide, and nothing past it.
+TEST(BonusPlayOn, DecisionsOutsideTheirGameAreRefused) {
+    std::vector<int> thirty;
+    for (int k = 1; k <= kCoinDrops; ++k) thirty.push_back(k % 2 ? k : -k);
+    struct Case {
+        int machine;
+        BonusPlay play;
+        const char* why;  // empty: one the game can leave
+    };
+    const Case cases[] = {
+        {1, {.taps = 1, .tap_frame = 0, .coins = {}}, ""},
+        {1, {.taps = kTapPhaseEndFrame + 1, .tap_frame = kTapPhaseEndFrame, .coins = {}}, ""},
+        {1, {.taps = 3, .tap_frame = 1, .coins = {}}, "taps by frame"},
+        {1, {.taps = 0, .tap_frame = 40, .coins = {}}, "taps by frame"},
+        {1, {.taps = 2, .tap_frame = kTapPhaseEndFrame + 1, .coins = {}}, "tap frame"},
+        {1, {.taps = 2, .tap_frame = -1, .coins = {}}, "tap frame"},
+        {1, {.taps = 1, .tap_frame = 0, .coins = {1}}, "coins decided in the tap game"},
+        {2, {.taps = 1, .tap_frame = 0, .coins = {}}, "has none"},
+        {3, {.coins = thirty}, ""},
+        {3, {.coins = {5, -5}}, "twice"},
+        {3, {.coins = {31}}, "not one"},
+        {3, {.coins = {INT32_MIN}}, "not one"},
+        {3, {.coins = {0}}, "not one"},
+        {3, {.taps = 1, .coins = {1}}, "taps decided"},
+        {9, {.coins = {1}}, "has none"},
+    };
+    for (const Case& c : cases) {
+        const std::string why = checkBonusPlay(c.machine, c.play);
+        SCOPED_TRACE("machine " + std::to_string(c.machine) + ": " + why);
+        if (*c.why == 0) {
+            EXPECT_TRUE(why.empty());
+        } else {
+            EXPECT_NE(why.find(c.why), std::string::npos);
+        }
+    }
+    std::vector<int> too_many = thirty;
+    too_many.push_back(1);
+    EXPECT_NE(checkBonusPlay(3, {.coins = too_many}).find("at most 30"), std::string::npos);
 }
 
 }  // namespace

@@ -633,6 +633,47 @@ TEST_F(Scripts, ThrownItemsComeInSingleVolleys) {
     }
 }
 
+// The scripts every machine shares show each machine's own: Nangoku's long
+// symbol is its wild, the others' the tall symbol; Sengoku's reels burst in
+// fireworks, the others' in rings. Machine 0 (the lobby) shows the plain ones.
+TEST_F(Scripts, SharedScriptsShowEachMachinesOwnPieces) {
+    struct Row {
+        int machine;
+        const char* long_frame;  // effect 33's first picture
+        unsigned reel_burst;     // what object 36 starts
+    } const rows[] = {
+        {0, "pic13_10_019.png", kEffRing},
+        {1, "pic13_10_019.png", kEffRing},
+        {2, "pic12_10_000.png", kEffRing},
+        {3, "pic13_10_019.png", kEffFireworkClip},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("machine " + std::to_string(row.machine));
+        machine->removeAllChildren();
+        resetGame();
+        slot_type_id = row.machine;
+        Effect& e = startEffect(kEffLongSymbolWin, machine, {.x = 240, .y = 160, .time_frames = 40, .z = 5, .a = 2});
+        frame();
+        const eng::Node* clip = machine->getChildByName(e.sprite_name2);
+        ASSERT_NE(clip, nullptr);
+        const auto* pic = dynamic_cast<const eng::Sprite*>(clip->getChildByName(e.sprite_name));
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->getPictureName(), row.long_frame);
+
+        ObjectItem& o = startObject(kObjReelRings, machine);
+        o.time_frames = 45;
+        frame();
+        int rings = 0, fireworks = 0;
+        for (const Effect& f : effect) {
+            if (!f.active_flag) continue;
+            rings += f.script_no == kEffRing;
+            fireworks += f.script_no == kEffFireworkClip;
+        }
+        EXPECT_EQ(row.reel_burst == kEffRing ? rings : fireworks, 1) << "the first burst";
+        EXPECT_EQ(row.reel_burst == kEffRing ? fireworks : rings, 0);
+    }
+}
+
 // Object 29's falling paper starts over the screen, from edge to edge.
 TEST_F(Scripts, FallingPaperStartsAcrossTheScreenAndNeverBesideIt) {
     ObjectItem& o = startObject(kObjFallingPaper, machine);
