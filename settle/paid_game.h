@@ -68,7 +68,7 @@ struct GameStep {
     int hit_kind = kHitNone;     // Spin: what it started
     int hit_reels = 0;           // Spin: reels showing the started symbol (free games, zone)
     int after = kAfterNone;      // Spin: the after presentation (paid spin and zone games)
-    int wild_cells = 0;          // Spin: cells the free game's feature turned wild
+    int wild_cells = 0;          // Spin: cells that show a wild only through the free game's feature
     bool won = false;            // Jackpot
     int64_t collected = 0;       // Bonus: coins collected before the multiplier
     uint32_t multi = 0;          // Bonus: the picked multiplier
@@ -232,7 +232,8 @@ void playFeatures(const MachineMath& m, R& rng, PayOut& out, const SettledSpin& 
                     step.pay = g.pay;
                     step.hit_kind = g.paid ? g.hit_kind : kHitNone;
                     step.hit_reels = g.paid ? g.hit_reels : 0;
-                    step.wild_cells = g.wild_cells;
+                    for (int r = 0; r < kVisibleRows; ++r)
+                        for (int k = 0; k < kReels; ++k) step.wild_cells += show.window[r][k] != show.drawn_window[r][k];
                     steps.add(step);
                 }
             };
