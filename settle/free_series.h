@@ -10,8 +10,10 @@
 // so what a series pays is decided once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "settle/line_masks.h"
 #include "settle/pay_out.h"
@@ -131,10 +133,12 @@ struct FreeGameShow {
 // evaluated by line masks: the same pays and flags, no line records. With
 // `show` the game is settled for the screens (no masks) and `show` keeps
 // what they present.
-template <SpinRandom R>
+// (`Show` is FreeGameShow* or, for the long runs, nothing.)
+template <SpinRandom R, class Show = std::nullptr_t>
 FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
                                uint32_t bet_rate, FreeWilds& wilds, StopWindow& stop,
-                               const LineMasks* masks = nullptr, FreeGameShow* show = nullptr) {
+                               const LineMasks* masks = nullptr, Show show = nullptr) {
+    constexpr bool kShow = !std::is_same_v<Show, std::nullptr_t>;
     FreeGameOutcome g;
     int draw[kReels], saved[kReels];
     drawStops(rng, false, draw, saved);
@@ -142,7 +146,7 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
     buildDrawWindow(strips, draw, window);
     buildStopWindow(strips, draw, stop);
     int pic_status = kPicStatusNone;
-    if (show) {
+    if constexpr (kShow) {
         masks = nullptr;
         std::memcpy(show->stops, draw, sizeof(draw));
         std::memcpy(show->drawn_window, window, sizeof(window));
@@ -160,7 +164,7 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
         case 2: {
             uint8_t marks[kReels][kVisibleRows];
             const bool marked = drawFree2Marks(rng, marks);
-            if (show) {
+            if constexpr (kShow) {
                 show->marked = marked;
                 std::memcpy(show->marks, marks, sizeof(marks));
             }
@@ -177,7 +181,7 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
         countWinLinesAt(*masks, draw, out, bet, bet_rate, true, kPicStatusNone, false);
     else
         pic_status = countWinLines(window, out, bet, bet_rate, true, pic_status).pic_status;
-    if (show) {
+    if constexpr (kShow) {
         std::memcpy(show->window, window, sizeof(window));
         show->pic_status = pic_status;
     }
@@ -207,11 +211,10 @@ struct NoFreeGameSteps {
 // and the chained zone are left in `c`. `masks`: as settleFreeGame. With
 // `show` each game is settled for the screens into it, and `on_game(g)`
 // sees every game as soon as it is settled (before its bonus game).
-template <SpinRandom R, class OnBonus, class OnGame = NoFreeGameSteps>
+template <SpinRandom R, class OnBonus, class Show = std::nullptr_t, class OnGame = NoFreeGameSteps>
 FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
                                  uint32_t bet_rate, SeriesCounters& c, OnBonus&& on_bonus,
-                                 const LineMasks* masks = nullptr, FreeGameShow* show = nullptr,
-                                 OnGame&& on_game = OnGame{}) {
+                                 const LineMasks* masks = nullptr, Show show = nullptr, OnGame&& on_game = OnGame{}) {
     FreeSeriesOutcome s;
     FreeWilds wilds;
     StopWindow stop;

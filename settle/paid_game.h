@@ -107,13 +107,13 @@ inline GameStep spinStep(int mode, const int stops[kReels], const PicWindow& win
     return g;
 }
 
-// A paid spin or a zone game: settleSpin in the tool's order and without
-// steps; otherwise settled for the screens (pays at bet 1, the same), and in
-// the game's order with its presentation draws.
+// A paid spin or a zone game settled for the screens (pays at bet 1, the
+// same as settleSpin's), in the game's order with its presentation draws
+// when the record asks for it, and written down as a step. Kept out of
+// line: the long runs never take it, and their loop stays as small as before.
 template <SpinRandom R, class Steps>
-SettledSpin spin(const StripSet& strips, PayOut& out, R& rng, bool forced, const LineMasks* masks,
-                 const RecordView& record, int mode, Steps& steps) {
-    if (!Steps::kRecords && !record.game_order) return settleSpin(strips, out, rng, forced, masks);
+[[gnu::noinline]] SettledSpin shownSpin(const StripSet& strips, PayOut& out, R& rng, bool forced, const RecordView& record, int mode,
+                      Steps& steps) {
     SpinShow show;
     const SettledSpin s = record.game_order ? settleGameSpin(strips, out, rng, forced, show)
                                             : settleSpin(strips, out, rng, forced, nullptr, &show);
@@ -123,6 +123,31 @@ SettledSpin spin(const StripSet& strips, PayOut& out, R& rng, bool forced, const
         steps.add(spinStep(mode, show.stops, window, s, show.production.after));
     }
     return s;
+}
+
+// A paid spin or a zone game: settleSpin in the tool's order and without
+// steps, else shownSpin.
+template <SpinRandom R, class Steps>
+SettledSpin spin(const StripSet& strips, PayOut& out, R& rng, bool forced, const LineMasks* masks,
+                 const RecordView& record, int mode, Steps& steps) {
+    if (Steps::kRecords || record.game_order) return shownSpin(strips, out, rng, forced, record, mode, steps);
+    return settleSpin(strips, out, rng, forced, masks);
+}
+
+// A free game as settled for the screens: the wild cells are those that
+// show a wild only through the feature.
+inline GameStep freeGameStep(const FreeGameShow& show, const FreeGameOutcome& g) {
+    GameStep step;
+    step.kind = StepKind::Spin;
+    step.mode = kSeriesToFree;
+    std::copy(show.stops, show.stops + kReels, step.stops);
+    std::memcpy(step.window, show.window, sizeof(PicWindow));
+    step.pay = g.pay;
+    step.hit_kind = g.paid ? g.hit_kind : kHitNone;
+    step.hit_reels = g.paid ? g.hit_reels : 0;
+    for (int r = 0; r < kVisibleRows; ++r)
+        for (int k = 0; k < kReels; ++k) step.wild_cells += show.window[r][k] != show.drawn_window[r][k];
+    return step;
 }
 
 template <class Steps>
@@ -221,25 +246,15 @@ void playFeatures(const MachineMath& m, R& rng, PayOut& out, const SettledSpin& 
     while (mode != kSeriesToNormal) {
         if (mode == kSeriesToFree) {
             ++tally.free_series;
-            FreeGameShow show;
-            auto on_game = [&](const FreeGameOutcome& g) {
-                if constexpr (std::remove_reference_t<Steps>::kRecords) {
-                    GameStep step;
-                    step.kind = StepKind::Spin;
-                    step.mode = kSeriesToFree;
-                    std::copy(show.stops, show.stops + kReels, step.stops);
-                    std::memcpy(step.window, show.window, sizeof(PicWindow));
-                    step.pay = g.pay;
-                    step.hit_kind = g.paid ? g.hit_kind : kHitNone;
-                    step.hit_reels = g.paid ? g.hit_reels : 0;
-                    for (int r = 0; r < kVisibleRows; ++r)
-                        for (int k = 0; k < kReels; ++k) step.wild_cells += show.window[r][k] != show.drawn_window[r][k];
-                    steps.add(step);
-                }
-            };
-            const FreeSeriesOutcome s =
-                playFreeSeries(rng, m.machine, m.strips[1], out, 1, 1, c, on_bonus, m.masks[1].get(),
-                               std::remove_reference_t<Steps>::kRecords ? &show : nullptr, on_game);
+            FreeSeriesOutcome s;
+            if constexpr (std::remove_reference_t<Steps>::kRecords) {
+                FreeGameShow show;
+                auto on_game = [&](const FreeGameOutcome& g) { steps.add(feature_detail::freeGameStep(show, g)); };
+                s = playFreeSeries(rng, m.machine, m.strips[1], out, 1, 1, c, on_bonus, m.masks[1].get(), &show,
+                                   on_game);
+            } else {
+                s = playFreeSeries(rng, m.machine, m.strips[1], out, 1, 1, c, on_bonus, m.masks[1].get());
+            }
             tally.free_pay += s.total;
             tally.free_games += static_cast<uint32_t>(s.games);
             mode = s.next_mode;
@@ -274,6 +289,15 @@ template <SpinRandom R, class Steps = NoSteps>
 PaidGame settlePaidGame(const MachineMath& m, R& rng, const RecordView& record, PayOut& out,
                         Steps&& steps = Steps{}) {
     PaidGame g;
+    const bool forced = forcedFreeStops(record.spin_counter, record.free_game_count);
+    if constexpr (!std::remove_reference_t<Steps>::kRecords) {
+        if (!record.game_order) {  // the math tool's long runs: nothing else on the way
+            g.jackpot = drawJackpot(rng);
+            g.spin = settleSpin(m.strips[0], out, rng, forced, m.masks[0].get());
+            if (g.spin.free_flag || g.spin.bonus_flag || g.spin.hight_flag) playFeatures(m, rng, out, g.spin, g.features);
+            return g;
+        }
+    }
     g.jackpot = drawJackpot(rng);
     if constexpr (std::remove_reference_t<Steps>::kRecords) {
         GameStep j;
@@ -281,8 +305,7 @@ PaidGame settlePaidGame(const MachineMath& m, R& rng, const RecordView& record, 
         j.won = g.jackpot;
         steps.add(j);
     }
-    g.spin = feature_detail::spin(m.strips[0], out, rng, forcedFreeStops(record.spin_counter, record.free_game_count),
-                                  m.masks[0].get(), record, kSeriesToNormal, steps);
+    g.spin = feature_detail::spin(m.strips[0], out, rng, forced, m.masks[0].get(), record, kSeriesToNormal, steps);
     if (g.spin.free_flag || g.spin.bonus_flag || g.spin.hight_flag)
         playFeatures(m, rng, out, g.spin, g.features, record, steps);
     return g;

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "settle/line_masks.h"
 #include "settle/pay_out.h"
@@ -77,14 +79,20 @@ inline int64_t specialPays(const PayOut& out) {
 // the pays, the flags and the special records are the same, the line
 // records of `out` are not written. With `show` the spin is settled for the
 // screens (no masks, pays in coins) and `show` keeps what they present.
-template <SpinRandom R>
+// (`Show` is SpinShow* or, for the long runs, nothing: they build none of it.)
+template <SpinRandom R, class Show = std::nullptr_t>
 SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced = false,
-                       const LineMasks* masks = nullptr, SpinShow* show = nullptr) {
+                       const LineMasks* masks = nullptr, Show show = nullptr) {
+    constexpr bool kShow = !std::is_same_v<Show, std::nullptr_t>;
     SettledSpin s;
     int draw[kReels], saved[kReels];
     drawStops(rng, forced, draw, saved);
-    const uint32_t bet = show ? show->bet : 1, bet_rate = show ? show->bet_rate : 1;
-    if (show) masks = nullptr;  // the screens read the line records
+    uint32_t bet = 1, bet_rate = 1;
+    if constexpr (kShow) {
+        bet = show->bet;
+        bet_rate = show->bet_rate;
+        masks = nullptr;  // the screens read the line records
+    }
     PicWindow window;
     auto evaluate = [&](int pic_status) {
         if (masks) return countWinLinesAt(*masks, draw, out, 1, 1, true, pic_status, false);
@@ -96,7 +104,7 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
     s.drawn_lines = int64_t{out.pay_total} - s.drawn_scatter;
 
     const Production p = drawProduction(rng, 0, wc.pic_status);
-    if (show) {
+    if constexpr (kShow) {
         std::copy(draw, draw + kReels, show->drawn);
         show->drawn_pic_status = wc.pic_status;
         show->production = p;
@@ -109,7 +117,7 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
         if (masks) buildDrawWindow(strips, draw, window);
         drawAfterMarks(rng, p.after, specialReels(window), marks);
         const uint32_t r = rng.range(0, 255);
-        if (show) {
+        if constexpr (kShow) {
             std::copy(marks, marks + kReels, show->marks);
             show->swap = r;
         }
@@ -123,7 +131,7 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
             if (s.reel_back) wc = evaluate(wc.pic_status);
         }
     }
-    if (show) {
+    if constexpr (kShow) {
         placeSwaps(*show);
         std::copy(draw, draw + kReels, show->stops);
         show->pic_status = wc.pic_status;
