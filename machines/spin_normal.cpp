@@ -240,8 +240,9 @@ void MachineFrame::showProduction() {
     numeric.production_spin = p.spin;
     numeric.production_reel = p.reel;
     numeric.production_after = p.after;
-    // Without an after kind no reel is marked, and the marks stand unread.
-    if (p.after != kAfterNone) std::copy(std::begin(spin_show_.marks), std::end(spin_show_.marks), numeric.reel_after_mark);
+    // Without an after kind nothing is marked: the last marks stay, unread.
+    if (p.after != kAfterNone)
+        std::copy(std::begin(spin_show_.marks), std::end(spin_show_.marks), numeric.reel_after_mark);
 }
 
 void MachineFrame::settlePaidSpin(uint32_t bet) {

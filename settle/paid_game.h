@@ -112,8 +112,8 @@ inline GameStep spinStep(int mode, const int stops[kReels], const PicWindow& win
 // when the record asks for it, and written down as a step. Kept out of
 // line: the long runs never take it, and their loop stays as small as before.
 template <SpinRandom R, class Steps>
-[[gnu::noinline]] SettledSpin shownSpin(const StripSet& strips, PayOut& out, R& rng, bool forced, const RecordView& record, int mode,
-                      Steps& steps) {
+[[gnu::noinline]] SettledSpin shownSpin(const StripSet& strips, PayOut& out, R& rng, bool forced,
+                                        const RecordView& record, int mode, Steps& steps) {
     SpinShow show;
     const SettledSpin s = record.game_order ? settleGameSpin(strips, out, rng, forced, show)
                                             : settleSpin(strips, out, rng, forced, nullptr, &show);
@@ -205,9 +205,11 @@ int playZone(const MachineMath& m, R& rng, PayOut& out, SeriesCounters& c, Featu
     while (played < c.hight_game_num) {
         // The game draws a zone game's stops as a paid spin's, forced by its
         // record: the paid spin counted, and a free-game start so far.
+        // (Both counts stop at their largest value, as the record's do.)
         const bool free_seen = t.free_series > 0 || c.free_stock > 0;
-        const bool forced = record.game_order &&
-                            forcedFreeStops(record.spin_counter + 1, record.free_game_count + (free_seen ? 1 : 0));
+        const int spins = record.spin_counter < INT32_MAX ? record.spin_counter + 1 : record.spin_counter;
+        const int free_starts = free_seen ? std::max(record.free_game_count, 1) : record.free_game_count;
+        const bool forced = record.game_order && forcedFreeStops(spins, free_starts);
         const SettledSpin s = spin(m.strips[2], out, rng, forced, m.masks[2].get(), record, kSeriesToZone, steps);
         ++played;
         ++t.zone_games;
