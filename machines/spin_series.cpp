@@ -177,9 +177,9 @@ uint32_t MachineFrame::spinModeFree() {
                                      : 0;
                 showSeriesTotal(free_total);
                 // The game is settled: its win joins the series total, paid at the series' end.
-                if (payout.win_flag) {
-                    userdata.game.settle(payout.pay_total);
-                    if (payout.bonus_flag) userdata.game.bonusStarted();
+                if (settled_pay_.win_flag) {
+                    userdata.game.settle(settled_pay_.pay_total);
+                    if (settled_pay_.bonus_flag) userdata.game.bonusStarted();
                 }
                 userdata.saveUserData();
                 nextState(kSpinStartReels);

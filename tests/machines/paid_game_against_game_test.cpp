@@ -1,7 +1,8 @@
 // The headless game against settlePaidGame, paid game by paid game, on every
 // machine of kMachineDefs. The game plays on busy strips with a player who
-// plays the bonus games as the math tool's player model (steady taps, a gate
-// picked by a byte of the game's own source), and the test writes down what
+// plays the bonus games as the math tool's player model (steady taps, a
+// finger on the coin nearest the box, a gate picked by a byte of the game's
+// own source), and the test writes down what
 // the screens show: the stops, windows and pays at each settlement, the
 // free-game wilds, the bonus awards, where each series hands over. From the
 // source's position at each paid spin, settlePaidGame in the game's order
@@ -127,29 +128,15 @@ struct Tally {
             }
         }
     }
-    void add(const Tally& t) {
-        free_games += t.free_games;
-        zone_games += t.zone_games;
-        wild_games += t.wild_games;
-        restarts += t.restarts;
-        reel_backs += t.reel_backs;
-        for (int i = 0; i < 3; ++i) bonus_after[i] += t.bonus_after[i];
-        chained += t.chained;
-    }
 };
 
-class PaidGameAgainstGame : public GameFixture {
+class PaidGameAgainstGame : public GameFixture, public testing::WithParamInterface<int> {
 protected:
     void openMachine(int m, uint32_t seed) {
         LaunchOptions o;
         o.setDate(2026, 12, 22);
         o.setSeed(seed);
-        if (launched_) {
-            relaunch(o);
-        } else {
-            launch(o);
-            launched_ = true;
-        }
+        launch(o);
         userdata.experience = getLevelExp1(19);  // every machine open
         userdata.updateExpToLevel();
         steps(99);
@@ -321,7 +308,6 @@ protected:
     }
 
     static constexpr int kTapEvery = 10;  // six taps a second, the model's rate
-    bool launched_ = false;
     bool picked_ = false;
     int first_tap_ = -1;
 };
@@ -330,54 +316,57 @@ protected:
 // walked in the sanitizer build too.
 constexpr int kPaidGames = 200;
 
-TEST_F(PaidGameAgainstGame, EachPaidGameIsWhatSettlePaidGameListsFromTheSameDraws) {
-    Tally all;
-    for (const MachineDef& def : kMachineDefs) {
-        if (!def.frame) continue;
-        const int mno = def.number;
-        SCOPED_TRACE(testing::Message() << "machine " << mno);
-        openMachine(mno, 40 + static_cast<uint32_t>(mno));
-        if (HasFatalFailure()) return;
-        userdata.coins = 1'000'000'000'000;
-        busyStrips(drawpic.normal_pic_data, 7 + mno, 3, 3, 6);
-        busyStrips(drawpic.free1_pic_data, 17 + mno, 2, 3, 5);
-        busyStrips(drawpic.hight1_pic_data, 27 + mno, 2, 2, 6);
-        drawpic.settingPicDataToList(0);
+TEST_P(PaidGameAgainstGame, EachPaidGameIsWhatSettlePaidGameListsFromTheSameDraws) {
+    const int mno = GetParam();
+    openMachine(mno, 40 + static_cast<uint32_t>(mno));
+    if (HasFatalFailure()) return;
+    userdata.coins = 1'000'000'000'000;
+    busyStrips(drawpic.normal_pic_data, 7 + mno, 3, 3, 6);
+    busyStrips(drawpic.free1_pic_data, 17 + mno, 2, 3, 7);
+    busyStrips(drawpic.hight1_pic_data, 27 + mno, 2, 2, 9);
+    drawpic.settingPicDataToList(0);
 
-        MachineMath mm;
-        mm.machine = mno;
-        std::memcpy(mm.strips[0], drawpic.normal_pic_data, sizeof(StripSet));
-        std::memcpy(mm.strips[1], drawpic.free1_pic_data, sizeof(StripSet));
-        std::memcpy(mm.strips[2], drawpic.hight1_pic_data, sizeof(StripSet));
-        std::memcpy(mm.pay, payout.pay_tbl, sizeof(PayTable));
+    MachineMath mm;
+    mm.machine = mno;
+    std::memcpy(mm.strips[0], drawpic.normal_pic_data, sizeof(StripSet));
+    std::memcpy(mm.strips[1], drawpic.free1_pic_data, sizeof(StripSet));
+    std::memcpy(mm.strips[2], drawpic.hight1_pic_data, sizeof(StripSet));
+    std::memcpy(mm.pay, payout.pay_tbl, sizeof(PayTable));
 
-        std::vector<PlayedGame> games;
-        play(mno, kPaidGames, games);
-        if (HasFatalFailure()) return;
+    std::vector<PlayedGame> games;
+    play(mno, kPaidGames, games);
+    if (HasFatalFailure()) return;
 
-        Tally seen;
-        for (size_t i = 0; i < games.size(); ++i) {
-            RandomReplay replay(games[i].from);
-            PayOut out = payout;
-            StepList settled;
-            settlePaidGame(mm, replay, games[i].record, out, settled);
-            EXPECT_TRUE(settled.steps == games[i].steps)
-                << "paid game " << i + 1 << ": settlePaidGame lists" << describe(settled.steps) << "\nthe game showed"
-                << describe(games[i].steps);
-            seen.add(games[i].steps);
-        }
-        EXPECT_GT(seen.free_games, 0) << "free games";
-        EXPECT_GT(seen.zone_games, 0) << "zone games";
-        EXPECT_GT(seen.wild_games, 0) << "free games with wilds of the feature";
-        EXPECT_GT(seen.bonus_after[0] + seen.bonus_after[1] + seen.bonus_after[2], 0) << "bonus games";
-        all.add(seen);
+    Tally seen;
+    for (size_t i = 0; i < games.size(); ++i) {
+        RandomReplay replay(games[i].from);
+        PayOut out = payout;
+        StepList settled;
+        settlePaidGame(mm, replay, games[i].record, out, settled);
+        EXPECT_TRUE(settled.steps == games[i].steps)
+            << "paid game " << i + 1 << ": settlePaidGame lists" << describe(settled.steps) << "\nthe game showed"
+            << describe(games[i].steps);
+        seen.add(games[i].steps);
     }
-    EXPECT_GT(all.restarts, 0) << "restarts";
-    EXPECT_GT(all.reel_backs, 0) << "reel backs";
-    EXPECT_GT(all.bonus_after[0], 0) << "bonus games started by a paid spin";
-    EXPECT_GT(all.bonus_after[1], 0) << "bonus games started in free games";
-    EXPECT_GT(all.bonus_after[2], 0) << "bonus games started in the zone";
-    EXPECT_GT(all.chained, 0) << "a series or zone handing over to the other";
+    EXPECT_GT(seen.free_games, 0) << "free games";
+    EXPECT_GT(seen.zone_games, 0) << "zone games";
+    EXPECT_GT(seen.wild_games, 0) << "free games with wilds of the feature";
+    EXPECT_GT(seen.restarts, 0) << "restarts";
+    EXPECT_GT(seen.reel_backs, 0) << "reel backs";
+    EXPECT_GT(seen.bonus_after[0], 0) << "bonus games started by a paid spin";
+    EXPECT_GT(seen.bonus_after[1], 0) << "bonus games started in free games";
+    EXPECT_GT(seen.bonus_after[2], 0) << "bonus games started in the zone";
+    EXPECT_GT(seen.chained, 0) << "a series or zone handing over to the other";
 }
+
+std::vector<int> everyMachine() {
+    std::vector<int> machines;
+    for (const MachineDef& def : kMachineDefs)
+        if (def.frame) machines.push_back(def.number);
+    return machines;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMachine, PaidGameAgainstGame, testing::ValuesIn(everyMachine()),
+                         [](const testing::TestParamInfo<int>& p) { return "Machine" + std::to_string(p.param); });
 
 }  // namespace
