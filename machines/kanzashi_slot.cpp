@@ -1,5 +1,7 @@
 #include "machines/kanzashi_slot.h"
 
+#include <cstring>
+
 #include "app/globals.h"
 #include "machines/spin_cycle.h"
 #include "reels/draw_pic.h"
@@ -42,7 +44,9 @@ void KanzashiSlot::startHeldReels() {
                                                                 .a = static_cast<float>(hold[k])});
             numeric.free1_object_no[k] = o ? static_cast<int32_t>(o - obj) : -1;
         }
-        holdWildReels(hold, drawpic.draw_pic_tbl, drawpic.stop_pic_tbl);
+        // The held reels turn wild as settled.
+        std::memcpy(drawpic.draw_pic_tbl, free_show_.window, sizeof(drawpic.draw_pic_tbl));
+        std::memcpy(drawpic.stop_pic_tbl, free_show_.stop, sizeof(drawpic.stop_pic_tbl));
         spin_wait = kWildWait;
     }
 }

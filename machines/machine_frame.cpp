@@ -537,9 +537,10 @@ void MachineFrame::controlPic() {
 
 // --- win display ------------------------------------------------------------------------------------
 
-void MachineFrame::countingWinLine(bool record) {
+void MachineFrame::showSettledPay(const PayOut& pay, int pic_status) {
     uilayer.win_coin = 0;
-    countingWinLineInPlay(record);
+    static_cast<PayOut&>(payout) = pay;
+    numeric.setPicStatus(pic_status);
 }
 
 void MachineFrame::startLongPicture(int k, int first_row, int len) {

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "reels/pay_out.h"
+#include "settle/free_series.h"
+#include "settle/settle_spin.h"
 
 // Machine modes; the numbers are the documented ones.
 enum MachineMode : uint32_t {
@@ -138,7 +140,9 @@ public:
     void controlWinLamp();
 
     // --- win display -----------------------------------------------------------
-    void countingWinLine(bool record);
+    // The settled evaluation `pay` and its pic status become what the
+    // screens show (payout, numeric's pic status); the win shown clears.
+    void showSettledPay(const PayOut& pay, int pic_status);
     void setWinPicAction(unsigned kind);
     void resetWinPicAction(unsigned kind);
     void setWinLampStatus(uint32_t mode, uint32_t time);
@@ -172,18 +176,32 @@ public:
     // Long picture effect over reel k from visible row `row`, `len` cells tall.
     void startLongPicture(int k, int row, int len);
 
+protected:
+    // What the spin under way settled, before anything moves (settle then
+    // show): the frame steps copy it into drawpic, numeric and payout as the
+    // reels present it.
+    SpinShow spin_show_;        // the paid spin or zone game
+    FreeGameShow free_show_;    // the free game
+    PayOut settled_pay_;        // its last evaluation, what is paid
+    int free_wild_cells_ = 0;   // cells the free game's feature turned wild
+
 private:
     // Pieces the cycles share (spin_normal.cpp).
     bool spinStart();               // the paid spin start; false when coins are short
     // In a cycle's wait for a spin with auto-play off: spin (and bet, in
     // normal play) unlocked, as the step into the wait unlocks them.
     void releaseIdleLocks(bool bet);
-    // The rest of the paid spin's draws (its production) and the game it
-    // starts, settled before the bet's save (spinStart).
+    // A paid spin (with its jackpot draw) or a zone game settled in one
+    // call, in the game's draw order; the reels then show its drawn stops.
+    void settleSpinInPlay(bool paid);
+    // A free game settled in one call: its stops, machine 2's cells and the
+    // evaluation after the feature; the reels show its drawn stops.
+    void settleFreeGameInPlay();
+    // The paid spin's production shown and the game in play written from
+    // the settled spin, before the bet's save (spinStart).
     void settlePaidSpin(uint32_t bet);
-    // The pay of the drawn spin once its production has moved the reels, and
-    // the stops it ends on (the drawn ones unless a restart or reel back moves them).
-    PayOut settledPay(int stops[kReels]) const;
+    // The settled production into numeric (its marks only with an after kind).
+    void showProduction();
     void productionDraw();          // state 25's first frame in normal play and the zone
     // While the reels run free (state 40), SPIN stands for the slam stop
     // (slam_stop.cpp): offered, or taken when pressed.
@@ -227,9 +245,8 @@ private:
     void startLongSymbolRuns();
 
     int machine_no_;
-    // The paid spin's production, drawn by settlePaidSpin and shown by
-    // productionDraw a frame later; a zone game draws its own there.
     bool slammed_ = false;           // this spin's reels were stopped by a SPIN press
+    // The paid spin's production is shown by settlePaidSpin; a zone game's
+    // by productionDraw, which also writes the zone game as settled.
     bool production_drawn_ = false;
-    uint32_t production_value_ = 0;  // the swap draw 0..255
 };

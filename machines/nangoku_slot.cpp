@@ -1,5 +1,7 @@
 #include "machines/nangoku_slot.h"
 
+#include <cstring>
+
 #include "app/globals.h"
 #include "app/slot.h"
 #include "fx/effect.h"
@@ -23,11 +25,14 @@ constexpr uint32_t kBurstWait = 10;
 void NangokuSlot::startWildCells() {
     if (spin_count != 0) return;
     wilds_placed_ = false;
-    numeric.selectFree2Production();
+    numeric.showFree2Marks(free_show_.marks, free_show_.marked);
     if (!numeric.free2_flag) return;
     startCycleObject(kObjFishSchool, {.time_frames = kFishFrames});
     spin_wait = kFishWait;
-    if (markWildCells(numeric.free2_row_mark, drawpic.draw_pic_tbl, drawpic.stop_pic_tbl) == 0) return;
+    // A game that shows a special start keeps its cells (settled so).
+    if (free_wild_cells_ == 0) return;
+    std::memcpy(drawpic.draw_pic_tbl, free_show_.window, sizeof(drawpic.draw_pic_tbl));
+    std::memcpy(drawpic.stop_pic_tbl, free_show_.stop, sizeof(drawpic.stop_pic_tbl));
     wilds_placed_ = true;
     eng::Node* layer = Slot::getSlotLayer();
     for (int k = 0; k < kReels; ++k) {

@@ -48,9 +48,7 @@ void SengokuSlot::startStickyWilds() {
     spin_wait = kBeamWait;
     // The settled window has the wilds now; the reels land on the old
     // symbols and turn when they have stopped.
-    StopWindow landing;
-    std::memcpy(landing, drawpic.stop_pic_tbl, sizeof(landing));
-    stickWildCells(numeric.free3_row_mark, drawpic.draw_pic_tbl, landing);
+    std::memcpy(drawpic.draw_pic_tbl, free_show_.window, sizeof(drawpic.draw_pic_tbl));
     for (int k = 0; k < kReels && layer; ++k) {
         for (int j = 0; j < kVisibleRows; ++j) {
             if (!numeric.free3_row_mark[k][j]) continue;

@@ -28,6 +28,7 @@
 #include "rules/random.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "settle/paid_game.h"
 #include "ui/auto_play.h"
 #include "ui/ui_layer.h"
 
@@ -118,12 +119,7 @@ uint32_t totalBet() {
     return getBetCoin(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id), kSpinLines);
 }
 
-// The production a spin plays after its stops, and its swap draw 0..255.
-uint32_t drawProduction() {
-    numeric.selectProduction(0);
-    numeric.selectReelProAfter();
-    return getRamdam(0, 255);
-}
+uint32_t lineBet() { return getBetCoin(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id), 1); }
 
 // What the game will credit of a settled spin's own win (a free-game start's
 // with its series): every win shown is paid.
@@ -202,11 +198,7 @@ bool MachineFrame::spinStart() {
     addTo(userdata.experience, 5);
     uilayer.updateGameLevel();
     resetWinPicAction(kPicKindSpin);
-    numeric.selectJackpot();
-    drawpic.setDrawReel();
-    drawpic.settingDrawPicTbl();
-    drawpic.settingStopPicTbl();
-    countingWinLine(true);
+    settleSpinInPlay(true);
     setWinLampStatus(kLampOff, 0);
     action.judgeReelAction(machine_mode);
     uilayer.lockSpinButton();
@@ -219,75 +211,72 @@ bool MachineFrame::spinStart() {
     return true;
 }
 
-PayOut MachineFrame::settledPay(int stops[kReels]) const {
-    // Where the reels end: a restart and a reel back put every marked reel
-    // on its saved stop (restartReels, reelBack), and that is what pays.
-    std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), stops);
-    PayOut settled = payout;
-    const int after = numeric.production_after;
-    if (after != kAfterRestart && after != kAfterReelBack) return settled;
-    int draw[kReels], saved[kReels];
-    std::copy(std::begin(drawpic.draw_reel), std::end(drawpic.draw_reel), draw);
-    std::copy(std::begin(drawpic.restart_reel), std::end(drawpic.restart_reel), saved);
-    bool moved = false;
-    for (int k = 0; k < kReels; ++k) {
-        const int mark = numeric.reel_after_mark[k];
-        if (!mark) continue;
-        if (after == kAfterRestart) {
-            restartSwap(k, production_value_, draw, saved);
-        } else {
-            reelBackSwap(k, production_value_, mark, draw, saved);
-        }
-        stops[k] = saved[k];
-        moved = true;
+void MachineFrame::settleSpinInPlay(bool paid) {
+    GameRandom rng;
+    spin_show_.bet = lineBet();
+    spin_show_.bet_rate = betRate();
+    settled_pay_ = payout;  // the open machine's pay table
+    const RecordView record{.spin_counter = userdata.spin_counter, .free_game_count = userdata.free_game_count,
+                            .game_order = true};
+    if (paid) {
+        bool jackpot = false;
+        settleGamePaidSpin(drawpic.pic_list, settled_pay_, rng, record, jackpot, spin_show_);
+        numeric.jackpot_flag = jackpot ? 1 : 0;
+    } else {
+        // A zone game's stops are forced by the record as a paid spin's.
+        settleGameSpin(drawpic.pic_list, settled_pay_, rng,
+                       forcedFreeStops(record.spin_counter, record.free_game_count), spin_show_);
     }
-    if (moved) {
-        PicWindow window;
-        buildDrawWindow(drawpic.pic_list, stops, window);
-        const auto machine = static_cast<unsigned>(slot_type_id);
-        const auto step = static_cast<unsigned>(bet_coin_id);
-        countWinLines(window, settled, getBetCoin(machine, step, 1), getBetRate(machine, step), true,
-                      numeric.pic_status);
-    }
-    return settled;
+    std::copy(std::begin(spin_show_.drawn), std::end(spin_show_.drawn), drawpic.draw_reel);
+    std::fill(std::begin(drawpic.restart_reel), std::end(drawpic.restart_reel), 0);
+    drawpic.settingDrawPicTbl();
+    drawpic.settingStopPicTbl();
+    showSettledPay(spin_show_.drawn_pay, spin_show_.drawn_pic_status);
+}
+
+void MachineFrame::showProduction() {
+    const Production& p = spin_show_.production;
+    numeric.production_notice = p.notice;
+    numeric.production_spin = p.spin;
+    numeric.production_reel = p.reel;
+    numeric.production_after = p.after;
+    // Without an after kind nothing is marked: the last marks stay, unread.
+    if (p.after != kAfterNone)
+        std::copy(std::begin(spin_show_.marks), std::end(spin_show_.marks), numeric.reel_after_mark);
 }
 
 void MachineFrame::settlePaidSpin(uint32_t bet) {
-    // The draws productionDraw made at the next frame, in the same order and
-    // with nothing drawn in between, so a seed plays exactly as before.
-    production_value_ = drawProduction();
+    showProduction();
     production_drawn_ = true;
 
-    int stops[kReels];
-    const PayOut settled = settledPay(stops);
-
+    const SpinShow& settled = spin_show_;
     GameRecord spin;
     spin.id = userdata.nextGameId();
     spin.time = gameUnixTime();
     spin.machine = machine_no_;
     spin.bet_step = bet_coin_id;
     spin.bet = bet;
-    std::copy(std::begin(stops), std::end(stops), spin.stops);
-    buildDrawWindow(drawpic.pic_list, stops, spin.window);
+    std::copy(std::begin(settled.stops), std::end(settled.stops), spin.stops);
+    buildDrawWindow(drawpic.pic_list, settled.stops, spin.window);
     for (int l = 0; l < kLines; ++l) {
-        const PayRecord& r = settled.line_pay[l];
+        const PayRecord& r = settled_pay_.line_pay[l];
         if (r.pay != 0) spin.lines.push_back({l + 1, r.pic, r.count, r.pay});
     }
     for (int kind : {kSpecialFree, kSpecialHight, kSpecialBonus}) {
-        const PayRecord& r = settled.special_pay[kind];
+        const PayRecord& r = settled_pay_.special_pay[kind];
         if (r.pay != 0) spin.lines.push_back({0, r.pic, r.count, r.pay});
     }
     // As the hand-over reads the flags: free games first, then the bonus, then the zone.
-    const bool win = settled.win_flag;
-    if (win && settled.free_flag) {
+    const bool win = settled_pay_.win_flag;
+    if (win && settled_pay_.free_flag) {
         spin.feature = kHistoryFree;
-    } else if (win && settled.bonus_flag) {
+    } else if (win && settled_pay_.bonus_flag) {
         spin.feature = kHistoryBonus;
-    } else if (win && settled.hight_flag) {
+    } else if (win && settled_pay_.hight_flag) {
         spin.feature = kHistoryZone;
     }
     spin.jackpot = numeric.jackpot_flag != 0;
-    userdata.game.start(spin, creditedPay(settled), spin.feature == kHistoryBonus ? 1 : 0,
+    userdata.game.start(spin, creditedPay(settled_pay_), spin.feature == kHistoryBonus ? 1 : 0,
                         spin.feature != kHistoryNoFeature, betRate());
 }
 
@@ -295,29 +284,24 @@ void MachineFrame::settlePaidSpin(uint32_t bet) {
 
 void MachineFrame::productionDraw() {
     if (!production_drawn_) {
-        production_value_ = drawProduction();
+        showProduction();
         if (machine_mode == kMachineZone) {
-            // A zone game is settled here, with its last draw: what settleWin
-            // will credit is due from now.
-            int stops[kReels];
-            const PayOut settled = settledPay(stops);
-            userdata.game.settle(creditedPay(settled));
-            if (settled.win_flag && settled.bonus_flag) userdata.game.bonusStarted();
+            // The zone game was settled with its stops; it is written here,
+            // after its last draw: what settleWin will credit is due from now.
+            userdata.game.settle(creditedPay(settled_pay_));
+            if (settled_pay_.win_flag && settled_pay_.bonus_flag) userdata.game.bonusStarted();
             userdata.saveUserData();
         }
     }
     production_drawn_ = false;
-    const uint32_t r = production_value_;
+    // A restart or a reel back first lands the marked reels on their decoys.
     bool changed = false;
-    for (int k = 0; k < kReels; ++k) {
-        const int mark = numeric.reel_after_mark[k];
-        if (!mark) continue;
-        if (numeric.production_after == kAfterRestart) {
-            drawpic.changeRestartDrawReel(0, static_cast<unsigned>(k), r);
-            changed = true;
-        } else if (numeric.production_after == kAfterReelBack) {
-            // The mark holds the kind the reel was marked for: its own row of the table.
-            drawpic.changeReelBackDrawReel(0, static_cast<unsigned>(k), r, mark);
+    const int after = numeric.production_after;
+    if (after == kAfterRestart || after == kAfterReelBack) {
+        for (int k = 0; k < kReels; ++k) {
+            if (!numeric.reel_after_mark[k]) continue;
+            drawpic.draw_reel[k] = spin_show_.first[k];
+            drawpic.restart_reel[k] = spin_show_.saved[k];
             changed = true;
         }
     }
@@ -401,7 +385,7 @@ void MachineFrame::startReels() {
 void MachineFrame::setAfterAction() {
     const int after = numeric.production_after;
     if (after <= kAfterNone || after > kAfterReelBack) return;
-    const uint32_t d = getRamdam(1, 100);
+    const uint32_t d = spin_show_.after_light;  // drawn with the spin
     eng::Node* layer = Slot::getSlotLayer();
     for (int k = 0; k < kReels; ++k) {
         if (!numeric.reel_after_mark[k]) continue;
@@ -439,13 +423,13 @@ void MachineFrame::restartReels() {
     resetWinPicAction(kPicKindSpin);
     for (int k = 0; k < kReels; ++k) {
         if (!numeric.reel_after_mark[k]) continue;
-        drawpic.draw_reel[k] = drawpic.restart_reel[k];
+        drawpic.draw_reel[k] = spin_show_.stops[k];
         reel[k].initReSpinReel(k, pic_ajust_h / kSpinSpeedDiv);
         if (quick) reel[k].spin_frame = kQuickFirstStop;
     }
     drawpic.settingDrawPicTbl();
     drawpic.settingStopPicTbl();
-    countingWinLine(true);
+    showSettledPay(settled_pay_, spin_show_.pic_status);
     setWinLampStatus(kLampOff, 0);
     // The second pass through the after step has nothing to show.
     numeric.clearProduction();
@@ -454,11 +438,11 @@ void MachineFrame::restartReels() {
 
 void MachineFrame::reelBack() {
     for (int k = 0; k < kReels; ++k) {
-        if (numeric.reel_after_mark[k]) drawpic.draw_reel[k] = drawpic.restart_reel[k];
+        if (numeric.reel_after_mark[k]) drawpic.draw_reel[k] = spin_show_.stops[k];
     }
     drawpic.settingDrawPicTbl();
     drawpic.settingStopPicTbl();
-    countingWinLine(true);
+    showSettledPay(settled_pay_, spin_show_.pic_status);
     setWinLampStatus(kLampOff, 0);
     ++spin_count;
     spin_state = kSpinAfter;

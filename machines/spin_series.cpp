@@ -3,6 +3,8 @@
 // settle/free_series.h; each machine's wild feature lives in its own file,
 // reached through its row of kMachineDefs (machines/machine_defs.h).
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "app/globals.h"
 #include "app/slot.h"
@@ -20,6 +22,7 @@
 #include "reels/win_line.h"
 #include "rules/amounts.h"
 #include "rules/game_tables.h"
+#include "rules/random.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
 #include "ui/auto_play.h"
@@ -81,6 +84,28 @@ void MachineFrame::freeFeatureEnd() {
 
 // --- free games ------------------------------------------------------------------------------
 
+void MachineFrame::settleFreeGameInPlay() {
+    GameRandom rng;
+    // The series' wild bookkeeping as numeric keeps it between the games.
+    FreeWilds wilds;
+    std::copy(std::begin(numeric.free1_hold_count), std::end(numeric.free1_hold_count), wilds.hold_count);
+    wilds.holding = numeric.free1_flag != 0;
+    std::memcpy(wilds.sticky, numeric.free3_row_mark, sizeof(wilds.sticky));
+    wilds.sticky_any = numeric.free3_flag != 0;
+    settled_pay_ = payout;  // the open machine's pay table
+    const auto machine = static_cast<unsigned>(slot_type_id);
+    const auto step = static_cast<unsigned>(bet_coin_id);
+    const FreeGameOutcome g = settleFreeGame(rng, machine_no_, drawpic.pic_list, settled_pay_, getBetCoin(machine, step, 1),
+                                             getBetRate(machine, step), wilds, free_show_.stop, nullptr, &free_show_);
+    free_wild_cells_ = g.wild_cells;
+    std::copy(std::begin(free_show_.stops), std::end(free_show_.stops), drawpic.draw_reel);
+    std::fill(std::begin(drawpic.restart_reel), std::end(drawpic.restart_reel), 0);
+    drawpic.settingDrawPicTbl();
+    drawpic.settingStopPicTbl();
+    // The reels land on the drawn cells; the feature turns them as it shows.
+    showSettledPay(free_show_.drawn_pay, free_show_.drawn_pic_status);
+}
+
 // The game's hand-over inside a series: a bonus won in it starts now and
 // comes back to this game's end step; otherwise the game ends.
 uint32_t MachineFrame::stepHandOver() {
@@ -120,12 +145,9 @@ uint32_t MachineFrame::spinModeFree() {
                 numeric.setPicStatus(0);
                 numeric.clearProduction();  // free games draw no production
                 resetWinPicAction(kPicKindSpin);
-                drawpic.setDrawReel();
-                drawpic.settingDrawPicTbl();
-                drawpic.settingStopPicTbl();
+                settleFreeGameInPlay();
                 uilayer.lockSpinButton();
                 uilayer.lockBetButton();
-                countingWinLine(true);
                 setWinLampStatus(kLampOff, 0);
                 action.judgeReelAction(machine_mode);
                 ++free_game_count;
@@ -145,7 +167,7 @@ uint32_t MachineFrame::spinModeFree() {
             freeFeatureStart();
             if (tickReach()) {
                 // The pay and what the game starts follow the cells after the feature.
-                countingWinLine(true);
+                showSettledPay(settled_pay_, free_show_.pic_status);
                 setWinLampStatus(kLampOff, 0);
                 countSpinFeatures(payout, userdata);
                 free_hit_kind = startedHitKind(payout);
@@ -155,9 +177,9 @@ uint32_t MachineFrame::spinModeFree() {
                                      : 0;
                 showSeriesTotal(free_total);
                 // The game is settled: its win joins the series total, paid at the series' end.
-                if (payout.win_flag) {
-                    userdata.game.settle(payout.pay_total);
-                    if (payout.bonus_flag) userdata.game.bonusStarted();
+                if (settled_pay_.win_flag) {
+                    userdata.game.settle(settled_pay_.pay_total);
+                    if (settled_pay_.bonus_flag) userdata.game.bonusStarted();
                 }
                 userdata.saveUserData();
                 nextState(kSpinStartReels);
@@ -336,10 +358,7 @@ uint32_t MachineFrame::spinModeHiding() {
             if (spin_count == 0) {
                 numeric.setPicStatus(0);
                 resetWinPicAction(kPicKindSpin);
-                drawpic.setDrawReel();
-                drawpic.settingDrawPicTbl();
-                drawpic.settingStopPicTbl();
-                countingWinLine(true);
+                settleSpinInPlay(false);
                 setWinLampStatus(kLampOff, 0);
                 uilayer.lockSpinButton();
                 uilayer.lockBetButton();

@@ -27,14 +27,3 @@ void DrawPic::setDrawReel() {
 void DrawPic::settingDrawPicTbl() { buildDrawWindow(pic_list, draw_reel, draw_pic_tbl); }
 
 void DrawPic::settingStopPicTbl() { buildStopWindow(pic_list, draw_reel, stop_pic_tbl); }
-
-void DrawPic::changeRestartDrawReel(unsigned set, unsigned reel, unsigned value) {
-    if (set != 0 || reel >= kReels) return;
-    restartSwap(static_cast<int>(reel), value, draw_reel, restart_reel);
-}
-
-void DrawPic::changeReelBackDrawReel(unsigned set, unsigned reel, unsigned value, int hit) {
-    if (set != 0 || reel >= kReels) return;
-    reelBackSwap(static_cast<int>(reel), value, hit, draw_reel, restart_reel);
-}
-

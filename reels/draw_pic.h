@@ -1,15 +1,14 @@
 // Reel strips of the open machine and the symbol windows of the current stop.
 //
 // One instance, `drawpic`, shared by the three machines: the machine's start
-// routine fills the three strip sets from its data files, the spin cycles
-// draw the stops (setDrawReel) and rebuild the windows, the reel motion reads
-// the strips and stop_pic_tbl, the symbol display and the win evaluation read
-// draw_pic_tbl. The windows are not rebuilt by themselves: whoever changes
-// draw_reel or pic_list calls settingDrawPicTbl and settingStopPicTbl.
+// routine fills the three strip sets from its data files and draws the stops
+// the reels first show (setDrawReel); the spin cycles put each settled
+// spin's stops here (settle/settle_spin.h) and rebuild the windows; the reel
+// motion reads the strips and stop_pic_tbl, the symbol display draw_pic_tbl.
+// The windows are not rebuilt by themselves: whoever changes draw_reel or
+// pic_list calls settingDrawPicTbl and settingStopPicTbl.
 //
-// The member functions are thin over the plain functions of settle/stops.h,
-// which take their arrays and random source as arguments so a simulator can
-// run them without the globals.
+// The member functions are thin over the plain functions of settle/stops.h.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +45,6 @@ public:
     void setDrawReel();
     void settingDrawPicTbl();
     void settingStopPicTbl();
-    // Table set is always 0; other sets, reels and values out of range do nothing.
-    void changeRestartDrawReel(unsigned set, unsigned reel, unsigned value);
-    void changeReelBackDrawReel(unsigned set, unsigned reel, unsigned value, int hit);
 };
 
 extern DrawPic& drawpic;

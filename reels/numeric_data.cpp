@@ -4,7 +4,6 @@
 
 #include "reels/draw_pic.h"
 #include "reels/machine_data.h"
-#include "rules/random.h"
 #include "scene/shared_values.h"
 
 
@@ -45,40 +44,6 @@ void NumericData::clearProduction() {
     production_notice = production_spin = production_reel = production_after = 0;
 }
 
-void NumericData::selectProduction(unsigned set) {
-    GameRandom rng;
-    const Production p = drawProduction(rng, set, pic_status);
-    production_notice = p.notice;
-    production_spin = p.spin;
-    production_reel = p.reel;
-    production_after = p.after;
-}
-
-void NumericData::selectReelProAfter() {
-    GameRandom rng;
-    drawAfterMarks(rng, production_after, specialReels(drawpic.draw_pic_tbl), reel_after_mark);
-}
-
-void NumericData::restartProAfter() {
-    GameRandom rng;
-    drawAfterMarks(rng, kAfterRestart, specialReels(drawpic.draw_pic_tbl), reel_after_mark);
-}
-
-void NumericData::reelbackProAfter() {
-    GameRandom rng;
-    drawAfterMarks(rng, kAfterReelBack, specialReels(drawpic.draw_pic_tbl), reel_after_mark);
-}
-
-void NumericData::fakeProAfter() {
-    GameRandom rng;
-    drawAfterMarks(rng, kAfterFake, specialReels(drawpic.draw_pic_tbl), reel_after_mark);
-}
-
-void NumericData::selectJackpot() {
-    GameRandom rng;
-    jackpot_flag = drawJackpot(rng) ? 1 : 0;
-}
-
 int NumericData::getFreeGameNum(unsigned kind, unsigned count) const {
     if (slot_type_id < 1 || slot_type_id > 3 || kind > 2 || count < 1 || count > 5) return 0;
     return free_game_num_table[slot_type_id - 1][kind][count - 1];
@@ -88,10 +53,10 @@ void NumericData::saveFree1Production() {
     free1_flag = updateFree1Holds(drawpic.stop_pic_tbl, free1_hold_count) ? 1 : 0;
 }
 
-void NumericData::selectFree2Production() {
+void NumericData::showFree2Marks(const uint8_t marks[kReels][kVisibleRows], bool marked) {
     for (int32_t& e : free2_effect_no) e = -1;
-    GameRandom rng;
-    free2_flag = drawFree2Marks(rng, free2_row_mark) ? 1 : 0;
+    std::memcpy(free2_row_mark, marks, sizeof(free2_row_mark));
+    free2_flag = marked ? 1 : 0;
 }
 
 void NumericData::addFree2EffectNo(int entry) {

@@ -1,14 +1,11 @@
 // Presentation odds of a settled spin and the free games' wild bookkeeping.
 //
-// One instance, `numeric`. The spin cycles draw the production of each paid
-// spin from the weight table of its pic status, mark the reels that get an
-// after presentation, draw the jackpot, and keep the per-machine free-game
-// state between the games of a series. None of it changes what is paid.
-//
-// The draws are plain functions of settle/production.h over the drawn number
-// and the window, with template front ends that take the random source, so
-// the simulator and the game run the same code; the members are thin over
-// them.
+// One instance, `numeric`. It shows what the settlement drew for the spin
+// under way (settle/settle_spin.h, settle/free_series.h): the production of
+// a paid spin or zone game, the reels marked for an after presentation, the
+// jackpot draw, machine 2's marked cells, and keeps the per-machine
+// free-game state between the games of a series. None of it changes what
+// is paid, and nothing here draws.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +41,6 @@ public:
 
     void setPicStatus(int status) { pic_status = status; }
     void clearProduction();
-    void selectProduction(unsigned set);
-    void selectReelProAfter();
-    void restartProAfter();
-    void reelbackProAfter();
-    void fakeProAfter();
-    void selectJackpot();
     int getProductionNotice() const { return production_notice; }
     int getProductionSpin() const { return production_spin; }
     int getProductionReel() const { return production_reel; }
@@ -58,7 +49,9 @@ public:
     // machine; 0 for anything outside the table.
     int getFreeGameNum(unsigned kind, unsigned count) const;
     void saveFree1Production();
-    void selectFree2Production();
+    // Machine 2: the settled free game's marked cells (`marked`: any) shown;
+    // the effect entries of the last game are forgotten.
+    void showFree2Marks(const uint8_t marks[kReels][kVisibleRows], bool marked);
     void addFree2EffectNo(int entry);
     void saveFree3Production();
     void resetFree3Flag();

@@ -10,8 +10,10 @@
 // so what a series pays is decided once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "settle/line_masks.h"
 #include "settle/pay_out.h"
@@ -108,28 +110,65 @@ struct FreeGameOutcome {
 // collects its wilds while games remain (`more_games`).
 void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds);
 
+// What the reels and the screens show of a settled free game, for the game:
+// the window as drawn (the reels land on it), its evaluation, shown until
+// the feature has turned its cells, and the window after the feature.
+struct FreeGameShow {
+    int stops[kReels] = {};                     // the stops drawn
+    PicWindow drawn_window = {};                // the window of the stops
+    StopWindow drawn_stop = {};                 // ... and its stop window
+    PayOut drawn_pay;                           // the evaluation of the drawn window
+    int drawn_pic_status = 0;                   // pic status after it
+    uint8_t marks[kReels][kVisibleRows] = {};   // machine 2: the cells drawn for the wilds
+    bool marked = false;                        // machine 2: some cell was drawn
+    PicWindow window = {};                      // the window after the feature, what is paid
+    StopWindow stop = {};                       // the game passes it as settleFreeGame's `stop`: after the feature
+    int pic_status = 0;                         // pic status after the last evaluation
+};
+
 // One free game of `machine` on the free strips, drawn in the game's order
 // (five stops, then machine 2's cell draw), evaluated after the feature.
 // `out` holds the machine's pay table; `bet` is the coins per line. With
 // `masks` (of `strips`) a game whose feature turned no cell wild is
-// evaluated by line masks: the same pays and flags, no line records.
-template <SpinRandom R>
+// evaluated by line masks: the same pays and flags, no line records. With
+// `show` the game is settled for the screens (no masks) and `show` keeps
+// what they present.
+// (`Show` is FreeGameShow* or, for the long runs, nothing.)
+template <SpinRandom R, class Show = std::nullptr_t>
 FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
                                uint32_t bet_rate, FreeWilds& wilds, StopWindow& stop,
-                               const LineMasks* masks = nullptr) {
+                               const LineMasks* masks = nullptr, Show show = nullptr) {
+    constexpr bool kShow = !std::is_same_v<Show, std::nullptr_t>;
     FreeGameOutcome g;
     int draw[kReels], saved[kReels];
     drawStops(rng, false, draw, saved);
     PicWindow window;
     buildDrawWindow(strips, draw, window);
     buildStopWindow(strips, draw, stop);
+    int pic_status = kPicStatusNone;
+    if constexpr (kShow) {
+        masks = nullptr;
+        std::memcpy(show->stops, draw, sizeof(draw));
+        std::memcpy(show->drawn_window, window, sizeof(window));
+        std::memcpy(show->drawn_stop, stop, sizeof(stop));
+        show->drawn_pay = out;
+        pic_status = countWinLines(window, show->drawn_pay, bet, bet_rate, true, kPicStatusNone).pic_status;
+        show->drawn_pic_status = pic_status;
+        show->marked = false;
+        std::memset(show->marks, 0, sizeof(show->marks));
+    }
     switch (machine) {
         case 1:
             if (wilds.holding) g.wild_cells = kVisibleRows * holdWildReels(wilds.hold_count, window, stop);
             break;
         case 2: {
             uint8_t marks[kReels][kVisibleRows];
-            if (drawFree2Marks(rng, marks)) g.wild_cells = markWildCells(marks, window, stop);
+            const bool marked = drawFree2Marks(rng, marks);
+            if constexpr (kShow) {
+                show->marked = marked;
+                std::memcpy(show->marks, marks, sizeof(marks));
+            }
+            if (marked) g.wild_cells = markWildCells(marks, window, stop);
             break;
         }
         case 3:
@@ -141,7 +180,11 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
     if (masks && g.wild_cells == 0)
         countWinLinesAt(*masks, draw, out, bet, bet_rate, true, kPicStatusNone, false);
     else
-        countWinLines(window, out, bet, bet_rate, true, kPicStatusNone);
+        pic_status = countWinLines(window, out, bet, bet_rate, true, pic_status).pic_status;
+    if constexpr (kShow) {
+        std::memcpy(show->window, window, sizeof(window));
+        show->pic_status = pic_status;
+    }
     g.paid = out.win_flag;
     g.pay = g.paid ? out.pay_total : 0;
     g.bonus = out.bonus_flag;
@@ -157,19 +200,27 @@ struct FreeSeriesOutcome {
     int next_mode = kSeriesToNormal;  // where play goes on: kSeriesToZone or kSeriesToNormal
 };
 
+// Does nothing with a settled free game.
+struct NoFreeGameSteps {
+    void operator()(const FreeGameOutcome&) const {}
+};
+
 // A whole free-game series of c.free_game_num games with its in-series
 // awards, as the free-game cycle plays it; `on_bonus()` is called for each
 // bonus game started (its award is not part of the series total). Stocks
-// and the chained zone are left in `c`. `masks`: as settleFreeGame.
-template <SpinRandom R, class OnBonus>
+// and the chained zone are left in `c`. `masks`: as settleFreeGame. With
+// `show` each game is settled for the screens into it, and `on_game(g)`
+// sees every game as soon as it is settled (before its bonus game).
+template <SpinRandom R, class OnBonus, class Show = std::nullptr_t, class OnGame = NoFreeGameSteps>
 FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
                                  uint32_t bet_rate, SeriesCounters& c, OnBonus&& on_bonus,
-                                 const LineMasks* masks = nullptr) {
+                                 const LineMasks* masks = nullptr, Show show = nullptr, OnGame&& on_game = OnGame{}) {
     FreeSeriesOutcome s;
     FreeWilds wilds;
     StopWindow stop;
     for (;;) {
-        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop, masks);
+        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop, masks, show);
+        on_game(g);
         ++s.games;
         s.total += g.pay;
         // As the cycle: a paying game with a start is announced (its award

@@ -1,9 +1,10 @@
 // Win evaluation of a visible window: special symbols, then the 50 lines.
 //
-// Plain functions over the window and a PayOut: the game's countingWinLine
-// and the math tool call the same code. The evaluation writes only the
-// result; counting a spin's features into the player record is the game's
-// (reels/win_line.h), once per spin after its last evaluation.
+// Plain functions over the window and a PayOut: the settlement of every
+// spin (settle_spin.h, free_series.h), for the game and the math tool
+// alike. The evaluation writes only the result; counting a spin's features
+// into the player record is the game's (reels/win_line.h), once per spin
+// when it shows its last evaluation.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,7 @@
 #include "reels/pay_out.h"
 #include "reels/reel_data.h"
 #include "reels/win_line.h"
+#include "settle/bet_table.h"
 #include "rules/random.h"
 #include "rules/user_data.h"
 #include "support/game_fixture.h"
@@ -772,11 +773,11 @@ TEST(ShippedData, EveryMachineLoadsAndItsForcedStopsStartFreeGames) {
             std::memcpy(drawpic.pic_list, *set, sizeof(StripSet));
             std::copy(kForcedFreeStops, kForcedFreeStops + kReels, drawpic.draw_reel);
             drawpic.settingDrawPicTbl();
-            numeric.setPicStatus(0);
-            const WinCount wc = countingWinLineInPlay(true);
+            const WinCount wc = countWinLines(drawpic.draw_pic_tbl, payout, getBetCoin(m, 0, 1), getBetRate(m, 0), true,
+                                              kPicStatusNone);
             EXPECT_GE(wc.free_reels, 3);
             EXPECT_TRUE(payout.free_flag);
-            EXPECT_EQ(numeric.pic_status, kPicStatusSpecial3);
+            EXPECT_EQ(wc.pic_status, kPicStatusSpecial3);
         }
     }
     EXPECT_EQ(loadMachineData(0), MachineLoad::Unknown);
