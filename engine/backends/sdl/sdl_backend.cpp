@@ -139,7 +139,11 @@ bool SdlBackend::openDisplay(const std::string& title, int& width_px, int& heigh
             return false;
         }
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer_, &info) == 0) log("sdl: drawing with the %s renderer", info.name);
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            log("sdl: drawing with the %s renderer", info.name);
+            if (SDL_strncmp(info.name, "opengl", 6) == 0)
+                gl_flush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+        }
         drawer_ = std::make_unique<SceneDrawer>(renderer_);
     } else {
         SDL_SetWindowTitle(window_, title.c_str());
@@ -418,6 +422,11 @@ void SdlBackend::draw(Scene* scene) {
     SDL_RenderClear(renderer_);
     if (scene) drawer_->drawScene(scene, Director::instance().getVisibleSize(), w, h);
     SDL_RenderPresent(renderer_);
+    // Hand the frame to the driver now. A swap that shows nothing (the
+    // offscreen driver's surface) does not end the frame, and a software GL
+    // then queues frame after frame, their geometry and all, until its queue
+    // is full: some 60 MB more, drawn in a burst every few seconds.
+    if (gl_flush_) gl_flush_();
     needs_redraw_ = false;
     ++drawn_frames_;
     draw_seconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
@@ -491,6 +500,8 @@ void SdlBackend::saveScreenshot() {
 void SdlBackend::textureLoaded(Texture& texture, DecodedImage* image) {
     if (!renderer_) return;
     if (texture.backend_handle) textureReleased(texture);
+    // Held back (no screen shows it yet): only its size is known, nothing to upload.
+    if (!image && texture.reduction == 0) return;
     SDL_Texture* tex = nullptr;
     if (image && image->width > 0 && image->height > 0 &&
         image->rgba.size() == static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {

@@ -122,6 +122,9 @@ private:
     bool fullscreen_ = false;
     bool window_changed_ = false;     // a move, resize or F11 since the last poll
 
+    // glFlush of the renderer's context, when it draws with OpenGL (see draw).
+    void (*gl_flush_)() = nullptr;
+
     SDL_Texture* capture_target_ = nullptr;  // reused while the size stays
     int capture_w_ = 0;
     int capture_h_ = 0;

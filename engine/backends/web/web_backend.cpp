@@ -422,6 +422,8 @@ void WebBackend::capture(Scene* scene, int width, int height, std::vector<uint8_
 void WebBackend::textureLoaded(Texture& texture, DecodedImage* image) {
     if (!drawer_) return;
     if (texture.backend_handle) textureReleased(texture);
+    // Held back (no screen shows it yet): only its size is known, nothing to upload.
+    if (!image && texture.reduction == 0) return;
     unsigned tex = 0;
     if (image && image->width > 0 && image->height > 0 &&
         image->rgba.size() == static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {
