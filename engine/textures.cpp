@@ -34,6 +34,7 @@ int g_frames_per_archive = 1;
 // Read by the loader thread when it starts a decode: a load asked for
 // before the window's first frame still comes at the window's scale.
 std::atomic<int> g_reduction{1};
+bool g_fitted = false;  // fitTexturesToDisplay has set g_reduction
 
 // --- picture files -------------------------------------------------------------
 
@@ -309,10 +310,9 @@ int chooseTextureReduction(float art_px_per_point, float shown_px_per_point) {
 }
 
 void fitTexturesToDisplay(float shown_px_per_point) {
-    static bool fitted = false;
     const int wanted = chooseTextureReduction(Director::instance().getContentScaleFactor(), shown_px_per_point);
-    if (fitted && wanted >= g_reduction) return;
-    fitted = true;
+    if (g_fitted && wanted >= g_reduction) return;
+    g_fitted = true;
     if (wanted == g_reduction) return;
     log("textures: decoded at 1/%d of the art's size for %.2f pixels a point", wanted, shown_px_per_point);
     setTextureReduction(wanted);
@@ -519,6 +519,11 @@ void deliverTextureCompletions() {
 }
 
 void cancelTextureLoads() { loader().cancelAll(); }
+
+void resetTextureFit() {
+    g_fitted = false;
+    g_reduction = 1;
+}
 
 }  // namespace detail
 
