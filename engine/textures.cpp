@@ -11,7 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -63,16 +62,12 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 // thread runs it as well as the main thread.
 LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want_pixels, int reduction) {
     LoadResult r;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.reason = "cannot open the file";
+    std::optional<std::vector<uint8_t>> data = readAssetFile(path);
+    if (!data) {
+        r.reason = "cannot read the file";
         return r;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        r.reason = "read error";
-        return r;
-    }
+    const std::vector<uint8_t>& bytes = *data;
     const bool png_magic = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
     const bool archive_magic = bytes.size() >= 4 && std::memcmp(bytes.data(), "SLTA", 4) == 0;
     if (archive_magic || endsWith(path, ".pvr.ccz") || endsWith(path, ".ccz")) {
