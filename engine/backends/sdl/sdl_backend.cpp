@@ -142,7 +142,7 @@ bool SdlBackend::openDisplay(const std::string& title, int& width_px, int& heigh
         if (SDL_GetRendererInfo(renderer_, &info) == 0) {
             log("sdl: drawing with the %s renderer", info.name);
             if (SDL_strncmp(info.name, "opengl", 6) == 0)
-                gl_flush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+                gl_finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         }
         drawer_ = std::make_unique<SceneDrawer>(renderer_);
     } else {
@@ -422,11 +422,13 @@ void SdlBackend::draw(Scene* scene) {
     SDL_RenderClear(renderer_);
     if (scene) drawer_->drawScene(scene, Director::instance().getVisibleSize(), w, h);
     SDL_RenderPresent(renderer_);
-    // Hand the frame to the driver now. A swap that shows nothing (the
-    // offscreen driver's surface) does not end the frame, and a software GL
-    // then queues frame after frame, their geometry and all, until its queue
-    // is full: some 60 MB more, drawn in a burst every few seconds.
-    if (gl_flush_) gl_flush_();
+    // Wait until the frame is drawn. A swap that shows nothing (the offscreen
+    // driver's surface) does not end the frame, and a software GL then
+    // queued frame after frame, their geometry and all, until its queue was
+    // full: some 60 MB more, drawn in bursts. Only flushing is not enough
+    // either: a frame loop that runs ahead of the drawing threads (a busy
+    // machine) has the driver keep a queue of frames, tens of MB more.
+    if (gl_finish_) gl_finish_();
     needs_redraw_ = false;
     ++drawn_frames_;
     draw_seconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
