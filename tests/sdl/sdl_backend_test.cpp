@@ -402,6 +402,9 @@ TEST_F(SdlDisplay, AHeldArchiveUploadsNothingUntilItsFrameListComes) {
     for (size_t i = 1; i < img.rgba.size(); i += 4) img.rgba[i] = img.rgba[i + 1] = 0;  // red, opaque
     const eng::ArchiveKey key{{1, 2, 3, 4}};
     eng::setArchiveKey(key);
+    struct KeyBack {
+        ~KeyBack() { eng::setArchiveKey(eng::ArchiveKey{}); }
+    } key_back;
     const std::vector<uint8_t> bytes = eng::encodeArchive(img, key);
     std::ofstream(dir + "/held.pvr.ccz", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -424,7 +427,6 @@ TEST_F(SdlDisplay, AHeldArchiveUploadsNothingUntilItsFrameListComes) {
     s->setPosition(240, 160);
     scene->addChild(std::move(s));
     grab(480, 320);
-    eng::setArchiveKey(eng::ArchiveKey{});
     EXPECT_TRUE(near(at(240, 160), kRed));
 }
 
