@@ -51,7 +51,9 @@ public:
     virtual void capture(Scene* scene, int width, int height, std::vector<uint8_t>& rgba) = 0;
 
     // Called by the texture cache on the main thread once a texture is
-    // decoded (desktop: upload it). Headless keeps no pixels.
+    // decoded (desktop: upload it). Headless keeps no pixels. Without an
+    // image, a texture whose `reduction` is 0 is held back (its size only,
+    // nothing to show yet); one of 1 is a picture file to decode here.
     virtual void textureLoaded(Texture& texture, DecodedImage* image) = 0;
     virtual void textureReleased(Texture& texture) = 0;
     // Whether archives must be fully decoded (desktop) or only checked (headless).

@@ -7,6 +7,7 @@
 #include "engine/engine_internal.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/textures.h"
 
 namespace eng {
 
@@ -41,6 +42,16 @@ void Director::setDesignResolution(float width, float height) {
         return;
     }
     visible_size_ = Size{height * display_px_.width / display_px_.height, height};
+}
+
+void Director::setContentScaleFactor(float f) {
+    content_scale_ = f;
+    // The scene's first loads start before its first frame: without this they
+    // would decode at full size, only to be decoded again at the window's.
+    if (backend_ && backend_->needsPixels() && display_px_.height > 0 && visible_size_.width > 0 &&
+        visible_size_.height > 0) {
+        fitTexturesToDisplay(std::min(display_px_.width / visible_size_.width, display_px_.height / visible_size_.height));
+    }
 }
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) {
@@ -189,6 +200,7 @@ void Director::reset() {
     detail::resetTouch();
     detail::resetKeys();
     detail::cancelTextureLoads();
+    detail::resetTextureFit();
     detail::resetSpriteWarnings();
     clearRecordedAlerts();
 

@@ -47,7 +47,10 @@ public:
     // Fixed-height policy: visible height = design height, width follows the
     // display's aspect ratio.
     void setDesignResolution(float width, float height);
-    void setContentScaleFactor(float f) { content_scale_ = f; }
+    // Art pixels per design point. With a display open it also fits the
+    // texture pixels to it (fitTexturesToDisplay), before the scene asks
+    // for its first textures.
+    void setContentScaleFactor(float f);
     float getContentScaleFactor() const { return content_scale_; }
     Size getVisibleSize() const { return visible_size_; }
     Vec2 getVisibleOrigin() const { return visible_origin_; }

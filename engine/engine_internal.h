@@ -44,6 +44,7 @@ void resetWindow();
 // --- textures (textures.cpp) ----------------------------------------------
 void deliverTextureCompletions();  // step 1 of an animating frame
 void cancelTextureLoads();
+void resetTextureFit();  // whole pixels, fitted to no display yet (program start)
 
 // --- sprites (sprite.cpp) -------------------------------------------------
 void resetSpriteWarnings();

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,10 @@ std::optional<Container> readWhole(const std::string& path) {
     if (!in) return std::nullopt;
     // No more than the limit, even if the file grows or is replaced meanwhile.
     Container out;
+    // Sized once from the file, not grown by doubling as it is read.
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (!ec) out.reserve(static_cast<size_t>(std::min<uintmax_t>(size, kMaxAssetFileBytes + 1)));
     char chunk[1 << 16];
     while (out.size() <= kMaxAssetFileBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
         out.insert(out.end(), chunk, chunk + in.gcount());
@@ -107,6 +112,11 @@ std::string FileUtils::fullPathForFilename(const std::string& name, const std::v
 
 bool FileUtils::isFileExist(const std::string& name) const {
     return !fullPathForFilename(name).empty();
+}
+
+std::optional<std::vector<uint8_t>> readAssetFile(const std::string& path) {
+    if (!isReadableFile(path)) return std::nullopt;
+    return readWhole<std::vector<uint8_t>>(path);
 }
 
 std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& name) const {

@@ -18,6 +18,11 @@ namespace eng {
 // as missing.
 constexpr uintmax_t kMaxAssetFileBytes = 64ull * 1024 * 1024;
 
+// The whole file at `path` as it stands (no search paths) under the rule
+// above: nullopt when it is missing, unreadable or refused. Safe on any
+// thread: the texture loader reads archives with it.
+std::optional<std::vector<uint8_t>> readAssetFile(const std::string& path);
+
 class FileUtils {
 public:
     static FileUtils& instance();

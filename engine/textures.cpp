@@ -11,7 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -34,6 +33,7 @@ int g_frames_per_archive = 1;
 // Read by the loader thread when it starts a decode: a load asked for
 // before the window's first frame still comes at the window's scale.
 std::atomic<int> g_reduction{1};
+bool g_fitted = false;  // fitTexturesToDisplay has set g_reduction
 
 // --- picture files -------------------------------------------------------------
 
@@ -62,16 +62,12 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 // thread runs it as well as the main thread.
 LoadResult loadPicture(const std::string& path, const ArchiveKey& key, bool want_pixels, int reduction) {
     LoadResult r;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.reason = "cannot open the file";
+    std::optional<std::vector<uint8_t>> data = readAssetFile(path);
+    if (!data) {
+        r.reason = "cannot read the file";
         return r;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        r.reason = "read error";
-        return r;
-    }
+    const std::vector<uint8_t>& bytes = *data;
     const bool png_magic = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
     const bool archive_magic = bytes.size() >= 4 && std::memcmp(bytes.data(), "SLTA", 4) == 0;
     if (archive_magic || endsWith(path, ".pvr.ccz") || endsWith(path, ".ccz")) {
@@ -309,10 +305,9 @@ int chooseTextureReduction(float art_px_per_point, float shown_px_per_point) {
 }
 
 void fitTexturesToDisplay(float shown_px_per_point) {
-    static bool fitted = false;
     const int wanted = chooseTextureReduction(Director::instance().getContentScaleFactor(), shown_px_per_point);
-    if (fitted && wanted >= g_reduction) return;
-    fitted = true;
+    if (g_fitted && wanted >= g_reduction) return;
+    g_fitted = true;
     if (wanted == g_reduction) return;
     log("textures: decoded at 1/%d of the art's size for %.2f pixels a point", wanted, shown_px_per_point);
     setTextureReduction(wanted);
@@ -519,6 +514,11 @@ void deliverTextureCompletions() {
 }
 
 void cancelTextureLoads() { loader().cancelAll(); }
+
+void resetTextureFit() {
+    g_fitted = false;
+    g_reduction = 1;
+}
 
 }  // namespace detail
 

@@ -54,7 +54,7 @@ struct Texture {
     std::string path;             // full path it was loaded from
     int width = 0;                // pixels
     int height = 0;               // pixels
-    std::vector<uint8_t> rgba;    // decoded pixels (desktop back end); may be empty headless
+    // The pixels live only in the back end (no copy is kept here).
     void* backend_handle = nullptr;  // back-end object (SDL texture), owned by the back end
     // Pixels the back end holds: one for every reduction x reduction of the
     // file's (see textureReduction); 0 when it holds none. width and height

@@ -432,6 +432,23 @@ TEST_F(TextureTest, AGrowingDisplayDecodesArchivesAgainAShrinkingOneKeepsThem) {
     EXPECT_EQ(TextureCache::instance().addImage("a.pvr.ccz")->reduction, 1);
 }
 
+TEST_F(TextureTest, TheFirstArchiveOfASceneComesAtTheOpenDisplaysScale) {
+    PixelLedger* ledger = useLedger();
+    ledger->setDisplaySize(960, 640);
+    put("a.pvr.ccz", archiveBytes(64, 32, kKey));
+    Director& d = Director::instance();
+    ASSERT_TRUE(d.openDisplay("test"));
+    d.setDesignResolution(480, 320);
+    d.setContentScaleFactor(4.8f);  // what the launcher sets before the scene starts loading
+    EXPECT_EQ(textureReduction(), 2);
+
+    // Asked for before the first frame fits the display: decoded once, at half.
+    TextureCache::instance().addImageAsync("a.pvr.ccz", [](Texture*) {});
+    d.tick();
+    d.tick();
+    EXPECT_EQ(ledger->events, (std::vector<std::string>{"load a.pvr.ccz 32x16"}));
+}
+
 TEST_F(TextureTest, HeldPixelsComeWithAFrameListAndGoWithTheLastOne) {
     PixelLedger* ledger = useLedger();
     put("m/tex.pvr.ccz", archiveBytes(16, 16, kKey));

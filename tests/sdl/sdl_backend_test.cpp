@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/archive.h"
 #include "engine/backends/sdl/sdl_backend.h"
 #include "engine/backend.h"
 #include "engine/director.h"
@@ -392,6 +393,41 @@ TEST_F(SdlDisplay, TurnedAtlasFrameIsShownUpright) {
     EXPECT_TRUE(near(at(190, 160), {0, 255, 0})) << "turned frame, right part";
     EXPECT_TRUE(near(at(380, 110), kRed)) << "upright frame, top";
     EXPECT_TRUE(near(at(380, 210), {0, 255, 0})) << "upright frame, bottom";
+}
+
+TEST_F(SdlDisplay, AHeldArchiveUploadsNothingUntilItsFrameListComes) {
+    eng::DecodedImage img;
+    img.width = img.height = 8;
+    img.rgba.assign(8 * 8 * 4, 255);
+    for (size_t i = 1; i < img.rgba.size(); i += 4) img.rgba[i] = img.rgba[i + 1] = 0;  // red, opaque
+    const eng::ArchiveKey key{{1, 2, 3, 4}};
+    eng::setArchiveKey(key);
+    struct KeyBack {
+        ~KeyBack() { eng::setArchiveKey(eng::ArchiveKey{}); }
+    } key_back;
+    const std::vector<uint8_t> bytes = eng::encodeArchive(img, key);
+    std::ofstream(dir + "/held.pvr.ccz", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir + "/held.plist") << "texture held.pvr.ccz 8 8\nframe held 0 0 8 8\n";
+    eng::FileUtils::instance().setSearchPaths({dir});
+    eng::clearRecordedLog();
+
+    auto& cache = eng::TextureCache::instance();
+    cache.holdPixels("held.pvr.ccz");
+    eng::Texture* tex = cache.addImage("held.pvr.ccz");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->backend_handle, nullptr) << "no screen shows it: nothing uploaded";
+    for (const std::string& line : eng::recordedLog())
+        EXPECT_EQ(line.find("sdl:"), std::string::npos) << "a held archive is not a picture to decode: " << line;
+
+    eng::SpriteFrameCache::instance().addSpriteFramesWithFile("held.plist", "held.pvr.ccz");
+    EXPECT_NE(tex->backend_handle, nullptr);
+    auto s = eng::Sprite::createWithSpriteFrameName("held");
+    s->setScale(10.0f);
+    s->setPosition(240, 160);
+    scene->addChild(std::move(s));
+    grab(480, 320);
+    EXPECT_TRUE(near(at(240, 160), kRed));
 }
 
 // --- text -----------------------------------------------------------------------------------

@@ -243,6 +243,17 @@ async function main() {
     await setHidden(false);
     await new Promise((r) => setTimeout(r, 500));
     check((await played()) > stillHidden.frames, 'the game plays on when the tab shows again');
+    // P pauses the same way, and a tab hidden and shown again while paused stays paused.
+    await page.keyboard.press('p');
+    const pausedAt = await played();
+    await setHidden(true);
+    await setHidden(false);
+    await new Promise((r) => setTimeout(r, 500));
+    check((await played()) === pausedAt, 'P pauses the game, and showing the tab again keeps the pause',
+          { frames: [pausedAt, await played()] });
+    await page.keyboard.press('p');
+    await new Promise((r) => setTimeout(r, 500));
+    check((await played()) > pausedAt, 'P again plays on');
     s = await waitState(page, (t) => t.machine_mode === MACHINE_NORMAL && t.spin_state === SPIN_IDLE &&
                                      t.spin_counter === before.spin_counter + 1 && !t.free_mode && !t.high_mode,
                         'the spin settles', 120000);

@@ -139,7 +139,11 @@ bool SdlBackend::openDisplay(const std::string& title, int& width_px, int& heigh
             return false;
         }
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer_, &info) == 0) log("sdl: drawing with the %s renderer", info.name);
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            log("sdl: drawing with the %s renderer", info.name);
+            if (SDL_strncmp(info.name, "opengl", 6) == 0)
+                gl_finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        }
         drawer_ = std::make_unique<SceneDrawer>(renderer_);
     } else {
         SDL_SetWindowTitle(window_, title.c_str());
@@ -418,6 +422,13 @@ void SdlBackend::draw(Scene* scene) {
     SDL_RenderClear(renderer_);
     if (scene) drawer_->drawScene(scene, Director::instance().getVisibleSize(), w, h);
     SDL_RenderPresent(renderer_);
+    // Wait until the frame is drawn. A swap that shows nothing (the offscreen
+    // driver's surface) does not end the frame, and a software GL then
+    // queued frame after frame, their geometry and all, until its queue was
+    // full: some 60 MB more, drawn in bursts. Only flushing is not enough
+    // either: a frame loop that runs ahead of the drawing threads (a busy
+    // machine) has the driver keep a queue of frames, tens of MB more.
+    if (gl_finish_) gl_finish_();
     needs_redraw_ = false;
     ++drawn_frames_;
     draw_seconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
@@ -491,6 +502,8 @@ void SdlBackend::saveScreenshot() {
 void SdlBackend::textureLoaded(Texture& texture, DecodedImage* image) {
     if (!renderer_) return;
     if (texture.backend_handle) textureReleased(texture);
+    // Held back (no screen shows it yet): only its size is known, nothing to upload.
+    if (!image && texture.reduction == 0) return;
     SDL_Texture* tex = nullptr;
     if (image && image->width > 0 && image->height > 0 &&
         image->rgba.size() == static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {

@@ -91,7 +91,8 @@ public:
     // Whether audio() is a real mixer device (false: the silent fallback).
     bool hasSoundDevice() const;
 
-    // Time spent in draw() (walk, submit and present) since start.
+    // Time spent in draw() (walk, submit, present and, on OpenGL, the wait
+    // for the frame to be drawn) since start.
     uint64_t drawnFrames() const { return drawn_frames_; }
     double drawSeconds() const { return draw_seconds_; }
 
@@ -121,6 +122,9 @@ private:
     ScreenRect windowed_;             // the window's area out of full screen
     bool fullscreen_ = false;
     bool window_changed_ = false;     // a move, resize or F11 since the last poll
+
+    // glFinish of the renderer's context, when it draws with OpenGL (see draw).
+    void (*gl_finish_)() = nullptr;
 
     SDL_Texture* capture_target_ = nullptr;  // reused while the size stays
     int capture_w_ = 0;

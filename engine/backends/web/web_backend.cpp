@@ -322,33 +322,28 @@ void WebBackend::setTouchDown(bool down, Vec2 at) {
     last_touch_ = at;
 }
 
-void WebBackend::setHidden(bool hidden) {
-    const bool was = in_background_;
+bool WebBackend::setBackground(bool hidden, bool paused) {
     hidden_ = hidden;
-    in_background_ = hidden_ || paused_;
-    if (in_background_ == was) return;
-    if (in_background_ && touch_down_) {
+    paused_ = paused;
+    const bool bg = hidden || paused;
+    if (bg == in_background_) return false;
+    in_background_ = bg;
+    if (bg && touch_down_) {
         // Close the touch now: touches are dropped while the loop is stopped.
         touch_down_ = false;
         queue(PlatformEvent{PlatformEvent::TouchEnded, last_touch_});
     }
-    queue(PlatformEvent{in_background_ ? PlatformEvent::Background : PlatformEvent::Foreground, {}});
-    // A hidden tab gets no more animation frames: run one now so the game
-    // goes to the background (and saves) before the tab may be closed.
-    if (hidden && g_frame) runFrameNow(this, true);
+    queue(PlatformEvent{bg ? PlatformEvent::Background : PlatformEvent::Foreground, {}});
+    return true;
 }
 
-void WebBackend::togglePause() {
-    paused_ = !paused_;
-    const bool was = in_background_;
-    in_background_ = hidden_ || paused_;
-    if (in_background_ == was) return;
-    if (in_background_ && touch_down_) {
-        touch_down_ = false;
-        queue(PlatformEvent{PlatformEvent::TouchEnded, last_touch_});
-    }
-    queue(PlatformEvent{in_background_ ? PlatformEvent::Background : PlatformEvent::Foreground, {}});
+void WebBackend::setHidden(bool hidden) {
+    // A hidden tab gets no more animation frames: run one now so the game
+    // goes to the background (and saves) before the tab may be closed.
+    if (setBackground(hidden, paused_) && hidden && g_frame) runFrameNow(this, true);
 }
+
+void WebBackend::togglePause() { setBackground(hidden_, !paused_); }
 
 void WebBackend::toggleMute() {
     audio();
@@ -422,6 +417,8 @@ void WebBackend::capture(Scene* scene, int width, int height, std::vector<uint8_
 void WebBackend::textureLoaded(Texture& texture, DecodedImage* image) {
     if (!drawer_) return;
     if (texture.backend_handle) textureReleased(texture);
+    // Held back (no screen shows it yet): only its size is known, nothing to upload.
+    if (!image && texture.reduction == 0) return;
     unsigned tex = 0;
     if (image && image->width > 0 && image->height > 0 &&
         image->rgba.size() == static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {

@@ -57,6 +57,8 @@ public:
     void setTouchDown(bool down, Vec2 at);
 
 private:
+    // Background is hidden or paused; true when that changed (and was queued).
+    bool setBackground(bool hidden, bool paused);
     void fitCanvas();
     void syncSaveFolder();
 
