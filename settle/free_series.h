@@ -111,8 +111,8 @@ void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, Fr
 // One free game of `machine` on the free strips, drawn in the game's order
 // (five stops, then machine 2's cell draw), evaluated after the feature.
 // `out` holds the machine's pay table; `bet` is the coins per line. With
-// `masks` (of `strips`) a game whose feature turned no cell wild is
-// evaluated by line masks: the same pays and flags, no line records.
+// `masks` (of `strips`) the game is evaluated by line masks, the cells the
+// feature turned wild included: the same pays and flags, no line records.
 template <SpinRandom R>
 FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
                                uint32_t bet_rate, FreeWilds& wilds, StopWindow& stop,
@@ -138,8 +138,9 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
         default:
             break;
     }
-    if (masks && g.wild_cells == 0)
-        countWinLinesAt(*masks, draw, out, bet, bet_rate, true, kPicStatusNone, false);
+    if (masks)
+        countWinLinesAt(*masks, draw, g.wild_cells != 0 ? wildRowsOf(window) : 0, out, bet, bet_rate, true,
+                        kPicStatusNone, false);
     else
         countWinLines(window, out, bet, bet_rate, true, kPicStatusNone);
     g.paid = out.win_flag;

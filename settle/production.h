@@ -86,6 +86,9 @@ int hitPicKind(const SpecialReels& reels);
 // The production for a drawn value b (0..65536) of a set and pic status; all 0
 // when b lies at or beyond the row's total or the set / status is unknown.
 Production productionForDraw(unsigned set, int pic_status, uint32_t b);
+// productionForDraw(set, pic_status, b).after alone: all a settlement
+// needs of the production (the rest is presentation).
+int afterForDraw(unsigned set, int pic_status, uint32_t b);
 // After marks for a drawn value r (0..256). Marks hold 0 (none) or, for the
 // reel back, the hit kind the reel was marked for (1..3), else 1.
 void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]);
@@ -95,6 +98,12 @@ void reelBackMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[k
 template <SpinRandom R>
 Production drawProduction(R& rng, unsigned set, int pic_status) {
     return productionForDraw(set, pic_status, rng.range(0, 65536));
+}
+
+// The production's after kind, with the same draw as drawProduction.
+template <SpinRandom R>
+int drawProductionAfter(R& rng, unsigned set, int pic_status) {
+    return afterForDraw(set, pic_status, rng.range(0, 65536));
 }
 
 // Marks for the drawn after kind; kAfterNone leaves `marks` as they are.

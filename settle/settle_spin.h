@@ -57,13 +57,13 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
     s.drawn_scatter = specialPays(out);
     s.drawn_lines = int64_t{out.pay_total} - s.drawn_scatter;
 
-    const Production p = drawProduction(rng, 0, wc.pic_status);
-    if (p.after != kAfterNone) {
+    // Of the production only its after kind changes what is paid.
+    const int after = drawProductionAfter(rng, 0, wc.pic_status);
+    if (after != kAfterNone) {
         uint8_t marks[kReels] = {};
-        if (masks) buildDrawWindow(strips, draw, window);
-        drawAfterMarks(rng, p.after, specialReels(window), marks);
+        drawAfterMarks(rng, after, masks ? specialReelsAt(*masks, draw) : specialReels(window), marks);
         const uint32_t r = rng.range(0, 255);
-        if (p.after == kAfterReelBack) {
+        if (after == kAfterReelBack) {
             for (int k = 0; k < kReels; ++k) {
                 if (marks[k] && reelBackSwap(k, r, marks[k], draw, saved)) {
                     draw[k] = saved[k];

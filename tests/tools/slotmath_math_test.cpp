@@ -268,6 +268,80 @@ TEST(LineMasks, GiveTheWindowsResultOnRandomStripsAndPays) {
     }
 }
 
+// The cells a wild feature turns: the masks with those rows against the
+// window with those cells turned wild. Whole reels (machine 1's holds),
+// scattered cells (machines 2 and 3) and cells on the first reel, which
+// start no line once wild; over strips rich in specials, so a turned cell
+// also hides a special symbol.
+TEST(LineMasks, GiveTheChangedWindowsResultWithCellsTurnedWild) {
+    constexpr uint64_t kSeeds[] = {4, 5, 6, 0xfeed};
+    for (uint64_t seed : kSeeds) {
+        FastRandom rng(seed);
+        StripSet strips;
+        randomStrips(rng, strips);
+        PayOut window_out, mask_out, lean_out;
+        randomPays(rng, window_out.pay_tbl);
+        std::memcpy(mask_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
+        std::memcpy(lean_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
+        LineMasks masks;
+        buildLineMasks(strips, window_out, masks);
+        int hidden = 0, first_reel = 0;
+        for (int i = 0; i < 20000; ++i) {
+            int draw[kReels];
+            for (int& d : draw) d = static_cast<int>(rng.range(0, kStripLength - 1));
+            uint32_t wild = 0;
+            switch (rng.range(0, 3)) {
+                case 0: wild = rng.range(0, (1u << 20) - 1); break;                       // any cells
+                case 1: wild = 0xFu << (4 * rng.range(0, kReels - 1)); break;             // one whole reel
+                case 2: wild = rng.range(0, (1u << 20) - 1) & rng.range(0, (1u << 20) - 1); break;  // a few
+                default: wild = rng.range(0, (1u << 16) - 1) << 4; break;                 // reels 2 to 5 only
+            }
+            const uint32_t bet = rng.range(1, 40), rate = rng.range(1, 4);
+            const int status = rng.range(0, 3) == 0 ? kPicStatusSpecial2 : kPicStatusNone;
+            PicWindow window;
+            buildDrawWindow(strips, draw, window);
+            const SpecialReels before = specialReels(window);
+            for (int k = 0; k < kReels; ++k)
+                for (int r = 0; r < kVisibleRows; ++r) {
+                    if (!((wild >> (4 * k + r)) & 1)) continue;
+                    const int pic = window[r][k];
+                    hidden += pic == kPicFree || pic == kPicHight || pic == kPicBonus ? 1 : 0;
+                    first_reel += k == 0 && pic >= 1 && pic <= 8 ? 1 : 0;
+                    window[r][k] = kPicWild;
+                }
+            const std::string at = "seed " + std::to_string(seed) + " spin " + std::to_string(i) + " wild " +
+                                   std::to_string(wild);
+            const WinCount a = countWinLines(window, window_out, bet, rate, true, status);
+            const WinCount b = countWinLinesAt(masks, draw, wild, mask_out, bet, rate, true, status);
+            std::memcpy(lean_out.line_pay, window_out.line_pay, sizeof(window_out.line_pay));
+            const WinCount c = countWinLinesAt(masks, draw, wild, lean_out, bet, rate, true, status, false);
+            ASSERT_TRUE(sameResult(window_out, mask_out)) << at << ": pays " << window_out.pay_total << " against "
+                                                          << mask_out.pay_total;
+            ASSERT_TRUE(sameResult(window_out, lean_out)) << at << " without line records: pays "
+                                                          << window_out.pay_total << " against " << lean_out.pay_total;
+            for (const WinCount& w : {b, c}) {
+                ASSERT_EQ(a.free_reels, w.free_reels) << at;
+                ASSERT_EQ(a.bonus_reels, w.bonus_reels) << at;
+                ASSERT_EQ(a.hight_reels, w.hight_reels) << at;
+                ASSERT_EQ(a.pic_status, w.pic_status) << at;
+            }
+            // The free games pass the changed window's wilds, the strip's own among them.
+            ASSERT_EQ(wild & ~wildRowsOf(window), 0u) << at << ": every turned cell shows the wild";
+            countWinLinesAt(masks, draw, wildRowsOf(window), mask_out, bet, rate, true, status);
+            ASSERT_TRUE(sameResult(window_out, mask_out)) << at << " with the window's wilds: pays "
+                                                          << window_out.pay_total << " against " << mask_out.pay_total;
+            const SpecialReels at_stops = specialReelsAt(masks, draw);
+            for (int k = 0; k < kReels; ++k) {
+                ASSERT_EQ(at_stops.free[k], before.free[k]) << at << " reel " << k + 1;
+                ASSERT_EQ(at_stops.hight[k], before.hight[k]) << at << " reel " << k + 1;
+                ASSERT_EQ(at_stops.bonus[k], before.bonus[k]) << at << " reel " << k + 1;
+            }
+        }
+        EXPECT_GT(hidden, 1000) << "seed " << seed << ": turned cells must hide special symbols";
+        EXPECT_GT(first_reel, 1000) << "seed " << seed << ": and line symbols on the first reel";
+    }
+}
+
 // Every machine: its free games evaluate by masks only where no wild
 // feature changed the window, so machines 1 and 3 (holds, sticky wilds)
 // and machine 2 (marked cells) each meet both paths.
@@ -362,8 +436,10 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
                 for (int i = 0; i < kProductionCells && row < 0; ++i)
                     if (static_cast<int64_t>(b) < (sum += table[set][status][i])) row = i;
                 const Production p = productionForDraw(set, status, b);
+                const int after_alone = afterForDraw(set, status, b);
                 if (row < 0) {
                     ASSERT_EQ(p.notice + p.spin + p.reel + p.after, 0) << set << "/" << status << " b " << b;
+                    ASSERT_EQ(after_alone, kAfterNone) << set << "/" << status << " b " << b << " beyond the total";
                     continue;
                 }
                 int after = (row % 27) / 9 == 0 ? kAfterNone : (row % 27) / 9 == 1 ? kAfterFake : kAfterFakeShake;
@@ -372,7 +448,13 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
                 ASSERT_EQ(p.spin, row >= 27 ? 1 : 0) << set << "/" << status << " b " << b;
                 ASSERT_EQ(p.reel, row >= 54 ? 1 : 0) << set << "/" << status << " b " << b;
                 ASSERT_EQ(p.after, after) << set << "/" << status << " b " << b;
+                ASSERT_EQ(after_alone, after) << set << "/" << status << " b " << b << " after kind alone";
             }
+    // Values past every status's total and an unknown set or status: no production.
+    for (uint32_t b : {70000u, 1u << 20, UINT32_MAX}) EXPECT_EQ(afterForDraw(0, kPicStatusSpecial2, b), kAfterNone) << b;
+    EXPECT_EQ(afterForDraw(kProductionSets, kPicStatusSpecial3, 0), kAfterNone);
+    EXPECT_EQ(afterForDraw(0, kPicStatuses, 0), kAfterNone);
+    EXPECT_EQ(afterForDraw(0, -1, 0), kAfterNone);
     // The fake marks: reel set r of the running totals of kFakeTbl.
     SpecialReels none{};
     for (uint32_t r = 0; r <= 256; ++r) {

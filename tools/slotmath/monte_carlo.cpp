@@ -87,11 +87,18 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
             st.max_free = std::max(st.max_free, t.free_pay);
             st.max_bonus = std::max(st.max_bonus, t.bonus_pay);
         }
+        // Most spins pay nothing: a zero adds nothing to any sum (the sums
+        // only grow from +0), so it is not added.
         int64_t total = 0;
         for (int k = 0; k < kSources; ++k) {
+            if (part[k] == 0) continue;
             st.sum[k] += part[k];
             st.sum_sq[k] += static_cast<double>(part[k]) * static_cast<double>(part[k]);
             total += part[k];
+        }
+        if (total == 0 && games == 0) {
+            ++st.hist[0];
+            continue;
         }
         st.total += total;
         st.total_sq += static_cast<double>(total) * static_cast<double>(total);
