@@ -10,6 +10,7 @@
 // so what a series pays is decided once.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -107,6 +108,9 @@ struct FreeGameOutcome {
 // window: machine 1 counts its holds down and takes new ones, machine 3
 // collects its wilds while games remain (`more_games`).
 void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds);
+// The same from the visible cells that show the wild after the feature
+// (bit 4k + r: row r of reel k), as the line masks give them.
+void endFreeGameFeatureOnRows(int machine, uint32_t wild_rows, bool more_games, FreeWilds& wilds);
 
 // One free game of `machine` on the free strips, drawn in the game's order
 // (five stops, then machine 2's cell draw), evaluated after the feature.
@@ -151,6 +155,56 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
     return g;
 }
 
+// Marked cells ([reel][row], non-zero: marked) as row bits 4k + r.
+inline uint32_t cellRowsOf(const uint8_t marks[kReels][kVisibleRows]) {
+    uint32_t rows = 0;
+    for (int k = 0; k < kReels; ++k)
+        for (int r = 0; r < kVisibleRows; ++r)
+            if (marks[k][r]) rows |= 1u << (4 * k + r);
+    return rows;
+}
+
+// settleFreeGame by line masks alone, without windows: the same draws, the
+// same feature on the cells (as row bits) and the same evaluation, no line
+// records. `wild_rows` comes back with the visible cells that show the
+// wild after the feature, for endFreeGameFeatureOnRows.
+template <SpinRandom R>
+FreeGameOutcome settleFreeGameByMasks(R& rng, int machine, const LineMasks& masks, PayOut& out, uint32_t bet,
+                                      uint32_t bet_rate, const FreeWilds& wilds, uint32_t& wild_rows) {
+    FreeGameOutcome g;
+    int draw[kReels], saved[kReels];
+    drawStops(rng, false, draw, saved);
+    uint32_t turned = 0;
+    switch (machine) {
+        case 1:
+            if (wilds.holding)
+                for (int k = 0; k < kReels; ++k)
+                    if (wilds.hold_count[k] > 0) turned |= 0xFu << (4 * k);
+            break;
+        case 2: {
+            uint8_t marks[kReels][kVisibleRows];
+            // As markWildCells: no cell turns in a game with a special start.
+            if (drawFree2Marks(rng, marks) && hitPicKind(specialReelsAt(masks, draw)) == kHitNone)
+                turned = cellRowsOf(marks);
+            break;
+        }
+        case 3:
+            if (wilds.sticky_any) turned = cellRowsOf(wilds.sticky);
+            break;
+        default:
+            break;
+    }
+    g.wild_cells = std::popcount(turned);
+    countWinLinesAt(masks, draw, turned, out, bet, bet_rate, true, kPicStatusNone, false);
+    wild_rows = wildRowsAt(masks, draw) | turned;
+    g.paid = out.win_flag;
+    g.pay = g.paid ? out.pay_total : 0;
+    g.bonus = out.bonus_flag;
+    g.hit_kind = startedHitKind(out);
+    g.hit_reels = startedReels(out, g.hit_kind);
+    return g;
+}
+
 struct FreeSeriesOutcome {
     int64_t total = 0;       // what the series pays at its end
     int games = 0;           // games played
@@ -169,8 +223,11 @@ FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, Pa
     FreeSeriesOutcome s;
     FreeWilds wilds;
     StopWindow stop;
+    uint32_t wild_rows = 0;  // with masks: the cells showing the wild, for the end step
     for (;;) {
-        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop, masks);
+        const FreeGameOutcome g =
+            masks ? settleFreeGameByMasks(rng, machine, *masks, out, bet, bet_rate, wilds, wild_rows)
+                  : settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop);
         ++s.games;
         s.total += g.pay;
         // As the cycle: a paying game with a start is announced (its award
@@ -185,7 +242,10 @@ FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, Pa
                 on_bonus();
             }
         }
-        endFreeGameFeature(machine, stop, s.games < c.free_game_num, wilds);
+        if (masks)
+            endFreeGameFeatureOnRows(machine, wild_rows, s.games < c.free_game_num, wilds);
+        else
+            endFreeGameFeature(machine, stop, s.games < c.free_game_num, wilds);
         if (!seriesGoesOn(s.games, c.free_game_num, wilds.holding)) break;
         if (s.games >= c.free_game_num) ++c.free_game_num;  // machine 1: a reel still holds
     }

@@ -86,6 +86,12 @@ uint32_t wildRowsOf(const PicWindow& window) {
     return wild;
 }
 
+uint32_t wildRowsAt(const LineMasks& m, const int draw[kReels]) {
+    uint32_t wild = 0;
+    for (int k = 0; k < kReels; ++k) wild |= rowsOf(m.rows[k][stripIndex(draw[k])], kPicWild) << (4 * k);
+    return wild;
+}
+
 SpecialReels specialReelsAt(const LineMasks& m, const int draw[kReels]) {
     SpecialReels s{};
     for (int k = 0; k < kReels; ++k) {
@@ -102,11 +108,20 @@ namespace {
 int32_t storedPay(int64_t coins) { return static_cast<int32_t>(std::min<int64_t>(coins, INT32_MAX)); }
 
 // The pic status as a count of special reels leaves it: 6 at two reels, 5
-// at three or more.
+// at three or more. Selects, not branches: two special reels are common.
 int statusAfter(int reels, int pic_status) {
-    if (reels == 2) return kPicStatusSpecial2;
-    if (reels >= 3) return kPicStatusSpecial3;
-    return pic_status;
+    pic_status = reels == 2 ? kPicStatusSpecial2 : pic_status;
+    return reels >= 3 ? kPicStatusSpecial3 : pic_status;
+}
+
+// winClass, by selects: whether a random spin pays is a coin toss for the
+// branch predictor.
+int winClassOf(uint32_t total, uint32_t bet_rate) {
+    int c = 4;
+    c = total < 5000u * bet_rate ? 3 : c;
+    c = total < 2000u * bet_rate ? 2 : c;
+    c = total < 500u * bet_rate ? 1 : c;
+    return total == 0 ? 0 : c;
 }
 
 // The evaluation for both entry points. With kWild the cells of wild_rows
@@ -115,8 +130,9 @@ template <bool kWild, bool kRecords>
 [[gnu::always_inline]] inline WinCount evaluate(const LineMasks& m, const int draw_in[kReels], uint32_t wild_rows,
                                                 PayOut& out, uint32_t bet, uint32_t bet_rate, bool record,
                                                 int pic_status) {
-    int draw[kReels];
-    for (int k = 0; k < kReels; ++k) draw[k] = stripIndex(draw_in[k]);
+    static_assert(kReels == 5, "the reels below are written out for five");
+    const int draw[kReels] = {stripIndex(draw_in[0]), stripIndex(draw_in[1]), stripIndex(draw_in[2]),
+                              stripIndex(draw_in[3]), stripIndex(draw_in[4])};
     uint32_t wild[kReels] = {};  // rows turned wild, per reel
     if constexpr (kWild)
         for (int k = 0; k < kReels; ++k) wild[k] = (wild_rows >> (4 * k)) & 0xF;
@@ -131,16 +147,17 @@ template <bool kWild, bool kRecords>
 
     // The reels showing each special symbol, counted at once.
     uint32_t specials = 0;
-    for (int k = 0; k < kReels; ++k) {
-        if constexpr (kWild) {
+    if constexpr (kWild) {
+        for (int k = 0; k < kReels; ++k) {
             const uint64_t rows = m.rows[k][draw[k]];
             const bool bonus = (rowsOf(rows, kPicBonus) & ~wild[k]) != 0;
             specials += ((rowsOf(rows, kPicFree) & ~wild[k]) != 0 ? 1u : 0u) |
                         ((rowsOf(rows, kPicHight) & ~wild[k]) != 0 ? 1u << 8 : 0u) | (bonus ? 1u << 16 : 0u) |
                         (bonus && k >= 1 && k <= 3 ? 1u << 24 : 0u);
-        } else {
-            specials += m.specials[k][draw[k]];
         }
+    } else {
+        specials = m.specials[0][draw[0]] + m.specials[1][draw[1]] + m.specials[2][draw[2]] +
+                   m.specials[3][draw[3]] + m.specials[4][draw[4]];
     }
 
     // Free games first; the bonus and the zone are looked at only when the
@@ -187,8 +204,10 @@ template <bool kWild, bool kRecords>
 
     // What carries a line on past the first reel: per reel, the rows of each
     // symbol or the wild, the turned cells among them.
-    uint64_t carry[kReels];
-    for (int k = 1; k < kReels; ++k) carry[k] = m.rows_or_wild[k][draw[k]] | wild[k] * kEverySymbol;
+    const uint64_t carry[kReels] = {0, m.rows_or_wild[1][draw[1]] | wild[1] * kEverySymbol,
+                                    m.rows_or_wild[2][draw[2]] | wild[2] * kEverySymbol,
+                                    m.rows_or_wild[3][draw[3]] | wild[3] * kEverySymbol,
+                                    m.rows_or_wild[4][draw[4]] | wild[4] * kEverySymbol};
     auto next = [&](int reel, int pic, uint64_t run) {
         return run & m.lines[reel][(carry[reel] >> (4 * pic)) & 0xF];
     };
@@ -238,7 +257,11 @@ template <bool kWild, bool kRecords>
         for (int pic : kLinePics) run(pic, m.lines[0][rowsOf(rows, pic) & ~wild[0]]);
     } else {
         const LineMasks::Starts& st = m.starts[draw[0]];
-        for (int i = 0; i < LineMasks::kStarts; ++i) run(st.pic[i], st.lines[i]);
+        static_assert(LineMasks::kStarts == 4, "the starts below are written out for four");
+        run(st.pic[0], st.lines[0]);
+        run(st.pic[1], st.lines[1]);
+        run(st.pic[2], st.lines[2]);
+        run(st.pic[3], st.lines[3]);
     }
     if constexpr (kRecords) {
         for (; unpaid != 0; unpaid &= unpaid - 1) out.line_pay[std::countr_zero(unpaid)] = {};
@@ -246,12 +269,13 @@ template <bool kWild, bool kRecords>
         total += coins * bet;
     }
 
-    if (record && total != 0) {
-        out.pay_total = storedPay(total);
-        out.win_flag = true;
-        if (pic_status == 0) pic_status = winClass(static_cast<uint32_t>(out.pay_total), bet_rate);
-    }
-    wc.pic_status = pic_status;
+    // Masks, not branches: whether a spin pays is a coin toss.
+    const bool won = record & (total != 0);
+    const uint32_t stored = static_cast<uint32_t>(storedPay(total));
+    out.pay_total = static_cast<int32_t>(stored & (0u - static_cast<uint32_t>(won)));
+    out.win_flag = won;
+    const int cls = winClassOf(stored, bet_rate);
+    wc.pic_status = won & (pic_status == 0) ? cls : pic_status;
     return wc;
 }
 

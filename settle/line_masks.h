@@ -71,6 +71,10 @@ WinCount countWinLinesAt(const LineMasks& masks, const int draw[kReels], uint32_
 // `wild_rows`.
 uint32_t wildRowsOf(const PicWindow& window);
 
+// The cells of the window at the stops `draw` that show the wild, as
+// wildRowsOf gives them.
+uint32_t wildRowsAt(const LineMasks& masks, const int draw[kReels]);
+
 // specialReels of the window at the stops `draw`.
 SpecialReels specialReelsAt(const LineMasks& masks, const int draw[kReels]);
 

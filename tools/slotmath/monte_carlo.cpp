@@ -51,6 +51,29 @@ void BonusStats::add(const BonusStats& o) {
     max = std::max(max, o.max);
 }
 
+namespace {
+
+// The histogram's bounds in line-bet units. Every bound times kLines is a
+// whole number, so a total reaches a bound in bets exactly when it reaches
+// the bound in units (a total below it stays below it in bets too: the
+// division's rounding is far finer than one unit in kLines).
+struct HistUnits {
+    int64_t bound[kHistBuckets - 1];
+    constexpr int64_t operator[](int i) const { return bound[i]; }
+};
+constexpr HistUnits kHistUnits = [] {
+    HistUnits h{};
+    for (int i = 0; i < kHistBuckets - 1; ++i) h.bound[i] = static_cast<int64_t>(kHistUpper[i] * kLines);
+    return h;
+}();
+static_assert([] {
+    for (int i = 0; i < kHistBuckets - 1; ++i)
+        if (static_cast<double>(kHistUnits[i]) != kHistUpper[i] * kLines) return false;
+    return true;
+}(), "every histogram bound is a whole number of line-bet units");
+
+}  // namespace
+
 void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t spins, SimStats& st) {
     FastRandom rng(mixSeed(seed, chunk));
     PayOut out;
@@ -87,18 +110,17 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
             st.max_free = std::max(st.max_free, t.free_pay);
             st.max_bonus = std::max(st.max_bonus, t.bonus_pay);
         }
-        // Most spins pay nothing: a zero adds nothing to any sum (the sums
-        // only grow from +0), so it is not added.
-        int64_t total = 0;
-        for (int k = 0; k < kSources; ++k) {
-            if (part[k] == 0) continue;
-            st.sum[k] += part[k];
-            st.sum_sq[k] += static_cast<double>(part[k]) * static_cast<double>(part[k]);
-            total += part[k];
-        }
-        if (total == 0 && games == 0) {
-            ++st.hist[0];
-            continue;
+        // Only the base game pays on most spins; the other sources' zeros
+        // would add nothing to their sums (which only grow from +0).
+        int64_t total = part[kSourceBase];
+        st.sum[kSourceBase] += part[kSourceBase];
+        st.sum_sq[kSourceBase] += static_cast<double>(part[kSourceBase]) * static_cast<double>(part[kSourceBase]);
+        if (part[kSourceReelBack] != 0 || s.free_flag || s.bonus_flag || s.hight_flag) {
+            for (int k = kSourceBase + 1; k < kSources; ++k) {
+                st.sum[k] += part[k];
+                st.sum_sq[k] += static_cast<double>(part[k]) * static_cast<double>(part[k]);
+                total += part[k];
+            }
         }
         st.total += total;
         st.total_sq += static_cast<double>(total) * static_cast<double>(total);
@@ -107,13 +129,11 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
         st.bonus_games_sq += static_cast<double>(games) * games;
         st.no_bonus_x_games += no_bonus * games;
         st.max_total = std::max(st.max_total, total);
-        const double bets = static_cast<double>(total) / kLines;
-        int b = 0;
-        if (total > 0) {
-            b = 1;
-            while (b < kHistBuckets - 1 && bets >= kHistUpper[b]) ++b;
-        }
-        ++st.hist[b];
+        // The bucket by counting the bounds passed (they rise), not by a
+        // walk whose first step is a coin toss.
+        int passed = 0;
+        for (int i = 1; i < kHistBuckets - 1; ++i) passed += total >= kHistUnits[i] ? 1 : 0;
+        ++st.hist[total > 0 ? 1 + passed : 0];
     }
     st.spins += spins;
 }
