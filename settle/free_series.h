@@ -10,7 +10,6 @@
 // so what a series pays is decided once.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -164,6 +163,14 @@ inline uint32_t cellRowsOf(const uint8_t marks[kReels][kVisibleRows]) {
     return rows;
 }
 
+// Cells in row bits, counted without a library call where the build has
+// no popcount instruction.
+constexpr int cellCount(uint32_t rows) {
+    rows = rows - ((rows >> 1) & 0x55555555u);
+    rows = (rows & 0x33333333u) + ((rows >> 2) & 0x33333333u);
+    return static_cast<int>((((rows + (rows >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 // settleFreeGame by line masks alone, without windows: the same draws, the
 // same feature on the cells (as row bits) and the same evaluation, no line
 // records. `wild_rows` comes back with the visible cells that show the
@@ -194,7 +201,7 @@ FreeGameOutcome settleFreeGameByMasks(R& rng, int machine, const LineMasks& mask
         default:
             break;
     }
-    g.wild_cells = std::popcount(turned);
+    g.wild_cells = cellCount(turned);
     countWinLinesAt(masks, draw, turned, out, bet, bet_rate, true, kPicStatusNone, false);
     wild_rows = wildRowsAt(masks, draw) | turned;
     g.paid = out.win_flag;

@@ -297,6 +297,35 @@ constexpr RunningTotals<kRestartPatterns> kRestartTotals = [] {
     return runningTotals(weights);
 }();
 
+// The after marks' draws (0..256) by a table of the row each value takes,
+// -1 beyond the total: a search down a few rows mispredicts on every draw.
+constexpr int kMarkDraws = 257;
+
+template <size_t N>
+struct RowOfDraw {
+    RunningTotals<N> totals;
+    int8_t row[kMarkDraws];
+
+    int operator()(uint32_t v) const { return v < kMarkDraws ? row[v] : pickRow(totals, v); }
+};
+
+template <size_t N>
+constexpr RowOfDraw<N> rowOfDraw(const RunningTotals<N>& totals) {
+    static_assert(N < 128, "rows must fit the table's bytes");
+    RowOfDraw<N> t{totals, {}};
+    for (int v = 0; v < kMarkDraws; ++v) {
+        int row = -1;
+        for (size_t i = 0; i < N && row < 0; ++i)
+            if (totals.total[i] > v) row = static_cast<int>(i);
+        t.row[v] = static_cast<int8_t>(row);
+    }
+    return t;
+}
+
+constexpr RowOfDraw<kReelSets> kFakeRows = rowOfDraw(kFakeTotals);
+constexpr RowOfDraw<3> kReelBackNthRows = rowOfDraw(kReelBackNthTotals);
+constexpr RowOfDraw<kRestartPatterns> kRestartRows = rowOfDraw(kRestartTotals);
+
 bool anySpecial(const SpecialReels& s, int k) { return s.free[k] || s.hight[k] || s.bonus[k]; }
 
 int countOf(const bool (&shows)[kReels]) {
@@ -367,19 +396,20 @@ int afterForDraw(unsigned set, int pic_status, uint32_t b) {
     if (set >= kProductionSets || pic_status < 0 || pic_status >= kPicStatuses) return kAfterNone;
     const AfterStretches& t = kAfterTable.of[set][pic_status];
     int i = 0;
+#pragma GCC unroll 9
     for (uint32_t end : t.end) i += b >= end ? 1 : 0;
     return t.after[i];
 }
 
 void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    const int row = pickRow(kFakeTotals, r);
+    const int row = kFakeRows(r);
     for (int k = 0; k < kReels; ++k) {
         marks[k] = (row >= 0 && kReelSetTbl[row][k] && !anySpecial(reels, k)) ? 1 : 0;
     }
 }
 
 void restartMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    int row = pickRow(kRestartTotals, r);
+    int row = kRestartRows(r);
     if (row < 0) row = 0;  // a draw of 256 takes the first pattern
     for (int k = 0; k < kReels; ++k) marks[k] = 0;
     const bool(*shows)[kReels] = triggerReels(reels, hitPicKind(reels));
@@ -393,7 +423,7 @@ void restartMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kR
 }
 
 void reelBackMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    const int n = pickRow(kReelBackNthTotals, r) + 1;  // 0 beyond the total
+    const int n = kReelBackNthRows(r) + 1;  // 0 beyond the total
     for (int k = 0; k < kReels; ++k) marks[k] = 0;
     if (n == 0) return;
     // Each marked reel keeps the kind it was marked for, so its swap takes

@@ -132,6 +132,7 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
         // The bucket by counting the bounds passed (they rise), not by a
         // walk whose first step is a coin toss.
         int passed = 0;
+#pragma GCC unroll 16
         for (int i = 1; i < kHistBuckets - 1; ++i) passed += total >= kHistUnits[i] ? 1 : 0;
         ++st.hist[total > 0 ? 1 + passed : 0];
     }
