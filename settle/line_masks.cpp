@@ -18,6 +18,10 @@ static_assert(4 * kSymbolIds <= 64, "four row bits a symbol must fit one word");
 
 constexpr bool isLinePic(int s) { return (s >= 1 && s <= 8) || s == kPicLong; }
 
+// The line symbols in the order of their slots in LineMasks::carries.
+constexpr int kLinePics[LineMasks::kLinePicSlots] = {1, 2, 3, 4, 5, 6, 7, 8, kPicLong};
+constexpr int slotOf(int pic) { return pic == kPicLong ? 8 : pic - 1; }
+
 constexpr uint32_t rowsOf(uint64_t rows, int pic) { return static_cast<uint32_t>(rows >> (4 * pic)) & 0xF; }
 
 }  // namespace
@@ -49,6 +53,9 @@ void buildLineMasks(const StripSet& strips, const PayOut& out, LineMasks& masks)
             }
             masks.rows[k][p] = rows;
             masks.rows_or_wild[k][p] = rows | rowsOf(rows, kPicWild) * kEverySymbol;
+            if (k != 0)
+                for (int i = 0; i < LineMasks::kLinePicSlots; ++i)
+                    masks.carries[k - 1][p][i] = masks.lines[k][rowsOf(masks.rows_or_wild[k][p], kLinePics[i])];
             const bool bonus = rowsOf(rows, kPicBonus) != 0;
             masks.specials[k][p] = (rowsOf(rows, kPicFree) != 0 ? 1u : 0u) |
                                    (rowsOf(rows, kPicHight) != 0 ? 1u << 8 : 0u) | (bonus ? 1u << 16 : 0u) |
@@ -61,10 +68,16 @@ void buildLineMasks(const StripSet& strips, const PayOut& out, LineMasks& masks)
                 if (!isLinePic(s)) continue;  // 0, the specials and the wild start no line
                 int i = 0;
                 while (i < used && st.pic[i] != s) ++i;
-                if (i == used) st.pic[used++] = s;
+                if (i == used) {
+                    st.pic[used] = s;
+                    st.slot[used++] = slotOf(s);
+                }
                 st.lines[i] |= at_row[0][r];
             }
-            for (int i = used; i < LineMasks::kStarts; ++i) st.pic[i] = 1;  // no lines: pays nothing
+            for (int i = used; i < LineMasks::kStarts; ++i) {  // no lines: pays nothing
+                st.pic[i] = 1;
+                st.slot[i] = slotOf(1);
+            }
         }
     }
 }
@@ -214,6 +227,15 @@ template <bool kWild, bool kRecords>
 
     int64_t coins = 0;  // per line bet, without the records
     uint64_t unpaid = (uint64_t{1} << kLines) - 1;  // lines no symbol starts: cleared records
+    // The lines of runs of at least 1..5 reels counted; each run holds the
+    // next, so a line of exactly n pays pay[n - 1] as the sum of the rises
+    // pay[i] - pay[i - 1] of the runs it belongs to.
+    auto count = [&](int pic, uint64_t r1, uint64_t r2, uint64_t r3, uint64_t r4, uint64_t r5) {
+        const int32_t* p = out.pay_tbl[pic - 1];
+        const int64_t p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3], p4 = p[4];
+        coins += p0 * std::popcount(r1) + (p1 - p0) * std::popcount(r2) + (p2 - p1) * std::popcount(r3) +
+                 (p3 - p2) * std::popcount(r4) + (p4 - p3) * std::popcount(r5);
+    };
     // The lines `start` on the first reel, each showing `pic`.
     auto run = [&](int pic, uint64_t start) {
         if constexpr (!kRecords) {
@@ -221,14 +243,9 @@ template <bool kWild, bool kRecords>
             // reel counted, with no branch on what the reels show (those
             // branches mispredict on random stops).
             static_assert(kReels == 5, "the runs below are written out for five reels");
-            const uint64_t r1 = start, r2 = next(1, pic, r1), r3 = next(2, pic, r2), r4 = next(3, pic, r3),
+            const uint64_t r2 = next(1, pic, start), r3 = next(2, pic, r2), r4 = next(3, pic, r3),
                            r5 = next(4, pic, r4);
-            // Each run holds the next, so the lines of exactly n are a difference of counts.
-            const int n1 = std::popcount(r1), n2 = std::popcount(r2), n3 = std::popcount(r3),
-                      n4 = std::popcount(r4), n5 = std::popcount(r5);
-            const int32_t* p = out.pay_tbl[pic - 1];
-            coins += int64_t{p[0]} * (n1 - n2) + int64_t{p[1]} * (n2 - n3) + int64_t{p[2]} * (n3 - n4) +
-                     int64_t{p[3]} * (n4 - n5) + int64_t{p[4]} * n5;
+            count(pic, start, r2, r3, r4, r5);
         } else {
             if (start == 0) return;
             unpaid &= ~start;
@@ -252,16 +269,25 @@ template <bool kWild, bool kRecords>
     if (kWild && wild[0] != 0) {
         // The first reel changed: its line symbols from its rows, less the
         // turned cells (a wild on the first reel starts no line).
-        static constexpr int kLinePics[] = {1, 2, 3, 4, 5, 6, 7, 8, kPicLong};
         const uint64_t rows = m.rows[0][draw[0]];
         for (int pic : kLinePics) run(pic, m.lines[0][rowsOf(rows, pic) & ~wild[0]]);
-    } else {
+    } else if (kWild || kRecords) {
         const LineMasks::Starts& st = m.starts[draw[0]];
+        for (int i = 0; i < LineMasks::kStarts; ++i) run(st.pic[i], st.lines[i]);
+    } else {
+        // No cell changed: each reel's carries at its stop.
+        const LineMasks::Starts& st = m.starts[draw[0]];
+        const uint64_t* c2 = m.carries[0][draw[1]];
+        const uint64_t* c3 = m.carries[1][draw[2]];
+        const uint64_t* c4 = m.carries[2][draw[3]];
+        const uint64_t* c5 = m.carries[3][draw[4]];
         static_assert(LineMasks::kStarts == 4, "the starts below are written out for four");
-        run(st.pic[0], st.lines[0]);
-        run(st.pic[1], st.lines[1]);
-        run(st.pic[2], st.lines[2]);
-        run(st.pic[3], st.lines[3]);
+#pragma GCC unroll 4
+        for (int i = 0; i < LineMasks::kStarts; ++i) {
+            const int slot = st.slot[i];
+            const uint64_t r2 = st.lines[i] & c2[slot], r3 = r2 & c3[slot], r4 = r3 & c4[slot], r5 = r4 & c5[slot];
+            count(st.pic[i], st.lines[i], r2, r3, r4, r5);
+        }
     }
     if constexpr (kRecords) {
         for (; unpaid != 0; unpaid &= unpaid - 1) out.line_pay[std::countr_zero(unpaid)] = {};

@@ -44,12 +44,18 @@ struct LineMasks {
     uint32_t specials[kReels][kStripLength];
     // Per stop of the first reel, the line symbols its rows show (in the
     // order of their first row) and the lines each starts; the unused
-    // entries start no line.
+    // entries start no line. `slot` is the symbol's place in carries.
     struct Starts {
         uint64_t lines[kStarts];
         int32_t pic[kStarts];
+        int32_t slot[kStarts];
     };
     Starts starts[kStripLength];
+    // carries[k - 1][p][slot]: the lines whose cell on reel k (2..5) at
+    // stop p shows the slot's line symbol (1..8, then 13) or the wild: one
+    // load a reel for a window no feature changed.
+    static constexpr int kLinePicSlots = 9;
+    uint64_t carries[kReels - 1][kStripLength][kLinePicSlots];
 };
 
 // Masks of `strips` for the lines of `out` (its line_tbl).

@@ -467,6 +467,29 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
         for (int k = 0; k < kReels; ++k)
             ASSERT_EQ(marks[k], row >= 0 ? kReelSetTbl[row][k] : 0) << "r " << r << " reel " << k + 1;
     }
+    // The restart and reel-back marks on free-game symbols of reels 1, 3
+    // and 5, past the end of their weights too.
+    SpecialReels three{};
+    three.free[0] = three.free[2] = three.free[4] = true;
+    constexpr int kTrigger[3] = {0, 2, 4};
+    for (uint32_t r = 0; r <= 300; ++r) {
+        auto walk = [r](auto weight_of, int rows) {
+            int64_t sum = 0;
+            for (int i = 0; i < rows; ++i)
+                if (static_cast<int64_t>(r) < (sum += weight_of(i))) return i;
+            return -1;
+        };
+        const int pattern = walk([](int i) { return kRestartPatternTbl[i].weight; }, kRestartPatterns);
+        uint8_t marks[kReels];
+        restartMarksForDraw(r, three, marks);
+        for (int t = 0; t < 3; ++t)
+            ASSERT_EQ(marks[kTrigger[t]], kRestartPatternTbl[pattern < 0 ? 0 : pattern].mark[t]) << "restart r " << r;
+        ASSERT_EQ(marks[1] + marks[3], 0) << "restart r " << r;
+        const int nth = walk([](int i) { return kReelBackNthTbl[i]; }, 3);
+        reelBackMarksForDraw(r, three, marks);
+        for (int t = 0; t < 3; ++t)
+            ASSERT_EQ(marks[kTrigger[t]], t == nth ? kHitFree : 0) << "reel back r " << r << " trigger " << t + 1;
+    }
 }
 
 TEST_F(ShippedMachine, MonteCarloBaseLiesInItsIntervalAroundTheExactReturn) {

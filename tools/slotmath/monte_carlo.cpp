@@ -74,7 +74,7 @@ static_assert([] {
 
 }  // namespace
 
-void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t spins, SimStats& st) {
+__attribute__((flatten)) void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t spins, SimStats& st) {
     FastRandom rng(mixSeed(seed, chunk));
     PayOut out;
     setPayTable(out, m.pay);
