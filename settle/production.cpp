@@ -236,17 +236,6 @@ int pickProductionRow(unsigned set, int status, uint32_t v) {
     return row < kProductionCells ? row : -1;
 }
 
-// The after kind alone: a status's rows run through the after groups in
-// blocks of nine, so its draw values fall into a few stretches of one kind
-// each. A draw's stretch is the count of stretch ends at or below it, with
-// no branch on the value.
-constexpr int kAfterStretches = 9;  // three spin levels of three after groups
-
-struct AfterStretches {
-    uint32_t end[kAfterStretches];     // first value past each stretch; unused ones never reached
-    uint8_t after[kAfterStretches + 1];  // the last one: beyond the total, no production
-};
-
 constexpr int afterOfRow(int pic_status, int row) {
     constexpr int kAfterOfGroup[3] = {kAfterNone, kAfterFake, kAfterFakeShake};
     int after = kAfterOfGroup[(row % 27) / 9];
@@ -257,7 +246,7 @@ constexpr int afterOfRow(int pic_status, int row) {
 
 constexpr AfterStretches afterStretches(int set, int pic_status) {
     AfterStretches t{};
-    for (uint32_t& e : t.end) e = UINT32_MAX;
+    for (uint32_t& e : t.end) e = UINT32_MAX;  // never reached
     int n = 0;
     int64_t sum = 0;
     for (int row = 0; row < kProductionCells; ++row) {
@@ -276,18 +265,12 @@ constexpr AfterStretches afterStretches(int set, int pic_status) {
     return t;
 }
 
-struct AfterTable {
-    AfterStretches of[kProductionSets][kPicStatuses];
-};
-
 constexpr AfterTable buildAfterTable() {
     AfterTable t{};
     for (int set = 0; set < kProductionSets; ++set)
         for (int s = 0; s < kPicStatuses; ++s) t.of[set][s] = afterStretches(set, s);
     return t;
 }
-
-constexpr AfterTable kAfterTable = buildAfterTable();
 
 constexpr RunningTotals<kReelSets> kFakeTotals = runningTotals(kFakeTbl);
 constexpr RunningTotals<3> kReelBackNthTotals = runningTotals(kReelBackNthTbl);
@@ -357,6 +340,8 @@ void markNth(const bool (&shows)[kReels], int n, uint8_t mark, uint8_t marks[kRe
 
 }  // namespace
 
+constexpr AfterTable kAfterTable = buildAfterTable();
+
 SpecialReels specialReels(const PicWindow& window) {
     SpecialReels s{};
     for (int k = 0; k < kReels; ++k) {
@@ -390,15 +375,6 @@ Production productionForDraw(unsigned set, int pic_status, uint32_t b) {
     // Three special reels turn fake into restart and fake-shake into reel back.
     if (pic_status == kPicStatusSpecial3 && p.after != kAfterNone) p.after += 1;
     return p;
-}
-
-int afterForDraw(unsigned set, int pic_status, uint32_t b) {
-    if (set >= kProductionSets || pic_status < 0 || pic_status >= kPicStatuses) return kAfterNone;
-    const AfterStretches& t = kAfterTable.of[set][pic_status];
-    int i = 0;
-#pragma GCC unroll 9
-    for (uint32_t end : t.end) i += b >= end ? 1 : 0;
-    return t.after[i];
 }
 
 void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {

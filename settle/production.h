@@ -87,8 +87,28 @@ int hitPicKind(const SpecialReels& reels);
 // when b lies at or beyond the row's total or the set / status is unknown.
 Production productionForDraw(unsigned set, int pic_status, uint32_t b);
 // productionForDraw(set, pic_status, b).after alone: all a settlement
-// needs of the production (the rest is presentation).
-int afterForDraw(unsigned set, int pic_status, uint32_t b);
+// needs of the production (the rest is presentation). A status's rows run
+// through the after groups in blocks of nine, so its draw values fall into
+// a few stretches of one after kind each; a draw's stretch is the count of
+// stretch ends at or below it, with no branch on the value.
+struct AfterStretches {
+    static constexpr int kStretches = 9;  // three spin levels of three after groups
+    uint32_t end[kStretches];             // first value past each stretch; unused ones never reached
+    uint8_t after[kStretches + 1];        // the last one: beyond the total, no production
+};
+struct AfterTable {
+    AfterStretches of[kProductionSets][kPicStatuses];
+};
+extern const AfterTable kAfterTable;
+
+inline int afterForDraw(unsigned set, int pic_status, uint32_t b) {
+    if (set >= kProductionSets || pic_status < 0 || pic_status >= kPicStatuses) return kAfterNone;
+    const AfterStretches& t = kAfterTable.of[set][pic_status];
+    int i = 0;
+#pragma GCC unroll 9
+    for (uint32_t end : t.end) i += b >= end ? 1 : 0;
+    return t.after[i];
+}
 // After marks for a drawn value r (0..256). Marks hold 0 (none) or, for the
 // reel back, the hit kind the reel was marked for (1..3), else 1.
 void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]);

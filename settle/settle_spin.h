@@ -60,10 +60,14 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
     // Of the production only its after kind changes what is paid.
     const int after = drawProductionAfter(rng, 0, wc.pic_status);
     if (after != kAfterNone) {
+        // Only the reel back's marks move a reel; the others' draws are
+        // taken all the same, on no special reels.
         uint8_t marks[kReels] = {};
-        drawAfterMarks(rng, after, masks ? specialReelsAt(*masks, draw) : specialReels(window), marks);
+        const bool back = after == kAfterReelBack;
+        drawAfterMarks(rng, after,
+                       !back ? SpecialReels{} : masks ? specialReelsAt(*masks, draw) : specialReels(window), marks);
         const uint32_t r = rng.range(0, 255);
-        if (after == kAfterReelBack) {
+        if (back) {
             for (int k = 0; k < kReels; ++k) {
                 if (marks[k] && reelBackSwap(k, r, marks[k], draw, saved)) {
                     draw[k] = saved[k];
