@@ -158,8 +158,7 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
 inline uint32_t cellRowsOf(const uint8_t marks[kReels][kVisibleRows]) {
     uint32_t rows = 0;
     for (int k = 0; k < kReels; ++k)
-        for (int r = 0; r < kVisibleRows; ++r)
-            if (marks[k][r]) rows |= 1u << (4 * k + r);
+        for (int r = 0; r < kVisibleRows; ++r) rows |= (marks[k][r] != 0 ? 1u : 0u) << (4 * k + r);
     return rows;
 }
 
@@ -264,29 +263,19 @@ template <SpinRandom R>
 bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]) {
     for (int k = 0; k < kReels; ++k)
         for (int j = 0; j < kVisibleRows; ++j) marks[k][j] = 0;
+    // A weight row's pick is the count of running totals at or below the
+    // draw: the first row whose total passes it, as a walk down the row
+    // finds, without a branch on the draw.
     const uint32_t b = rng.range(0, 65536);
-    int32_t sum = 0;
-    int set = -1;
-    for (int i = 0; i < kReelSets; ++i) {
-        sum += kFree2RowTbl[i];
-        if (b < static_cast<uint32_t>(sum)) {
-            set = i;
-            break;
-        }
-    }
-    if (set <= 0) return false;  // the empty set, or beyond the total
+    int set = 0;
+    for (int32_t total : kFree2Totals.row) set += b >= static_cast<uint32_t>(total) ? 1 : 0;
+    if (set == 0 || set >= kReelSets) return false;  // the empty set, or beyond the total
     for (int k = 0; k < kReels; ++k) {
         if (!kReelSetTbl[set][k]) continue;
         const uint32_t r = rng.range(0, 256);
-        int rows = 0;
-        int32_t total = 0;
-        for (int n = 0; n < 4; ++n) {
-            total += kFree2CountTbl[k][n];
-            if (r < static_cast<uint32_t>(total)) {
-                rows = n + 1;
-                break;
-            }
-        }
+        int passed = 0;
+        for (int32_t total : kFree2Totals.count[k]) passed += r >= static_cast<uint32_t>(total) ? 1 : 0;
+        const int rows = passed < 4 ? passed + 1 : 0;
         // Distinct rows by drawing again on a repeat; a generator stuck on one
         // value must not hang the game, so give up after a while and take the
         // lowest rows still free.

@@ -137,6 +137,17 @@ constexpr int32_t kFree2CountTbl[kReels][4] = {
     {115,  83,  32,  26},  // reel 5
 };
 
+constexpr Free2Totals kFree2Totals = [] {
+    Free2Totals t{};
+    int32_t sum = 0;
+    for (int i = 0; i < kReelSets; ++i) t.row[i] = sum += kFree2RowTbl[i];
+    for (int k = 0; k < kReels; ++k) {
+        sum = 0;
+        for (int n = 0; n < 4; ++n) t.count[k][n] = sum += kFree2CountTbl[k][n];
+    }
+    return t;
+}();
+
 constexpr RestartPatternRow kRestartPatternTbl[kRestartPatterns] = {
     {64, {1, 0, 0}},  // first trigger reel
     {64, {0, 1, 0}},  // second

@@ -65,6 +65,11 @@ extern const uint8_t kReelSetTbl[kReelSets][kReels];
 extern const int32_t kFakeTbl[kReelSets];            // fake after: weight of each reel set, total 256
 extern const int32_t kFree2RowTbl[kReelSets];        // machine 2 free games: weight of each reel set, total 65536
 extern const int32_t kFree2CountTbl[kReels][4];      // machine 2: weights of 1..4 marked rows per reel
+struct Free2Totals {
+    int32_t row[kReelSets];    // running totals of kFree2RowTbl
+    int32_t count[kReels][4];  // ... of each reel's kFree2CountTbl
+};
+extern const Free2Totals kFree2Totals;
 // Restart after: which of the first three trigger reels restart, total 256.
 struct RestartPatternRow {
     int weight;

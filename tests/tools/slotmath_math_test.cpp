@@ -492,6 +492,44 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
     }
 }
 
+// Machine 2's marked cells: the reel set and each reel's row count are the
+// rows a walk down their weights takes, for every set draw and a spread of
+// row-count draws (the row draws after them give rows 0, 1, 2, 3).
+TEST(Free2Marks, TakeTheSetAndRowCountsOfAWalkDownTheWeights) {
+    struct Scripted {
+        uint32_t first = 0, count = 0;  // the set draw, the row-count draws
+        int calls = 0, row = 0;
+        uint32_t range(uint32_t, uint32_t max) {
+            if (calls++ == 0) return first;
+            if (max == 256) return count;
+            return static_cast<uint32_t>(row++ % kVisibleRows);
+        }
+    };
+    auto walk = [](const int32_t* weights, int rows, uint32_t v) {
+        int64_t sum = 0;
+        for (int i = 0; i < rows; ++i)
+            if (static_cast<int64_t>(v) < (sum += weights[i])) return i;
+        return -1;
+    };
+    int marked_games = 0;
+    for (uint32_t b = 0; b <= 65536; ++b) {
+        const uint32_t count = (b * 7919u) % 258;  // 0..257: past the weights too
+        Scripted rng{b, count};
+        uint8_t marks[kReels][kVisibleRows];
+        const bool any = drawFree2Marks(rng, marks);
+        const int set = walk(kFree2RowTbl, kReelSets, b);
+        ASSERT_EQ(any, set > 0) << "b " << b;
+        marked_games += any ? 1 : 0;
+        for (int k = 0; k < kReels; ++k) {
+            int cells = 0;
+            for (int r = 0; r < kVisibleRows; ++r) cells += marks[k][r];
+            const int rows = set > 0 && kReelSetTbl[set][k] ? walk(kFree2CountTbl[k], 4, count) + 1 : 0;
+            ASSERT_EQ(cells, rows) << "b " << b << " count draw " << count << " reel " << k + 1;
+        }
+    }
+    EXPECT_GT(marked_games, 40000);
+}
+
 TEST_F(ShippedMachine, MonteCarloBaseLiesInItsIntervalAroundTheExactReturn) {
     SimOptions o;
     o.spins = 5 * kChunkSpins;
