@@ -144,8 +144,11 @@ template <bool kWild, bool kRecords>
                                                 PayOut& out, uint32_t bet, uint32_t bet_rate, bool record,
                                                 int pic_status) {
     static_assert(kReels == 5, "the reels below are written out for five");
-    const int draw[kReels] = {stripIndex(draw_in[0]), stripIndex(draw_in[1]), stripIndex(draw_in[2]),
-                              stripIndex(draw_in[3]), stripIndex(draw_in[4])};
+    // stripIndex of each stop: on a strip of a power of two, its low bits.
+    static_assert((kStripLength & (kStripLength - 1)) == 0, "the stops are reduced by a mask");
+    constexpr int kMask = kStripLength - 1;
+    const int draw[kReels] = {draw_in[0] & kMask, draw_in[1] & kMask, draw_in[2] & kMask, draw_in[3] & kMask,
+                              draw_in[4] & kMask};
     uint32_t wild[kReels] = {};  // rows turned wild, per reel
     if constexpr (kWild)
         for (int k = 0; k < kReels; ++k) wild[k] = (wild_rows >> (4 * k)) & 0xF;
@@ -153,7 +156,7 @@ template <bool kWild, bool kRecords>
     // initBetLine, but the line records are written below, each once.
     out.pay_total = 0;
     out.win_flag = out.free_flag = out.bonus_flag = out.hight_flag = false;
-    for (PayRecord& r : out.special_pay) r = {};
+    out.special_pay[0] = out.special_pay[kSpecialSlots - 1] = {};  // the others are written below
     WinCount wc{};
     int64_t total = 0;
     auto payOf = [&](int pic, int count) { return int64_t{out.pay_tbl[pic - 1][count - 1]} * bet; };
@@ -199,6 +202,8 @@ template <bool kWild, bool kRecords>
             }
         }
         out.special_pay[kSpecialBonus] = {kPicBonus, wc.bonus_reels, storedPay(pay)};
+    } else {
+        out.special_pay[kSpecialBonus] = {};
     }
 
     if (!out.free_flag && !out.bonus_flag) {
@@ -213,6 +218,8 @@ template <bool kWild, bool kRecords>
             }
         }
         out.special_pay[kSpecialHight] = {kPicHight, wc.hight_reels, storedPay(pay)};
+    } else {
+        out.special_pay[kSpecialHight] = {};
     }
 
     // What carries a line on past the first reel: per reel, the rows of each
@@ -233,8 +240,10 @@ template <bool kWild, bool kRecords>
     auto count = [&](int pic, uint64_t r1, uint64_t r2, uint64_t r3, uint64_t r4, uint64_t r5) {
         const int32_t* p = out.pay_tbl[pic - 1];
         const int64_t p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3], p4 = p[4];
-        coins += p0 * std::popcount(r1) + (p1 - p0) * std::popcount(r2) + (p2 - p1) * std::popcount(r3) +
-                 (p3 - p2) * std::popcount(r4) + (p4 - p3) * std::popcount(r5);
+        // Pay tables mostly pay nothing for one or two of a kind: a branch
+        // on the table, the same way every spin of a machine.
+        if ((p0 | p1) != 0) coins += p0 * std::popcount(r1) + (p1 - p0) * std::popcount(r2);
+        coins += (p2 - p1) * std::popcount(r3) + (p3 - p2) * std::popcount(r4) + (p4 - p3) * std::popcount(r5);
     };
     // The lines `start` on the first reel, each showing `pic`.
     auto run = [&](int pic, uint64_t start) {
@@ -282,7 +291,8 @@ template <bool kWild, bool kRecords>
         const uint64_t* c4 = m.carries[2][draw[3]];
         const uint64_t* c5 = m.carries[3][draw[4]];
         static_assert(LineMasks::kStarts == 4, "the starts below are written out for four");
-#pragma GCC unroll 4
+        // One start after the other: four at once spill their runs.
+#pragma GCC unroll 1
         for (int i = 0; i < LineMasks::kStarts; ++i) {
             const int slot = st.slot[i];
             const uint64_t r2 = st.lines[i] & c2[slot], r3 = r2 & c3[slot], r4 = r3 & c4[slot], r5 = r4 & c5[slot];
