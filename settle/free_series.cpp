@@ -62,14 +62,15 @@ uint32_t visibleWildRows(const StopWindow& stop) {
 }
 
 bool collectWildRows(uint32_t wild_rows, uint8_t marks[kReels][kVisibleRows]) {
-    bool any = false;
+    uint8_t any = 0;
     for (int k = 0; k < kReels; ++k) {
         for (int r = 0; r < kVisibleRows; ++r) {
-            if ((wild_rows >> (4 * k + r)) & 1) marks[k][r] = 1;
-            any = any || marks[k][r] != 0;
+            const uint8_t was = marks[k][r];
+            marks[k][r] = (wild_rows >> (4 * k + r)) & 1 ? uint8_t{1} : was;  // a select, not a branch
+            any |= marks[k][r];
         }
     }
-    return any;
+    return any != 0;
 }
 
 bool updateFree1HoldsOnRows(uint32_t wild_rows, int32_t hold_count[kReels]) {

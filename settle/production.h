@@ -143,6 +143,13 @@ void drawAfterMarks(R& rng, int after, const SpecialReels& reels, uint8_t marks[
     }
 }
 
+// The draws drawAfterMarks takes for `after`, without working out marks:
+// for a settlement that reads no marks of that kind.
+template <SpinRandom R>
+void skipAfterMarks(R& rng, int after) {
+    if (after != kAfterNone) rng.range(0, 256);
+}
+
 // One chance in 65537.
 template <SpinRandom R>
 bool drawJackpot(R& rng) {

@@ -61,11 +61,13 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
     const int after = drawProductionAfter(rng, 0, wc.pic_status);
     if (after != kAfterNone) {
         // Only the reel back's marks move a reel; the others' draws are
-        // taken all the same, on no special reels.
+        // taken all the same.
         uint8_t marks[kReels] = {};
         const bool back = after == kAfterReelBack;
-        drawAfterMarks(rng, after,
-                       !back ? SpecialReels{} : masks ? specialReelsAt(*masks, draw) : specialReels(window), marks);
+        if (back)
+            drawAfterMarks(rng, after, masks ? specialReelsAt(*masks, draw) : specialReels(window), marks);
+        else
+            skipAfterMarks(rng, after);
         const uint32_t r = rng.range(0, 255);
         if (back) {
             for (int k = 0; k < kReels; ++k) {

@@ -492,6 +492,29 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
     }
 }
 
+// A settlement that skips the marks of a kind draws what drawing them
+// draws: the next numbers stay the game's.
+TEST(ProductionDraw, SkippedMarksTakeTheMarksDraws) {
+    struct Counting {
+        FastRandom rng{77};
+        int draws = 0;
+        uint32_t range(uint32_t lo, uint32_t hi) {
+            ++draws;
+            return rng.range(lo, hi);
+        }
+    };
+    SpecialReels three{};
+    three.hight[1] = three.hight[2] = three.hight[4] = true;
+    for (int after : {kAfterNone, kAfterFake, kAfterRestart, kAfterFakeShake, kAfterReelBack}) {
+        Counting drawn, skipped;
+        uint8_t marks[kReels] = {};
+        drawAfterMarks(drawn, after, three, marks);
+        skipAfterMarks(skipped, after);
+        EXPECT_EQ(skipped.draws, drawn.draws) << "after kind " << after;
+        EXPECT_EQ(skipped.range(0, UINT32_MAX), drawn.range(0, UINT32_MAX)) << "after kind " << after;
+    }
+}
+
 // Machine 2's marked cells: the reel set and each reel's row count are the
 // rows a walk down their weights takes, for every set draw and a spread of
 // row-count draws (the row draws after them give rows 0, 1, 2, 3).
