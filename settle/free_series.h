@@ -158,7 +158,12 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
 inline uint32_t cellRowsOf(const uint8_t marks[kReels][kVisibleRows]) {
     uint32_t rows = 0;
     for (int k = 0; k < kReels; ++k)
-        for (int r = 0; r < kVisibleRows; ++r) rows |= (marks[k][r] != 0 ? 1u : 0u) << (4 * k + r);
+        for (int r = 0; r < kVisibleRows; ++r) {
+            // Apart from the shift: GCC 12's bounds check at -O0 reads a wrong
+            // index where the select sits inside the shifted |=.
+            const uint32_t marked = marks[k][r] != 0 ? 1u : 0u;
+            rows |= marked << (4 * k + r);
+        }
     return rows;
 }
 
