@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "settle/production.h"
@@ -191,6 +193,10 @@ SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
     std::vector<SimStats> per_chunk(spin_chunks);
     std::vector<BonusStats> per_bonus(bonus_chunks);
     std::atomic<uint64_t> next{0}, done{0};
+    // The last chunk wakes the waiting thread, which otherwise looks in
+    // every 100 ms for the progress bar.
+    std::mutex finished_mutex;
+    std::condition_variable finished;
     // Thread time spent per kind of chunk and chunks of each done, for the
     // bar's estimate of what is left.
     std::atomic<uint64_t> busy_ns[2] = {0, 0}, done_kind[2] = {0, 0};
@@ -209,7 +215,10 @@ SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
             busy_ns[kind] += static_cast<uint64_t>(
                 std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
             ++done_kind[kind];
-            ++done;
+            if (++done == chunks) {
+                const std::lock_guard<std::mutex> lock(finished_mutex);
+                finished.notify_all();
+            }
         }
     };
     const auto start = std::chrono::steady_clock::now();
@@ -217,8 +226,12 @@ SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
     for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(work);
 
     bool drawn = false;
-    while (done.load() < chunks) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(finished_mutex);
+            if (finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load() == chunks; }))
+                break;
+        }
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!opt.progress || t < 1.0) continue;
         // Cost of a chunk of each kind so far; a kind not yet seen is
