@@ -1,6 +1,7 @@
 #include "settle/free_series.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "settle/machine_table.h"
 
@@ -48,15 +49,50 @@ int stickWildCells(const uint8_t marks[kReels][kVisibleRows], PicWindow& window,
     return turnMarkedCellsWild(marks, window, stop);
 }
 
-bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows]) {
-    bool any = false;
+namespace {
+
+// The visible rows of a stop window (its rows 1..4) that show the wild, as
+// row bits 4k + r.
+uint32_t visibleWildRows(const StopWindow& stop) {
+    uint32_t rows = 0;
+    for (int k = 0; k < kReels; ++k)
+        for (int r = 0; r < kVisibleRows; ++r)
+            if (stop[r + 1][k] == kPicWild) rows |= 1u << (4 * k + r);
+    return rows;
+}
+
+bool collectWildRows(uint32_t wild_rows, uint8_t marks[kReels][kVisibleRows]) {
+    uint8_t any = 0;
     for (int k = 0; k < kReels; ++k) {
         for (int r = 0; r < kVisibleRows; ++r) {
-            if (stop[r + 1][k] == kPicWild) marks[k][r] = 1;
-            any = any || marks[k][r] != 0;
+            const uint8_t was = marks[k][r];
+            marks[k][r] = (wild_rows >> (4 * k + r)) & 1 ? uint8_t{1} : was;  // a select, not a branch
+            any |= marks[k][r];
         }
     }
-    return any;
+    return any != 0;
+}
+
+bool updateFree1HoldsOnRows(uint32_t wild_rows, int32_t hold_count[kReels]) {
+    bool holding = false;
+    for (int k = 0; k < kReels; ++k) {
+        const int wilds = std::popcount((wild_rows >> (4 * k)) & 0xFu);
+        int32_t& h = hold_count[k];
+        if (h == 0 && wilds >= 2) {
+            h = wilds - 1;
+            holding = true;
+        } else if (h > 0) {
+            --h;
+            if (h > 0) holding = true;
+        }
+    }
+    return holding;
+}
+
+}  // namespace
+
+bool collectWildCells(const StopWindow& stop, uint8_t marks[kReels][kVisibleRows]) {
+    return collectWildRows(visibleWildRows(stop), marks);
 }
 
 int freeGamesFor(int machine, int reels) {
@@ -107,26 +143,18 @@ int endZone(int machine, SeriesCounters& c) {
 }
 
 void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds) {
+    if (machine == 1 || (machine == 3 && more_games))
+        endFreeGameFeatureOnRows(machine, visibleWildRows(stop), more_games, wilds);
+}
+
+void endFreeGameFeatureOnRows(int machine, uint32_t wild_rows, bool more_games, FreeWilds& wilds) {
     if (machine == 1) {
-        wilds.holding = updateFree1Holds(stop, wilds.hold_count);
+        wilds.holding = updateFree1HoldsOnRows(wild_rows, wilds.hold_count);
     } else if (machine == 3 && more_games) {
-        wilds.sticky_any = collectWildCells(stop, wilds.sticky);
+        wilds.sticky_any = collectWildRows(wild_rows, wilds.sticky);
     }
 }
 
 bool updateFree1Holds(const StopWindow& stop, int32_t hold_count[kReels]) {
-    bool holding = false;
-    for (int k = 0; k < kReels; ++k) {
-        int wilds = 0;
-        for (int r = 1; r <= kVisibleRows; ++r) wilds += stop[r][k] == kPicWild ? 1 : 0;
-        int32_t& h = hold_count[k];
-        if (h == 0 && wilds >= 2) {
-            h = wilds - 1;
-            holding = true;
-        } else if (h > 0) {
-            --h;
-            if (h > 0) holding = true;
-        }
-    }
-    return holding;
+    return updateFree1HoldsOnRows(visibleWildRows(stop), hold_count);
 }

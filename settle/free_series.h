@@ -109,6 +109,9 @@ struct FreeGameOutcome {
 // window: machine 1 counts its holds down and takes new ones, machine 3
 // collects its wilds while games remain (`more_games`).
 void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds);
+// The same from the visible cells that show the wild after the feature
+// (bit 4k + r: row r of reel k), as the line masks give them.
+void endFreeGameFeatureOnRows(int machine, uint32_t wild_rows, bool more_games, FreeWilds& wilds);
 
 // What the reels and the screens show of a settled free game, for the game:
 // the window as drawn (the reels land on it), its evaluation, shown until
@@ -129,10 +132,10 @@ struct FreeGameShow {
 // One free game of `machine` on the free strips, drawn in the game's order
 // (five stops, then machine 2's cell draw), evaluated after the feature.
 // `out` holds the machine's pay table; `bet` is the coins per line. With
-// `masks` (of `strips`) a game whose feature turned no cell wild is
-// evaluated by line masks: the same pays and flags, no line records. With
-// `show` the game is settled for the screens (no masks) and `show` keeps
-// what they present.
+// `masks` (of `strips`) the game is evaluated by line masks, the cells the
+// feature turned wild included: the same pays and flags, no line records.
+// With `show` the game is settled for the screens (no masks) and `show`
+// keeps what they present.
 // (`Show` is FreeGameShow* or, for the long runs, nothing.)
 template <SpinRandom R, class Show = std::nullptr_t>
 FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayOut& out, uint32_t bet,
@@ -177,14 +180,77 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
         default:
             break;
     }
-    if (masks && g.wild_cells == 0)
-        countWinLinesAt(*masks, draw, out, bet, bet_rate, true, kPicStatusNone, false);
+    if (masks)
+        countWinLinesAt(*masks, draw, g.wild_cells != 0 ? wildRowsOf(window) : 0, out, bet, bet_rate, true,
+                        kPicStatusNone, false);
     else
         pic_status = countWinLines(window, out, bet, bet_rate, true, pic_status).pic_status;
     if constexpr (kShow) {
         std::memcpy(show->window, window, sizeof(window));
         show->pic_status = pic_status;
     }
+    g.paid = out.win_flag;
+    g.pay = g.paid ? out.pay_total : 0;
+    g.bonus = out.bonus_flag;
+    g.hit_kind = startedHitKind(out);
+    g.hit_reels = startedReels(out, g.hit_kind);
+    return g;
+}
+
+// Marked cells ([reel][row], non-zero: marked) as row bits 4k + r.
+inline uint32_t cellRowsOf(const uint8_t marks[kReels][kVisibleRows]) {
+    uint32_t rows = 0;
+    for (int k = 0; k < kReels; ++k)
+        for (int r = 0; r < kVisibleRows; ++r) {
+            // Apart from the shift: GCC 12's bounds check at -O0 reads a wrong
+            // index where the select sits inside the shifted |=.
+            const uint32_t marked = marks[k][r] != 0 ? 1u : 0u;
+            rows |= marked << (4 * k + r);
+        }
+    return rows;
+}
+
+// Cells in row bits, counted without a library call where the build has
+// no popcount instruction.
+constexpr int cellCount(uint32_t rows) {
+    rows = rows - ((rows >> 1) & 0x55555555u);
+    rows = (rows & 0x33333333u) + ((rows >> 2) & 0x33333333u);
+    return static_cast<int>((((rows + (rows >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
+// settleFreeGame by line masks alone, without windows: the same draws, the
+// same feature on the cells (as row bits) and the same evaluation, no line
+// records. `wild_rows` comes back with the visible cells that show the
+// wild after the feature, for endFreeGameFeatureOnRows.
+template <SpinRandom R>
+FreeGameOutcome settleFreeGameByMasks(R& rng, int machine, const LineMasks& masks, PayOut& out, uint32_t bet,
+                                      uint32_t bet_rate, const FreeWilds& wilds, uint32_t& wild_rows) {
+    FreeGameOutcome g;
+    int draw[kReels], saved[kReels];
+    drawStops(rng, false, draw, saved);
+    uint32_t turned = 0;
+    switch (machine) {
+        case 1:
+            if (wilds.holding)
+                for (int k = 0; k < kReels; ++k)
+                    if (wilds.hold_count[k] > 0) turned |= 0xFu << (4 * k);
+            break;
+        case 2: {
+            uint8_t marks[kReels][kVisibleRows];
+            // As markWildCells: no cell turns in a game with a special start.
+            if (drawFree2Marks(rng, marks) && hitPicKind(specialReelsAt(masks, draw)) == kHitNone)
+                turned = cellRowsOf(marks);
+            break;
+        }
+        case 3:
+            if (wilds.sticky_any) turned = cellRowsOf(wilds.sticky);
+            break;
+        default:
+            break;
+    }
+    g.wild_cells = cellCount(turned);
+    countWinLinesAt(masks, draw, turned, out, bet, bet_rate, true, kPicStatusNone, false);
+    wild_rows = wildRowsAt(masks, draw) | turned;
     g.paid = out.win_flag;
     g.pay = g.paid ? out.pay_total : 0;
     g.bonus = out.bonus_flag;
@@ -218,8 +284,13 @@ FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, Pa
     FreeSeriesOutcome s;
     FreeWilds wilds;
     StopWindow stop;
+    uint32_t wild_rows = 0;  // with masks: the cells showing the wild, for the end step
+    // The screens' games read windows; the long runs go by masks alone.
+    const LineMasks* const fast = std::is_same_v<Show, std::nullptr_t> ? masks : nullptr;
     for (;;) {
-        const FreeGameOutcome g = settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop, masks, show);
+        const FreeGameOutcome g =
+            fast ? settleFreeGameByMasks(rng, machine, *fast, out, bet, bet_rate, wilds, wild_rows)
+                 : settleFreeGame(rng, machine, strips, out, bet, bet_rate, wilds, stop, masks, show);
         on_game(g);
         ++s.games;
         s.total += g.pay;
@@ -235,7 +306,10 @@ FreeSeriesOutcome playFreeSeries(R& rng, int machine, const StripSet& strips, Pa
                 on_bonus();
             }
         }
-        endFreeGameFeature(machine, stop, s.games < c.free_game_num, wilds);
+        if (fast)
+            endFreeGameFeatureOnRows(machine, wild_rows, s.games < c.free_game_num, wilds);
+        else
+            endFreeGameFeature(machine, stop, s.games < c.free_game_num, wilds);
         if (!seriesGoesOn(s.games, c.free_game_num, wilds.holding)) break;
         if (s.games >= c.free_game_num) ++c.free_game_num;  // machine 1: a reel still holds
     }
@@ -247,29 +321,19 @@ template <SpinRandom R>
 bool drawFree2Marks(R& rng, uint8_t marks[kReels][kVisibleRows]) {
     for (int k = 0; k < kReels; ++k)
         for (int j = 0; j < kVisibleRows; ++j) marks[k][j] = 0;
+    // A weight row's pick is the count of running totals at or below the
+    // draw: the first row whose total passes it, as a walk down the row
+    // finds, without a branch on the draw.
     const uint32_t b = rng.range(0, 65536);
-    int32_t sum = 0;
-    int set = -1;
-    for (int i = 0; i < kReelSets; ++i) {
-        sum += kFree2RowTbl[i];
-        if (b < static_cast<uint32_t>(sum)) {
-            set = i;
-            break;
-        }
-    }
-    if (set <= 0) return false;  // the empty set, or beyond the total
+    int set = 0;
+    for (int32_t total : kFree2Totals.row) set += b >= static_cast<uint32_t>(total) ? 1 : 0;
+    if (set == 0 || set >= kReelSets) return false;  // the empty set, or beyond the total
     for (int k = 0; k < kReels; ++k) {
         if (!kReelSetTbl[set][k]) continue;
         const uint32_t r = rng.range(0, 256);
-        int rows = 0;
-        int32_t total = 0;
-        for (int n = 0; n < 4; ++n) {
-            total += kFree2CountTbl[k][n];
-            if (r < static_cast<uint32_t>(total)) {
-                rows = n + 1;
-                break;
-            }
-        }
+        int passed = 0;
+        for (int32_t total : kFree2Totals.count[k]) passed += r >= static_cast<uint32_t>(total) ? 1 : 0;
+        const int rows = passed < 4 ? passed + 1 : 0;
         // Distinct rows by drawing again on a repeat; a generator stuck on one
         // value must not hang the game, so give up after a while and take the
         // lowest rows still free.

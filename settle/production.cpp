@@ -137,6 +137,17 @@ constexpr int32_t kFree2CountTbl[kReels][4] = {
     {115,  83,  32,  26},  // reel 5
 };
 
+constexpr Free2Totals kFree2Totals = [] {
+    Free2Totals t{};
+    int32_t sum = 0;
+    for (int i = 0; i < kReelSets; ++i) t.row[i] = sum += kFree2RowTbl[i];
+    for (int k = 0; k < kReels; ++k) {
+        sum = 0;
+        for (int n = 0; n < 4; ++n) t.count[k][n] = sum += kFree2CountTbl[k][n];
+    }
+    return t;
+}();
+
 constexpr RestartPatternRow kRestartPatternTbl[kRestartPatterns] = {
     {64, {1, 0, 0}},  // first trigger reel
     {64, {0, 1, 0}},  // second
@@ -236,6 +247,42 @@ int pickProductionRow(unsigned set, int status, uint32_t v) {
     return row < kProductionCells ? row : -1;
 }
 
+constexpr int afterOfRow(int pic_status, int row) {
+    constexpr int kAfterOfGroup[3] = {kAfterNone, kAfterFake, kAfterFakeShake};
+    int after = kAfterOfGroup[(row % 27) / 9];
+    // Three special reels turn fake into restart and fake-shake into reel back.
+    if (pic_status == kPicStatusSpecial3 && after != kAfterNone) after += 1;
+    return after;
+}
+
+constexpr AfterStretches afterStretches(int set, int pic_status) {
+    AfterStretches t{};
+    for (uint32_t& e : t.end) e = UINT32_MAX;  // never reached
+    int n = 0;
+    int64_t sum = 0;
+    for (int row = 0; row < kProductionCells; ++row) {
+        const int32_t w = kProductionCellTbl.cell[set][pic_status][row];
+        if (w == 0) continue;  // never taken
+        sum += w;
+        const int after = afterOfRow(pic_status, row);
+        if (n > 0 && t.after[n - 1] == after) {
+            t.end[n - 1] = static_cast<uint32_t>(sum);
+        } else {
+            t.after[n] = static_cast<uint8_t>(after);
+            t.end[n] = static_cast<uint32_t>(sum);
+            ++n;
+        }
+    }
+    return t;
+}
+
+constexpr AfterTable buildAfterTable() {
+    AfterTable t{};
+    for (int set = 0; set < kProductionSets; ++set)
+        for (int s = 0; s < kPicStatuses; ++s) t.of[set][s] = afterStretches(set, s);
+    return t;
+}
+
 constexpr RunningTotals<kReelSets> kFakeTotals = runningTotals(kFakeTbl);
 constexpr RunningTotals<3> kReelBackNthTotals = runningTotals(kReelBackNthTbl);
 constexpr RunningTotals<kRestartPatterns> kRestartTotals = [] {
@@ -243,6 +290,35 @@ constexpr RunningTotals<kRestartPatterns> kRestartTotals = [] {
     for (int i = 0; i < kRestartPatterns; ++i) weights[i] = kRestartPatternTbl[i].weight;
     return runningTotals(weights);
 }();
+
+// The after marks' draws (0..256) by a table of the row each value takes,
+// -1 beyond the total: a search down a few rows mispredicts on every draw.
+constexpr int kMarkDraws = 257;
+
+template <size_t N>
+struct RowOfDraw {
+    RunningTotals<N> totals;
+    int8_t row[kMarkDraws];
+
+    int operator()(uint32_t v) const { return v < kMarkDraws ? row[v] : pickRow(totals, v); }
+};
+
+template <size_t N>
+constexpr RowOfDraw<N> rowOfDraw(const RunningTotals<N>& totals) {
+    static_assert(N < 128, "rows must fit the table's bytes");
+    RowOfDraw<N> t{totals, {}};
+    for (int v = 0; v < kMarkDraws; ++v) {
+        int row = -1;
+        for (size_t i = 0; i < N && row < 0; ++i)
+            if (totals.total[i] > v) row = static_cast<int>(i);
+        t.row[v] = static_cast<int8_t>(row);
+    }
+    return t;
+}
+
+constexpr RowOfDraw<kReelSets> kFakeRows = rowOfDraw(kFakeTotals);
+constexpr RowOfDraw<3> kReelBackNthRows = rowOfDraw(kReelBackNthTotals);
+constexpr RowOfDraw<kRestartPatterns> kRestartRows = rowOfDraw(kRestartTotals);
 
 bool anySpecial(const SpecialReels& s, int k) { return s.free[k] || s.hight[k] || s.bonus[k]; }
 
@@ -274,6 +350,8 @@ void markNth(const bool (&shows)[kReels], int n, uint8_t mark, uint8_t marks[kRe
 }
 
 }  // namespace
+
+constexpr AfterTable kAfterTable = buildAfterTable();
 
 SpecialReels specialReels(const PicWindow& window) {
     SpecialReels s{};
@@ -311,14 +389,14 @@ Production productionForDraw(unsigned set, int pic_status, uint32_t b) {
 }
 
 void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    const int row = pickRow(kFakeTotals, r);
+    const int row = kFakeRows(r);
     for (int k = 0; k < kReels; ++k) {
         marks[k] = (row >= 0 && kReelSetTbl[row][k] && !anySpecial(reels, k)) ? 1 : 0;
     }
 }
 
 void restartMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    int row = pickRow(kRestartTotals, r);
+    int row = kRestartRows(r);
     if (row < 0) row = 0;  // a draw of 256 takes the first pattern
     for (int k = 0; k < kReels; ++k) marks[k] = 0;
     const bool(*shows)[kReels] = triggerReels(reels, hitPicKind(reels));
@@ -332,7 +410,7 @@ void restartMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kR
 }
 
 void reelBackMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]) {
-    const int n = pickRow(kReelBackNthTotals, r) + 1;  // 0 beyond the total
+    const int n = kReelBackNthRows(r) + 1;  // 0 beyond the total
     for (int k = 0; k < kReels; ++k) marks[k] = 0;
     if (n == 0) return;
     // Each marked reel keeps the kind it was marked for, so its swap takes

@@ -65,6 +65,11 @@ extern const uint8_t kReelSetTbl[kReelSets][kReels];
 extern const int32_t kFakeTbl[kReelSets];            // fake after: weight of each reel set, total 256
 extern const int32_t kFree2RowTbl[kReelSets];        // machine 2 free games: weight of each reel set, total 65536
 extern const int32_t kFree2CountTbl[kReels][4];      // machine 2: weights of 1..4 marked rows per reel
+struct Free2Totals {
+    int32_t row[kReelSets];    // running totals of kFree2RowTbl
+    int32_t count[kReels][4];  // ... of each reel's kFree2CountTbl
+};
+extern const Free2Totals kFree2Totals;
 // Restart after: which of the first three trigger reels restart, total 256.
 struct RestartPatternRow {
     int weight;
@@ -86,6 +91,29 @@ int hitPicKind(const SpecialReels& reels);
 // The production for a drawn value b (0..65536) of a set and pic status; all 0
 // when b lies at or beyond the row's total or the set / status is unknown.
 Production productionForDraw(unsigned set, int pic_status, uint32_t b);
+// productionForDraw(set, pic_status, b).after alone: all a settlement
+// needs of the production (the rest is presentation). A status's rows run
+// through the after groups in blocks of nine, so its draw values fall into
+// a few stretches of one after kind each; a draw's stretch is the count of
+// stretch ends at or below it, with no branch on the value.
+struct AfterStretches {
+    static constexpr int kStretches = 9;  // three spin levels of three after groups
+    uint32_t end[kStretches];             // first value past each stretch; unused ones never reached
+    uint8_t after[kStretches + 1];        // the last one: beyond the total, no production
+};
+struct AfterTable {
+    AfterStretches of[kProductionSets][kPicStatuses];
+};
+extern const AfterTable kAfterTable;
+
+inline int afterForDraw(unsigned set, int pic_status, uint32_t b) {
+    if (set >= kProductionSets || pic_status < 0 || pic_status >= kPicStatuses) return kAfterNone;
+    const AfterStretches& t = kAfterTable.of[set][pic_status];
+    int i = 0;
+#pragma GCC unroll 9
+    for (uint32_t end : t.end) i += b >= end ? 1 : 0;
+    return t.after[i];
+}
 // After marks for a drawn value r (0..256). Marks hold 0 (none) or, for the
 // reel back, the hit kind the reel was marked for (1..3), else 1.
 void fakeMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[kReels]);
@@ -95,6 +123,12 @@ void reelBackMarksForDraw(uint32_t r, const SpecialReels& reels, uint8_t marks[k
 template <SpinRandom R>
 Production drawProduction(R& rng, unsigned set, int pic_status) {
     return productionForDraw(set, pic_status, rng.range(0, 65536));
+}
+
+// The production's after kind, with the same draw as drawProduction.
+template <SpinRandom R>
+int drawProductionAfter(R& rng, unsigned set, int pic_status) {
+    return afterForDraw(set, pic_status, rng.range(0, 65536));
 }
 
 // Marks for the drawn after kind; kAfterNone leaves `marks` as they are.
@@ -107,6 +141,13 @@ void drawAfterMarks(R& rng, int after, const SpecialReels& reels, uint8_t marks[
     case kAfterReelBack: reelBackMarksForDraw(rng.range(0, 256), reels, marks); break;
     default: break;
     }
+}
+
+// The draws drawAfterMarks takes for `after`, without working out marks:
+// for a settlement that reads no marks of that kind.
+template <SpinRandom R>
+void skipAfterMarks(R& rng, int after) {
+    if (after != kAfterNone) rng.range(0, 256);
 }
 
 // One chance in 65537.

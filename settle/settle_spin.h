@@ -103,25 +103,36 @@ SettledSpin settleSpin(const StripSet& strips, PayOut& out, R& rng, bool forced 
     s.drawn_scatter = specialPays(out);
     s.drawn_lines = int64_t{out.pay_total} - s.drawn_scatter;
 
-    const Production p = drawProduction(rng, 0, wc.pic_status);
+    // Of the production only its after kind changes what is paid; the
+    // screens take the whole of it.
+    int after = kAfterNone;
     if constexpr (kShow) {
+        const Production p = drawProduction(rng, 0, wc.pic_status);
+        after = p.after;
         std::copy(draw, draw + kReels, show->drawn);
         show->drawn_pic_status = wc.pic_status;
         show->production = p;
         show->drawn_pay = out;
         std::fill(show->marks, show->marks + kReels, uint8_t{0});
         show->swap = 0;
+    } else {
+        after = drawProductionAfter(rng, 0, wc.pic_status);
     }
-    if (p.after != kAfterNone) {
+    if (after != kAfterNone) {
+        // Only the reel back's marks move a reel; the others' draws are
+        // taken all the same (and worked out only for the screens).
         uint8_t marks[kReels] = {};
-        if (masks) buildDrawWindow(strips, draw, window);
-        drawAfterMarks(rng, p.after, specialReels(window), marks);
+        const bool back = after == kAfterReelBack;
+        if (kShow || back)
+            drawAfterMarks(rng, after, masks ? specialReelsAt(*masks, draw) : specialReels(window), marks);
+        else
+            skipAfterMarks(rng, after);
         const uint32_t r = rng.range(0, 255);
         if constexpr (kShow) {
             std::copy(marks, marks + kReels, show->marks);
             show->swap = r;
         }
-        if (p.after == kAfterReelBack) {
+        if (back) {
             for (int k = 0; k < kReels; ++k) {
                 if (marks[k] && reelBackSwap(k, r, marks[k], draw, saved)) {
                     draw[k] = saved[k];

@@ -268,6 +268,80 @@ TEST(LineMasks, GiveTheWindowsResultOnRandomStripsAndPays) {
     }
 }
 
+// The cells a wild feature turns: the masks with those rows against the
+// window with those cells turned wild. Whole reels (machine 1's holds),
+// scattered cells (machines 2 and 3) and cells on the first reel, which
+// start no line once wild; over strips rich in specials, so a turned cell
+// also hides a special symbol.
+TEST(LineMasks, GiveTheChangedWindowsResultWithCellsTurnedWild) {
+    constexpr uint64_t kSeeds[] = {4, 5, 6, 0xfeed};
+    for (uint64_t seed : kSeeds) {
+        FastRandom rng(seed);
+        StripSet strips;
+        randomStrips(rng, strips);
+        PayOut window_out, mask_out, lean_out;
+        randomPays(rng, window_out.pay_tbl);
+        std::memcpy(mask_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
+        std::memcpy(lean_out.pay_tbl, window_out.pay_tbl, sizeof(PayTable));
+        LineMasks masks;
+        buildLineMasks(strips, window_out, masks);
+        int hidden = 0, first_reel = 0;
+        for (int i = 0; i < 20000; ++i) {
+            int draw[kReels];
+            for (int& d : draw) d = static_cast<int>(rng.range(0, kStripLength - 1));
+            uint32_t wild = 0;
+            switch (rng.range(0, 3)) {
+                case 0: wild = rng.range(0, (1u << 20) - 1); break;                       // any cells
+                case 1: wild = 0xFu << (4 * rng.range(0, kReels - 1)); break;             // one whole reel
+                case 2: wild = rng.range(0, (1u << 20) - 1) & rng.range(0, (1u << 20) - 1); break;  // a few
+                default: wild = rng.range(0, (1u << 16) - 1) << 4; break;                 // reels 2 to 5 only
+            }
+            const uint32_t bet = rng.range(1, 40), rate = rng.range(1, 4);
+            const int status = rng.range(0, 3) == 0 ? kPicStatusSpecial2 : kPicStatusNone;
+            PicWindow window;
+            buildDrawWindow(strips, draw, window);
+            const SpecialReels before = specialReels(window);
+            for (int k = 0; k < kReels; ++k)
+                for (int r = 0; r < kVisibleRows; ++r) {
+                    if (!((wild >> (4 * k + r)) & 1)) continue;
+                    const int pic = window[r][k];
+                    hidden += pic == kPicFree || pic == kPicHight || pic == kPicBonus ? 1 : 0;
+                    first_reel += k == 0 && pic >= 1 && pic <= 8 ? 1 : 0;
+                    window[r][k] = kPicWild;
+                }
+            const std::string at = "seed " + std::to_string(seed) + " spin " + std::to_string(i) + " wild " +
+                                   std::to_string(wild);
+            const WinCount a = countWinLines(window, window_out, bet, rate, true, status);
+            const WinCount b = countWinLinesAt(masks, draw, wild, mask_out, bet, rate, true, status);
+            std::memcpy(lean_out.line_pay, window_out.line_pay, sizeof(window_out.line_pay));
+            const WinCount c = countWinLinesAt(masks, draw, wild, lean_out, bet, rate, true, status, false);
+            ASSERT_TRUE(sameResult(window_out, mask_out)) << at << ": pays " << window_out.pay_total << " against "
+                                                          << mask_out.pay_total;
+            ASSERT_TRUE(sameResult(window_out, lean_out)) << at << " without line records: pays "
+                                                          << window_out.pay_total << " against " << lean_out.pay_total;
+            for (const WinCount& w : {b, c}) {
+                ASSERT_EQ(a.free_reels, w.free_reels) << at;
+                ASSERT_EQ(a.bonus_reels, w.bonus_reels) << at;
+                ASSERT_EQ(a.hight_reels, w.hight_reels) << at;
+                ASSERT_EQ(a.pic_status, w.pic_status) << at;
+            }
+            // The free games pass the changed window's wilds, the strip's own among them.
+            ASSERT_EQ(wild & ~wildRowsOf(window), 0u) << at << ": every turned cell shows the wild";
+            countWinLinesAt(masks, draw, wildRowsOf(window), mask_out, bet, rate, true, status);
+            ASSERT_TRUE(sameResult(window_out, mask_out)) << at << " with the window's wilds: pays "
+                                                          << window_out.pay_total << " against " << mask_out.pay_total;
+            const SpecialReels at_stops = specialReelsAt(masks, draw);
+            for (int k = 0; k < kReels; ++k) {
+                ASSERT_EQ(at_stops.free[k], before.free[k]) << at << " reel " << k + 1;
+                ASSERT_EQ(at_stops.hight[k], before.hight[k]) << at << " reel " << k + 1;
+                ASSERT_EQ(at_stops.bonus[k], before.bonus[k]) << at << " reel " << k + 1;
+            }
+        }
+        EXPECT_GT(hidden, 1000) << "seed " << seed << ": turned cells must hide special symbols";
+        EXPECT_GT(first_reel, 1000) << "seed " << seed << ": and line symbols on the first reel";
+    }
+}
+
 // Every machine: its free games evaluate by masks only where no wild
 // feature changed the window, so machines 1 and 3 (holds, sticky wilds)
 // and machine 2 (marked cells) each meet both paths.
@@ -362,8 +436,10 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
                 for (int i = 0; i < kProductionCells && row < 0; ++i)
                     if (static_cast<int64_t>(b) < (sum += table[set][status][i])) row = i;
                 const Production p = productionForDraw(set, status, b);
+                const int after_alone = afterForDraw(set, status, b);
                 if (row < 0) {
                     ASSERT_EQ(p.notice + p.spin + p.reel + p.after, 0) << set << "/" << status << " b " << b;
+                    ASSERT_EQ(after_alone, kAfterNone) << set << "/" << status << " b " << b << " beyond the total";
                     continue;
                 }
                 int after = (row % 27) / 9 == 0 ? kAfterNone : (row % 27) / 9 == 1 ? kAfterFake : kAfterFakeShake;
@@ -372,7 +448,13 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
                 ASSERT_EQ(p.spin, row >= 27 ? 1 : 0) << set << "/" << status << " b " << b;
                 ASSERT_EQ(p.reel, row >= 54 ? 1 : 0) << set << "/" << status << " b " << b;
                 ASSERT_EQ(p.after, after) << set << "/" << status << " b " << b;
+                ASSERT_EQ(after_alone, after) << set << "/" << status << " b " << b << " after kind alone";
             }
+    // Values past every status's total and an unknown set or status: no production.
+    for (uint32_t b : {70000u, 1u << 20, UINT32_MAX}) EXPECT_EQ(afterForDraw(0, kPicStatusSpecial2, b), kAfterNone) << b;
+    EXPECT_EQ(afterForDraw(kProductionSets, kPicStatusSpecial3, 0), kAfterNone);
+    EXPECT_EQ(afterForDraw(0, kPicStatuses, 0), kAfterNone);
+    EXPECT_EQ(afterForDraw(0, -1, 0), kAfterNone);
     // The fake marks: reel set r of the running totals of kFakeTbl.
     SpecialReels none{};
     for (uint32_t r = 0; r <= 256; ++r) {
@@ -385,6 +467,90 @@ TEST(ProductionDraw, TakesTheRowOfAWalkDownTheWeights) {
         for (int k = 0; k < kReels; ++k)
             ASSERT_EQ(marks[k], row >= 0 ? kReelSetTbl[row][k] : 0) << "r " << r << " reel " << k + 1;
     }
+    // The restart and reel-back marks on free-game symbols of reels 1, 3
+    // and 5, past the end of their weights too.
+    SpecialReels three{};
+    three.free[0] = three.free[2] = three.free[4] = true;
+    constexpr int kTrigger[3] = {0, 2, 4};
+    for (uint32_t r = 0; r <= 300; ++r) {
+        auto walk = [r](auto weight_of, int rows) {
+            int64_t sum = 0;
+            for (int i = 0; i < rows; ++i)
+                if (static_cast<int64_t>(r) < (sum += weight_of(i))) return i;
+            return -1;
+        };
+        const int pattern = walk([](int i) { return kRestartPatternTbl[i].weight; }, kRestartPatterns);
+        uint8_t marks[kReels];
+        restartMarksForDraw(r, three, marks);
+        for (int t = 0; t < 3; ++t)
+            ASSERT_EQ(marks[kTrigger[t]], kRestartPatternTbl[pattern < 0 ? 0 : pattern].mark[t]) << "restart r " << r;
+        ASSERT_EQ(marks[1] + marks[3], 0) << "restart r " << r;
+        const int nth = walk([](int i) { return kReelBackNthTbl[i]; }, 3);
+        reelBackMarksForDraw(r, three, marks);
+        for (int t = 0; t < 3; ++t)
+            ASSERT_EQ(marks[kTrigger[t]], t == nth ? kHitFree : 0) << "reel back r " << r << " trigger " << t + 1;
+    }
+}
+
+// A settlement that skips the marks of a kind draws what drawing them
+// draws: the next numbers stay the game's.
+TEST(ProductionDraw, SkippedMarksTakeTheMarksDraws) {
+    struct Counting {
+        FastRandom rng{77};
+        int draws = 0;
+        uint32_t range(uint32_t lo, uint32_t hi) {
+            ++draws;
+            return rng.range(lo, hi);
+        }
+    };
+    SpecialReels three{};
+    three.hight[1] = three.hight[2] = three.hight[4] = true;
+    for (int after : {kAfterNone, kAfterFake, kAfterRestart, kAfterFakeShake, kAfterReelBack}) {
+        Counting drawn, skipped;
+        uint8_t marks[kReels] = {};
+        drawAfterMarks(drawn, after, three, marks);
+        skipAfterMarks(skipped, after);
+        EXPECT_EQ(skipped.draws, drawn.draws) << "after kind " << after;
+        EXPECT_EQ(skipped.range(0, UINT32_MAX), drawn.range(0, UINT32_MAX)) << "after kind " << after;
+    }
+}
+
+// Machine 2's marked cells: the reel set and each reel's row count are the
+// rows a walk down their weights takes, for every set draw and a spread of
+// row-count draws (the row draws after them give rows 0, 1, 2, 3).
+TEST(Free2Marks, TakeTheSetAndRowCountsOfAWalkDownTheWeights) {
+    struct Scripted {
+        uint32_t first = 0, count = 0;  // the set draw, the row-count draws
+        int calls = 0, row = 0;
+        uint32_t range(uint32_t, uint32_t max) {
+            if (calls++ == 0) return first;
+            if (max == 256) return count;
+            return static_cast<uint32_t>(row++ % kVisibleRows);
+        }
+    };
+    auto walk = [](const int32_t* weights, int rows, uint32_t v) {
+        int64_t sum = 0;
+        for (int i = 0; i < rows; ++i)
+            if (static_cast<int64_t>(v) < (sum += weights[i])) return i;
+        return -1;
+    };
+    int marked_games = 0;
+    for (uint32_t b = 0; b <= 65536; ++b) {
+        const uint32_t count = (b * 7919u) % 258;  // 0..257: past the weights too
+        Scripted rng{b, count};
+        uint8_t marks[kReels][kVisibleRows];
+        const bool any = drawFree2Marks(rng, marks);
+        const int set = walk(kFree2RowTbl, kReelSets, b);
+        ASSERT_EQ(any, set > 0) << "b " << b;
+        marked_games += any ? 1 : 0;
+        for (int k = 0; k < kReels; ++k) {
+            int cells = 0;
+            for (int r = 0; r < kVisibleRows; ++r) cells += marks[k][r];
+            const int rows = set > 0 && kReelSetTbl[set][k] ? walk(kFree2CountTbl[k], 4, count) + 1 : 0;
+            ASSERT_EQ(cells, rows) << "b " << b << " count draw " << count << " reel " << k + 1;
+        }
+    }
+    EXPECT_GT(marked_games, 40000);
 }
 
 TEST_F(ShippedMachine, MonteCarloBaseLiesInItsIntervalAroundTheExactReturn) {

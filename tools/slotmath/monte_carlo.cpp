@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "settle/production.h"
@@ -51,7 +53,30 @@ void BonusStats::add(const BonusStats& o) {
     max = std::max(max, o.max);
 }
 
-void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t spins, SimStats& st) {
+namespace {
+
+// The histogram's bounds in line-bet units. Every bound times kLines is a
+// whole number, so a total reaches a bound in bets exactly when it reaches
+// the bound in units (a total below it stays below it in bets too: the
+// division's rounding is far finer than one unit in kLines).
+struct HistUnits {
+    int64_t bound[kHistBuckets - 1];
+    constexpr int64_t operator[](int i) const { return bound[i]; }
+};
+constexpr HistUnits kHistUnits = [] {
+    HistUnits h{};
+    for (int i = 0; i < kHistBuckets - 1; ++i) h.bound[i] = static_cast<int64_t>(kHistUpper[i] * kLines);
+    return h;
+}();
+static_assert([] {
+    for (int i = 0; i < kHistBuckets - 1; ++i)
+        if (static_cast<double>(kHistUnits[i]) != kHistUpper[i] * kLines) return false;
+    return true;
+}(), "every histogram bound is a whole number of line-bet units");
+
+}  // namespace
+
+__attribute__((flatten)) void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t spins, SimStats& st) {
     FastRandom rng(mixSeed(seed, chunk));
     PayOut out;
     setPayTable(out, m.pay);
@@ -87,11 +112,17 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
             st.max_free = std::max(st.max_free, t.free_pay);
             st.max_bonus = std::max(st.max_bonus, t.bonus_pay);
         }
-        int64_t total = 0;
-        for (int k = 0; k < kSources; ++k) {
-            st.sum[k] += part[k];
-            st.sum_sq[k] += static_cast<double>(part[k]) * static_cast<double>(part[k]);
-            total += part[k];
+        // Only the base game pays on most spins; the other sources' zeros
+        // would add nothing to their sums (which only grow from +0).
+        int64_t total = part[kSourceBase];
+        st.sum[kSourceBase] += part[kSourceBase];
+        st.sum_sq[kSourceBase] += static_cast<double>(part[kSourceBase]) * static_cast<double>(part[kSourceBase]);
+        if (part[kSourceReelBack] != 0 || s.free_flag || s.bonus_flag || s.hight_flag) {
+            for (int k = kSourceBase + 1; k < kSources; ++k) {
+                st.sum[k] += part[k];
+                st.sum_sq[k] += static_cast<double>(part[k]) * static_cast<double>(part[k]);
+                total += part[k];
+            }
         }
         st.total += total;
         st.total_sq += static_cast<double>(total) * static_cast<double>(total);
@@ -100,13 +131,12 @@ void simulateChunk(const MachineMath& m, uint64_t seed, uint64_t chunk, uint64_t
         st.bonus_games_sq += static_cast<double>(games) * games;
         st.no_bonus_x_games += no_bonus * games;
         st.max_total = std::max(st.max_total, total);
-        const double bets = static_cast<double>(total) / kLines;
-        int b = 0;
-        if (total > 0) {
-            b = 1;
-            while (b < kHistBuckets - 1 && bets >= kHistUpper[b]) ++b;
-        }
-        ++st.hist[b];
+        // The bucket by counting the bounds passed (they rise), not by a
+        // walk whose first step is a coin toss.
+        int passed = 0;
+#pragma GCC unroll 16
+        for (int i = 1; i < kHistBuckets - 1; ++i) passed += total >= kHistUnits[i] ? 1 : 0;
+        ++st.hist[total > 0 ? 1 + passed : 0];
     }
     st.spins += spins;
 }
@@ -163,6 +193,10 @@ SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
     std::vector<SimStats> per_chunk(spin_chunks);
     std::vector<BonusStats> per_bonus(bonus_chunks);
     std::atomic<uint64_t> next{0}, done{0};
+    // The last chunk wakes the waiting thread, which otherwise looks in
+    // every 100 ms for the progress bar.
+    std::mutex finished_mutex;
+    std::condition_variable finished;
     // Thread time spent per kind of chunk and chunks of each done, for the
     // bar's estimate of what is left.
     std::atomic<uint64_t> busy_ns[2] = {0, 0}, done_kind[2] = {0, 0};
@@ -181,7 +215,10 @@ SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
             busy_ns[kind] += static_cast<uint64_t>(
                 std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
             ++done_kind[kind];
-            ++done;
+            if (++done == chunks) {
+                const std::lock_guard<std::mutex> lock(finished_mutex);
+                finished.notify_all();
+            }
         }
     };
     const auto start = std::chrono::steady_clock::now();
@@ -189,8 +226,12 @@ SimResult runMonteCarlo(const MachineMath& m, const SimOptions& opt) {
     for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(work);
 
     bool drawn = false;
-    while (done.load() < chunks) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(finished_mutex);
+            if (finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load() == chunks; }))
+                break;
+        }
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!opt.progress || t < 1.0) continue;
         // Cost of a chunk of each kind so far; a kind not yet seen is
