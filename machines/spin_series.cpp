@@ -9,6 +9,7 @@
 #include "app/social_post.h"
 #include "machines/machine_defs.h"
 #include "machines/machine_frame.h"
+#include "machines/series_resume.h"
 #include "machines/spin_cycle.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
@@ -103,6 +104,7 @@ uint32_t MachineFrame::spinModeFree() {
             free_game_count = 0;
             // No reach presentation runs in free games: the reach bookkeeping starts finished.
             stopped_reels = kReels;
+            keepSeriesStart(*this, SeriesPoint::Mode::Free);
             uilayer.unlockSpinButton();
             nextState(kSpinLockWait);
             break;
@@ -117,6 +119,7 @@ uint32_t MachineFrame::spinModeFree() {
             break;
         case kSpinIdle:
             if (spin_count == 0) {
+                keepSeriesGame(*this, SeriesPoint::Mode::Free);
                 numeric.setPicStatus(0);
                 numeric.clearProduction();  // free games draw no production
                 resetWinPicAction(kPicKindSpin);
@@ -261,6 +264,7 @@ uint32_t MachineFrame::spinModeFree() {
                                                .c = 60.0f, .d = 290.0f});
             addTo(userdata.coins, free_total);
             userdata.game.credit(free_total);
+            keepSeriesPaid(*this);
             userdata.saveUserData();
             sound.stopBGM();
             sound.onBGM(kMusicJingle, false);
@@ -321,6 +325,7 @@ uint32_t MachineFrame::spinModeHiding() {
             resetWinPicAction(kPicKindSpin);
             setWinLampStatus(kLampOff, 0);
             hight_game_count = 0;
+            keepSeriesStart(*this, SeriesPoint::Mode::Zone);
             uilayer.unlockSpinButton();
             nextState(kSpinLockWait);
             break;
@@ -334,6 +339,7 @@ uint32_t MachineFrame::spinModeHiding() {
             break;
         case kSpinIdle:
             if (spin_count == 0) {
+                keepSeriesGame(*this, SeriesPoint::Mode::Zone);
                 numeric.setPicStatus(0);
                 resetWinPicAction(kPicKindSpin);
                 drawpic.setDrawReel();

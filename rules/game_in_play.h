@@ -28,6 +28,43 @@
 #include "rules/game_history.h"
 #include "rules/random.h"
 
+// Where a free-game series or the zone of a game stands between two of its
+// games: what the machine needs to play on from there (its counters, the
+// series' total, the wild state a free game carries to the next, where the
+// next game's draws start on the random source) and what the game and the
+// record held at that moment, so that a launch can take back what a game
+// cut off half way had counted before playing it again on the same draws.
+struct SeriesPoint {
+    enum class Mode { None = 0, Free = 1, Zone = 2 };
+    // What comes next: a game of the series, the free series' pay, or the
+    // series' close (its pay is in, or the zone's last game is over).
+    enum class Next { Game = 0, Pay = 1, Close = 2 };
+    Mode mode = Mode::None;
+    Next next = Next::Game;
+    // Taken as a bonus game of the series began or ended: the game before it
+    // is over and is not played again (its bonus game is finished by itself).
+    bool after_bonus = false;
+    // `from` is where the next game draws; false after a bonus game, whose
+    // draws ran on past it (the resume then plays on from where it stands).
+    bool draws_saved = true;
+    int32_t free_count = 0, free_num = 0;   // free games played / of the series
+    int32_t zone_count = 0, zone_num = 0;   // zone games played / of the zone
+    int32_t free_stock = 0, zone_stock = 0;  // series won inside the other
+    int64_t free_total = 0;                 // the free series' collected win, paid at its end
+    int32_t hold[kReels] = {};              // machine 1: games each reel stays a wild reel
+    bool holding = false;                   // machine 1: some reel holds
+    uint32_t sticky = 0;                    // machine 3: cells wild for the series, bit reel * 4 + row
+    RandomPosition from;
+    // The game and the record as the point was taken.
+    int64_t credited = 0, due = 0;
+    int32_t free_games = 0, zone_games = 0, bonus_games = 0;
+    int64_t experience = 0;
+    int32_t won_free = 0, won_bonus = 0, won_zone = 0, won_long = 0;  // the record's feature counts
+
+    bool active() const { return mode != Mode::None; }
+    bool operator==(const SeriesPoint&) const = default;
+};
+
 // A game plays its bonus games one at a time: each is credited before the
 // next can start, so no more than this many are ever due at once.
 constexpr int kMaxBonusDue = 1;
@@ -48,6 +85,12 @@ public:
     BonusStage bonus_stage = BonusStage::None;
     RandomPosition bonus_from;  // Playing, Picked: the source's position as the game began
     int64_t bonus_award = 0;    // Picked: what the game will credit
+
+    // The series or zone under way (machines/series_resume.cpp keeps it).
+    SeriesPoint series;
+    // Read from a value of a format that kept no series (p1, p2): an
+    // interruption finishes it as those versions did. Not saved.
+    bool older_format = false;
 
     // A paid spin took its bet: `spin` holds its settled outcome (id, time,
     // machine, bet, stops, window, lines, feature, jackpot). Nothing changes
@@ -71,13 +114,16 @@ public:
     // The jackpot award paid `amount`.
     void creditJackpot(int64_t amount);
     // Play is back in normal play after the game's features.
-    void featuresOver() { feature_running = false; }
+    void featuresOver() {
+        feature_running = false;
+        series = {};
+    }
 
     // Nothing due and no feature left: the next save writes the row.
     bool complete() const { return open && due == 0 && bonus_due == 0 && !jackpot_due && !feature_running; }
 
-    // The "PlayingGame" value and back (a value of the earlier format, with
-    // no bonus stage, still reads); decode is false (and the game
+    // The "PlayingGame" value and back (values of the earlier formats, with
+    // no bonus stage or no series, still read); decode is false (and the game
     // closed) for a value that is not one or that holds more than its own
     // machine and bet can have settled (checkGameInPlay); `why` then says
     // what was wrong.
@@ -91,5 +137,8 @@ public:
 // than its spins can pay (maxSpinPay for the paid spin and each free and
 // zone game it played), and a bonus stage only with a bonus game due, its
 // award a whole number of bet rates within the top multiplier of the most
-// coins a game collects. Otherwise what is out of bounds.
+// coins a game collects, and a series point only for a game with a feature
+// still to play, its counters within kMaxGamesInGame, its wild state its
+// machine's, its total within what its games can pay and its tallies no more
+// than the game's now. Otherwise what is out of bounds.
 std::string checkGameInPlay(const GameInPlay& g);

@@ -6,10 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/globals.h"
@@ -29,6 +31,9 @@
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
+#include "reels/draw_pic.h"
+#include "settle/production.h"
+#include "settle/win_eval.h"
 #include "reels/pay_out.h"
 #include "rules/amounts.h"
 #include "rules/game_history.h"
@@ -325,6 +330,7 @@ struct CutCase {
     uint32_t seed;
     std::function<bool()> at;  // the moment the process ends
     bool credits;              // the next launch has something to credit
+    bool continues = false;    // its series plays on after the launch, which credits nothing by itself
 };
 
 class GameCutOff : public GameLedger, public ::testing::WithParamInterface<int> {};
@@ -343,9 +349,9 @@ const std::vector<CutCase>& cutCases() {
              return m.machine_mode == kMachineFree && userdata.game.record.free_games >= 3 &&
                     m.spin_state == kSpinEndGame && m.free_total > 0;
          },
-         true},
+         false, true},
         {"the zone under way", 6,
-         [] { return machine(1).machine_mode == kMachineZone && userdata.game.record.zone_games >= 2; }, false},
+         [] { return machine(1).machine_mode == kMachineZone && userdata.game.record.zone_games >= 2; }, false, true},
         {"a bonus game under way", 9,
          [] { return machine(1).machine_mode == kMachineBonus && machine(1).machine_count == 0 && jackpot1.award == 0; },
          true},
@@ -375,6 +381,24 @@ TEST_P(GameCutOff, TheNextLaunchCreditsWhatWasSettledOnce) {
     const size_t rows_before = kept().size();
 
     crashAndRelaunch();
+    if (c.continues) {
+        // The series goes on in the machine; its end writes the row.
+        ASSERT_TRUE(userdata.game.open && userdata.game.record.id == saved.record.id);
+        EXPECT_EQ(kept().size(), rows_before);
+        ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
+        EXPECT_NE(boxText().find("continues"), std::string::npos) << boxText();
+        session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+        const int64_t id = saved.record.id;
+        ASSERT_TRUE(playUntil([id] { return !userdata.game.open || userdata.game.record.id != id; }, 3));
+        const std::vector<GameRecord> rows = kept();
+        ASSERT_FALSE(rows.empty());
+        const GameRecord& row = rows.front();
+        EXPECT_EQ(row.id, id);
+        EXPECT_TRUE(row.resumed);
+        EXPECT_GE(row.credited, saved.record.credited + saved.due) << "at least what it had settled";
+        EXPECT_GE(row.free_games + row.zone_games, saved.record.free_games + saved.record.zone_games);
+        return;
+    }
     const std::vector<GameRecord> after = kept();
     if (!saved.open) {
         EXPECT_EQ(after.size(), rows_before);
@@ -548,12 +572,28 @@ TEST_P(BonusPickQuit, TheRelaunchCreditsTheAwardThePickShowed) {
     LaunchOptions o = launchOptions();
     o.setSeed(c.relaunch_seed);
     relaunch(o);
+    if (saved.series.active()) {
+        // Won inside a series: the award is in at once, and the series plays on.
+        ASSERT_TRUE(userdata.game.open);
+        EXPECT_EQ(userdata.game.record.credited - saved.record.credited, shown)
+            << "expected the " << shown << " the pick showed";
+        EXPECT_EQ(userdata.coins, saved_coins + shown);
+        ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
+        EXPECT_NE(boxText().find("bonus game was played out"), std::string::npos) << boxText();
+        session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+        const int64_t id = saved.record.id;
+        ASSERT_TRUE(playUntil([id] { return !userdata.game.open || userdata.game.record.id != id; }, 3));
+    }
     const std::vector<GameRecord> after = kept();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front().id, saved.record.id);
-    EXPECT_EQ(after.front().credited - saved.record.credited, saved.due + shown)
-        << "expected the " << shown << " the pick showed";
-    EXPECT_EQ(userdata.coins, saved_coins + saved.due + shown);
+    if (saved.series.active()) {
+        EXPECT_GE(after.front().credited - saved.record.credited, saved.due + shown);
+    } else {
+        EXPECT_EQ(after.front().credited - saved.record.credited, saved.due + shown)
+            << "expected the " << shown << " the pick showed";
+        EXPECT_EQ(userdata.coins, saved_coins + saved.due + shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, BonusPickQuit,
@@ -835,6 +875,174 @@ TEST(ForgedGame, AStopDuringTheResumeSavesWhatWasCredited) {
     resetWorld();
     removeTree(dir);
 }
+
+// --- a series interrupted -----------------------------------------------------------------------------
+
+// The first paid spin of a seeded run starts free games (the forced stops of
+// a record past 100 spins without them) or the zone (a seed searched with
+// the game's own stop draw and evaluation). One run plays the game through;
+// another, from the same start, is cut off inside the series and relaunched
+// on another seed: the rest of the series is played on the same draws and the
+// game ends on the same row, coins and record.
+struct SeriesCutCase {
+    const char* name;
+    bool zone;
+    std::function<bool()> at;  // the moment the process ends
+};
+
+const std::vector<SeriesCutCase>& seriesCutCases() {
+    static const std::vector<SeriesCutCase> cases = {
+        {"free games, the first waiting for SPIN", false,
+         [] { return machine(1).machine_mode == kMachineFree && machine(1).spin_state == kSpinLockWait; }},
+        {"free games, the third one's reels turning", false,
+         [] {
+             return machine(1).machine_mode == kMachineFree && userdata.game.record.free_games >= 3 &&
+                    machine(1).spin_state == kSpinReels;
+         }},
+        {"the zone, its second game settled", true,
+         [] {
+             const MachineFrame& m = machine(1);
+             return m.machine_mode == kMachineZone && userdata.game.record.zone_games >= 2 &&
+                    m.spin_state > kSpinSettle && m.spin_state <= kSpinEndGame;
+         }},
+    };
+    return cases;
+}
+
+class SeriesCutOff : public GameLedger, public ::testing::WithParamInterface<int> {
+protected:
+    struct Outcome {
+        GameRecord row;
+        int64_t coins = 0, experience = 0;
+        int won_free = 0, won_bonus = 0, won_zone = 0, won_long = 0;
+        RandomPosition draws;  // where the source stands as the game ends
+    };
+
+    // A new record in `dir` with machine 1 open (a record past 100 spins for
+    // free games), the next spin's draws from `spin_seed`.
+    void begin(const std::string& dir, bool zone, uint32_t spin_seed) {
+        std::filesystem::create_directories(dir);
+        LaunchOptions o = launchOptions();
+        o.save_dir = dir;
+        o.setSeed(spin_seed + 1000);
+        launch(o);
+        if (!zone) userdata.spin_counter = 100;
+        steps(99);
+        session.tap(10, 10);
+        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(openMachineFromLobby(1, 0));
+        setRandomSeed(spin_seed);
+    }
+
+    // A seed from `from` on whose next paid spin, drawn now, shows three
+    // chance symbols or more (before its production, which may move a reel:
+    // the run checks what the spin started).
+    uint32_t zoneSeed(uint32_t from) {
+        for (uint32_t s = from;; ++s) {
+            setRandomSeed(s);
+            GameRandom rng;
+            if (rng.range(0, 65536) == 0) continue;  // the jackpot draw comes first
+            int draw[kReels], saved[kReels];
+            drawStops(rng, false, draw, saved);
+            PicWindow w;
+            buildDrawWindow(drawpic.pic_list, draw, w);
+            PayOut out = payout;
+            countWinLines(w, out, 1, 1, true, kPicStatusNone);
+            if (out.hight_flag) return s;
+        }
+    }
+
+    // Plays until the first game with the wanted feature has begun; its id.
+    int64_t playToFeature(bool zone) {
+        const int wanted = zone ? kHistoryZone : kHistoryFree;
+        if (!playUntil([&] { return userdata.game.open && userdata.game.record.feature == wanted; }, 1)) return 0;
+        return userdata.game.record.id;
+    }
+
+    Outcome playToEnd(int64_t id) {
+        Outcome o;
+        EXPECT_TRUE(playUntil([&] { return !userdata.game.open || userdata.game.record.id != id; }, 3))
+            << "the game never ended: " << whereNow();
+        for (const GameRecord& r : kept())
+            if (r.id == id) o.row = r;
+        o.coins = userdata.coins;
+        o.experience = userdata.experience;
+        o.won_free = userdata.free_game_count;
+        o.won_bonus = userdata.bonus_game_count;
+        o.won_zone = userdata.high_game_count;
+        o.won_long = userdata.long_pic_count;
+        o.draws = randomPosition();
+        return o;
+    }
+};
+
+TEST_P(SeriesCutOff, TheRelaunchPlaysTheRestOnTheSameDraws) {
+    const SeriesCutCase& c = seriesCutCases()[static_cast<size_t>(GetParam())];
+    SCOPED_TRACE(c.name);
+    // A run whose series wins no bonus game: the player's taps in one would
+    // differ between the two runs.
+    Outcome whole;
+    uint32_t seed = 0;
+    int64_t id = 0;
+    for (uint32_t tries = 0, from = 1; tries < 8; ++tries) {
+        session.finish();
+        resetWorld();
+        const std::string dir = save_dir + "/whole" + std::to_string(tries);
+        begin(dir, c.zone, 0);
+        seed = c.zone ? zoneSeed(from) : from;
+        from = seed + 1;
+        setRandomSeed(seed);
+        id = playToFeature(c.zone);
+        if (id == 0) continue;  // the production moved the start away
+        whole = playToEnd(id);
+        if (whole.row.bonus_games == 0) break;
+        id = 0;
+    }
+    ASSERT_NE(id, 0) << "no seed started the series without a bonus game";
+    ASSERT_EQ(whole.row.id, id);
+    EXPECT_GT(c.zone ? whole.row.zone_games : whole.row.free_games, 2);
+
+    session.finish();
+    resetWorld();
+    const std::string dir = save_dir + "/cut";
+    begin(dir, c.zone, 0);
+    setRandomSeed(seed);
+    ASSERT_EQ(playToFeature(c.zone), id);
+    ASSERT_TRUE(playUntil(c.at, 1)) << "never reached: " << c.name;
+    const int64_t id_cut = userdata.game.record.id;
+    ASSERT_EQ(id_cut, id);
+
+    eng::KeyValueStore::instance().close();
+    eng::clearRecordedLog();
+    LaunchOptions o = launchOptions();
+    o.save_dir = dir;
+    o.setSeed(seed + 7919);
+    relaunch(o);
+    // Straight into the machine's series, the message over it.
+    ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
+    std::string text = boxText();
+    std::replace(text.begin(), text.end(), '\n', ' ');  // the box wraps its lines
+    EXPECT_EQ(text, "Your last game was interrupted. It continues now.");
+    EXPECT_FALSE(sawMode(kModeTitle)) << "no title before the series";
+    EXPECT_EQ(mode(), kModeMachine1);
+    const uint32_t series_mode = c.zone ? kMachineZone : kMachineFree;
+    session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+    ASSERT_TRUE(stepUntilMachineMode(1, series_mode, 300));
+    const Outcome cut = playToEnd(id);
+
+    GameRecord expected = whole.row;
+    expected.resumed = true;  // the one mark of the interruption
+    EXPECT_EQ(cut.row, expected) << "row " << encodeGameRecord(cut.row) << "\nwanted " << encodeGameRecord(expected);
+    EXPECT_EQ(cut.coins, whole.coins);
+    EXPECT_EQ(cut.experience, whole.experience);
+    EXPECT_EQ(std::tie(cut.won_free, cut.won_bonus, cut.won_zone, cut.won_long),
+              std::tie(whole.won_free, whole.won_bonus, whole.won_zone, whole.won_long));
+    EXPECT_EQ(cut.draws.seed, whole.draws.seed) << "the series drew on the first run's source";
+    EXPECT_EQ(cut.draws.words, whole.draws.words) << "and as many words";
+    EXPECT_FALSE(userdata.game.open && userdata.game.record.id == id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SeriesCutOff, ::testing::Range(0, 3));
 
 // --- the program ----------------------------------------------------------------------------------
 

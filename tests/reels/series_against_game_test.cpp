@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -209,6 +210,10 @@ protected:
         LaunchOptions o;
         o.setDate(2026, 12, 22);
         o.setSeed(seed);
+        // A folder of its own each time: a series the last run left under way
+        // would otherwise open the machine straight into it.
+        o.save_dir = save_dir + "/run" + std::to_string(runs_++);
+        std::filesystem::create_directories(o.save_dir);
         if (launched_) {
             relaunch(o);
         } else {
@@ -336,6 +341,7 @@ protected:
     }
 
     bool launched_ = false;  // the first machine launches, the others relaunch
+    int runs_ = 0;
 };
 
 // The sanitizer build runs some twenty times slower: fewer seeds, which
