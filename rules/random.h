@@ -37,6 +37,7 @@ uint8_t randomByte();
 struct RandomPosition {
     uint32_t seed = 0;
     uint64_t words = 0;
+    bool operator==(const RandomPosition&) const = default;
 };
 RandomPosition randomPosition();
 

@@ -696,6 +696,87 @@ TEST(FinishInterrupted, AValueOfTheEarlierFormatFinishesAsBefore) {
     resetWorld();
 }
 
+// Rows of the formats before the series was kept finish at launch as they
+// did: what the series had collected is credited and its games still to
+// play are dropped, the game closed.
+TEST(FinishInterrupted, RowsOfTheEarlierFormatsInASeriesFinishAsBefore) {
+    GameRecord spin;
+    spin.id = 21;
+    spin.machine = 1;
+    spin.bet = getBetCoin(1, 0, kWinLines);
+    spin.lines = {{0, kPicFree, 3, 1800}};
+    spin.feature = kHistoryFree;
+    spin.free_games = 3;
+    const std::string rate = std::to_string(getBetRate(1, 0));
+    for (const std::string& head : {"p1 21 5400 0 0 1 " + rate, "p2 21 5400 0 0 1 " + rate + " 0 0 0 0"}) {
+        SCOPED_TRACE(head);
+        resetWorld();
+        UserData record;
+        record.coins = 1000;
+        ASSERT_TRUE(record.game.decode(head + " " + encodeGameRecord(spin)));
+        const InterruptedGame done = finishInterrupted(record);
+        EXPECT_FALSE(done.continues);
+        EXPECT_FALSE(record.game.open);
+        EXPECT_EQ(done.credited, 5400);
+        EXPECT_EQ(record.coins, 6400);
+        EXPECT_EQ(interruptedGameText(done).find("continues"), std::string::npos);
+    }
+    resetWorld();
+}
+
+// A bonus game begun inside a series is played out from its saved draws, and
+// the series then draws on from where that play-out stopped.
+TEST(FinishInterrupted, ABonusUnderWayInASeriesIsPlayedOutAndTheSeriesGoesOn) {
+    resetWorld();
+    GameRecord spin;
+    spin.id = 30;
+    spin.machine = 1;
+    spin.bet = getBetCoin(1, 0, kWinLines);
+    spin.lines = {{0, kPicFree, 3, 1800}};
+    spin.feature = kHistoryFree;
+    const uint32_t rate = getBetRate(1, 0);
+    UserData record;
+    record.coins = 1000;
+    record.game.start(spin, 1800, 0, true, rate);
+    for (int i = 0; i < 4; ++i) record.game.playedFreeGame();
+    record.game.settle(900);
+    record.game.bonusStarted();
+    const RandomPosition from{5, 120};
+    record.game.bonusBegan(from);
+    SeriesPoint& p = record.game.series;
+    p.mode = SeriesPoint::Mode::Free;
+    p.after_bonus = true;
+    p.draws_saved = false;
+    p.free_count = 4;
+    p.free_num = 10;
+    p.free_total = 2700;
+    p.credited = 0;
+    p.due = 2700;
+    p.free_games = 4;
+    ASSERT_EQ(checkGameInPlay(record.game), "");
+    GameInPlay back;
+    ASSERT_TRUE(back.decode(record.game.encode()));
+    EXPECT_EQ(back.series, record.game.series);
+
+    RandomReplay replay(from);
+    const int64_t award = simulateBonusGame(1, replay, BonusPlayerModel{}, rate).award;
+    setRandomSeed(999);
+    const InterruptedGame done = finishInterrupted(record);
+    EXPECT_TRUE(done.continues);
+    EXPECT_EQ(done.bonus_played, 1);
+    EXPECT_EQ(done.credited, award);
+    EXPECT_EQ(record.coins, 1000 + award);
+    ASSERT_TRUE(record.game.open) << "the series is still to play";
+    EXPECT_EQ(record.game.due, 2700) << "paid with the series' total";
+    EXPECT_EQ(record.game.record.free_games, 4);
+    EXPECT_TRUE(record.game.series.draws_saved);
+    EXPECT_EQ(record.game.series.from.words, replay.position().words);
+    const std::string text = interruptedGameText(done);
+    EXPECT_EQ(text.rfind("Your last game was interrupted. It continues now.", 0), 0u) << text;
+    EXPECT_NE(text.find("bonus game was played out"), std::string::npos) << text;
+    resetWorld();
+}
+
 TEST(GameInPlayValue, ABonusStageIsRefusedWhereItCannotBe) {
     GameRecord spin;
     spin.id = 5;
@@ -742,6 +823,15 @@ GameInPlay fairGame() {
     g.playedFreeGame();
     g.settle(48000);
     g.bonusStarted();
+    // Its series as the second game began: one played, wilds standing on reel 2.
+    g.series.mode = SeriesPoint::Mode::Free;
+    g.series.free_count = 1;
+    g.series.free_num = 10;
+    g.series.free_total = 16000;
+    g.series.sticky = 0b0110 << kVisibleRows;
+    g.series.from = {77, 4000};
+    g.series.due = 16000;
+    g.series.free_games = 1;
     return g;
 }
 
@@ -770,6 +860,27 @@ const std::vector<ForgedCase>& forgedCases() {
         {"a line pay past any spin", [](GameInPlay& g) { g.record.lines[0].pay = INT64_MAX; }, "more than a spin"},
         {"a stop off the strip", [](GameInPlay& g) { g.record.stops[2] = 64; }, "stop 64"},
         {"an id that would exhaust the serial", [](GameInPlay& g) { g.record.id = INT64_MAX; }, "game id"},
+        {"a series of no kind", [](GameInPlay& g) { g.series.mode = static_cast<SeriesPoint::Mode>(7); },
+         "series is not one"},
+        {"a series in a game with nothing left to play", [](GameInPlay& g) { g.feature_running = false; },
+         "without one"},
+        {"a zone that pays as a series", [](GameInPlay& g) {
+             g.series.mode = SeriesPoint::Mode::Zone;
+             g.series.next = SeriesPoint::Next::Pay;
+         }, "cannot pay"},
+        {"a series of 2^31 - 1 games", [](GameInPlay& g) { g.series.free_num = INT32_MAX; }, "series counter"},
+        {"more free games played than the series has", [](GameInPlay& g) { g.series.free_count = 11; },
+         "more free games played"},
+        {"a held reel on a machine that holds none", [](GameInPlay& g) { g.series.hold[1] = 2; }, "held reel"},
+        {"standing wilds outside the window", [](GameInPlay& g) { g.series.sticky = 1u << 20; }, "standing wilds"},
+        {"a random position a replay could not reach", [](GameInPlay& g) { g.series.from.words = UINT64_MAX; },
+         "random position"},
+        {"a series total past what its games pay", [](GameInPlay& g) { g.series.free_total = INT64_MAX; },
+         "series total"},
+        {"a series point past what the game has counted", [](GameInPlay& g) { g.series.free_games = 3; },
+         "series point past"},
+        {"more credited at the series point than since", [](GameInPlay& g) { g.series.credited = 1; },
+         "series point past"},
     };
     return cases;
 }
@@ -852,6 +963,7 @@ TEST(ForgedGame, AStopDuringTheResumeSavesWhatWasCredited) {
     ASSERT_TRUE(store.open(dir));
     userdata.coins = 1000;
     userdata.game = fairGame();
+    userdata.game.series = {};  // no series kept: the game is finished at launch
     const int64_t due = userdata.game.due;
     const InterruptedGame done = finishInterrupted(userdata, [] { return true; });
     EXPECT_TRUE(done.stopped);
