@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -210,11 +209,10 @@ protected:
         LaunchOptions o;
         o.setDate(2026, 12, 22);
         o.setSeed(seed);
-        // A folder of its own each time: a series the last run left under way
-        // would otherwise open the machine straight into it.
-        o.save_dir = save_dir + "/run" + std::to_string(runs_++);
-        std::filesystem::create_directories(o.save_dir);
         if (launched_) {
+            // The comparisons start in normal play: a series the last run
+            // handed over to is finished by the relaunch, not played on.
+            if (userdata.game.open) userdata.game.featuresOver();
             relaunch(o);
         } else {
             launch(o);
@@ -341,7 +339,6 @@ protected:
     }
 
     bool launched_ = false;  // the first machine launches, the others relaunch
-    int runs_ = 0;
 };
 
 // The sanitizer build runs some twenty times slower: fewer seeds, which

@@ -10,7 +10,9 @@
 //
 // A row once seen must never change, a game seen open must come back as a
 // row that credited at least what it had settled, and a game id is kept once
-// (the table's key). The runs are steered at the moments that matter: seeds
+// (the table's key). A game interrupted in a series or zone plays on at the
+// next launch: its row must then show every free game and zone game it
+// still owed at the kill, and every bonus game under way ended. The runs are steered at the moments that matter: seeds
 // whose first paid spin starts free games, the zone, the bonus game or the
 // jackpot award (found with the game's own settlement functions), runs that
 // buy in the coin shop, and new days for the login roulette.
