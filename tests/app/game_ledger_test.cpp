@@ -10,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "reels/draw_pic.h"
 #include "settle/production.h"
 #include "settle/win_eval.h"
+#include "reels/numeric_data.h"
 #include "reels/pay_out.h"
 #include "rules/amounts.h"
 #include "rules/game_history.h"
@@ -350,6 +352,13 @@ const std::vector<CutCase>& cutCases() {
                     m.spin_state == kSpinEndGame && m.free_total > 0;
          },
          false, true},
+        {"free games won, the series not yet begun", 2,
+         [] {
+             const MachineFrame& m = machine(1);
+             return m.machine_mode == kMachineNormal && m.spin_state == kSpinAnnounce && userdata.game.open &&
+                    userdata.game.record.feature == kHistoryFree;
+         },
+         false, true},
         {"the zone under way", 6,
          [] { return machine(1).machine_mode == kMachineZone && userdata.game.record.zone_games >= 2; }, false, true},
         {"a bonus game under way", 9,
@@ -397,6 +406,7 @@ TEST_P(GameCutOff, TheNextLaunchCreditsWhatWasSettledOnce) {
         EXPECT_TRUE(row.resumed);
         EXPECT_GE(row.credited, saved.record.credited + saved.due) << "at least what it had settled";
         EXPECT_GE(row.free_games + row.zone_games, saved.record.free_games + saved.record.zone_games);
+        if (!saved.series.active()) EXPECT_GT(row.free_games, 0) << "the series the spin won was played";
         return;
     }
     const std::vector<GameRecord> after = kept();
@@ -444,7 +454,7 @@ TEST_P(GameCutOff, TheNextLaunchCreditsWhatWasSettledOnce) {
     EXPECT_EQ(boxText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, GameCutOff, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Moments, GameCutOff, ::testing::Range(0, static_cast<int>(cutCases().size())));
 
 // --- finishing a game from the record alone ---------------------------------------------------------
 
@@ -990,32 +1000,45 @@ TEST(ForgedGame, AStopDuringTheResumeSavesWhatWasCredited) {
 
 // --- a series interrupted -----------------------------------------------------------------------------
 
-// The first paid spin of a seeded run starts free games (the forced stops of
-// a record past 100 spins without them) or the zone (a seed searched with
-// the game's own stop draw and evaluation). One run plays the game through;
-// another, from the same start, is cut off inside the series and relaunched
-// on another seed: the rest of the series is played on the same draws and the
-// game ends on the same row, coins and record.
+// The first paid spin of a seeded run starts free games or the zone (a seed
+// searched with the game's own stop draw and evaluation, or machine 1's
+// forced stops of a record past 100 spins without free games). One run
+// plays the game through; another, from the same start, is cut off inside
+// the series and relaunched on another seed: the rest of the series is
+// played on the same draws and the game ends on the same row, coins and
+// record. A seed is taken when its series reaches the moment and wins no
+// bonus game (the player's taps in one would differ between the runs).
 struct SeriesCutCase {
     const char* name;
+    int machine;
     bool zone;
     std::function<bool()> at;  // the moment the process ends
 };
 
+bool playingSeries(int m, bool zone) {
+    return machine(m).machine_mode == (zone ? kMachineZone : kMachineFree);
+}
+
 const std::vector<SeriesCutCase>& seriesCutCases() {
     static const std::vector<SeriesCutCase> cases = {
-        {"free games, the first waiting for SPIN", false,
-         [] { return machine(1).machine_mode == kMachineFree && machine(1).spin_state == kSpinLockWait; }},
-        {"free games, the third one's reels turning", false,
+        {"free games, the first waiting for SPIN", 1, false,
+         [] { return playingSeries(1, false) && machine(1).spin_state == kSpinLockWait; }},
+        {"free games, the third one's reels turning", 1, false,
          [] {
-             return machine(1).machine_mode == kMachineFree && userdata.game.record.free_games >= 3 &&
+             return playingSeries(1, false) && userdata.game.record.free_games >= 3 &&
                     machine(1).spin_state == kSpinReels;
          }},
-        {"the zone, its second game settled", true,
+        {"free games paid, their total counting up", 1, false,
+         [] { return playingSeries(1, false) && machine(1).spin_state == kSpinSeriesOffer; }},
+        {"free games with wilds standing", 3, false,
+         [] { return playingSeries(3, false) && numeric.free3_flag && machine(3).spin_state == kSpinReels; }},
+        {"free games with their cells drawn wild", 2, false,
+         [] { return playingSeries(2, false) && numeric.free2_flag && machine(2).spin_state == kSpinAfter; }},
+        {"the zone, its second game settled", 1, true,
          [] {
              const MachineFrame& m = machine(1);
-             return m.machine_mode == kMachineZone && userdata.game.record.zone_games >= 2 &&
-                    m.spin_state > kSpinSettle && m.spin_state <= kSpinEndGame;
+             return playingSeries(1, true) && userdata.game.record.zone_games >= 2 && m.spin_state > kSpinSettle &&
+                    m.spin_state <= kSpinEndGame;
          }},
     };
     return cases;
@@ -1028,28 +1051,62 @@ protected:
         int64_t coins = 0, experience = 0;
         int won_free = 0, won_bonus = 0, won_zone = 0, won_long = 0;
         RandomPosition draws;  // where the source stands as the game ends
+        std::map<int, std::string> windows;  // each series game's evaluated window, by its number
     };
 
-    // A new record in `dir` with machine 1 open (a record past 100 spins for
-    // free games), the next spin's draws from `spin_seed`.
-    void begin(const std::string& dir, bool zone, uint32_t spin_seed) {
+    // Keeps the window of a series game as it settles: its stops, the cells
+    // the machine's wild feature turned, the wild state it plays with, and its pay.
+    void watch() {
+        const MachineFrame& m = machine(machine_no);
+        if (m.spin_state != kSpinSettle) return;
+        int n = 0;
+        if (m.machine_mode == kMachineFree) n = 1000 * m.free_game_num + m.free_game_count;
+        else if (m.machine_mode == kMachineZone) n = -(1000 * m.hight_game_num + m.hight_game_count);
+        else return;
+        // The stop window the reels show (wilds included) and what it paid.
+        std::string w;
+        for (int r = 1; r <= kVisibleRows; ++r)
+            for (int cell : drawpic.stop_pic_tbl[r]) w += std::to_string(cell) + ' ';
+        // The wild state the game carries: held reels, standing and drawn cells.
+        w += "holds";
+        for (int32_t h : numeric.free1_hold_count) w += ' ' + std::to_string(h);
+        w += " cells";
+        for (int k = 0; k < kReels; ++k)
+            for (int r = 0; r < kVisibleRows; ++r)
+                w += std::to_string(numeric.free3_row_mark[k][r]) + std::to_string(numeric.free2_row_mark[k][r]);
+        windows_[n] = w + " pays " + std::to_string(payout.pay_total);
+    }
+    bool playWatching(const std::function<bool()>& done, int spins) {
+        return playUntil([&] {
+            watch();
+            return done();
+        }, spins);
+    }
+    std::map<int, std::string> windows_;
+
+    // A new record in `dir` with machine `m` open (machine 1's free games:
+    // a record past 100 spins), the next spin's draws from `spin_seed`.
+    void begin(const std::string& dir, const SeriesCutCase& c, uint32_t spin_seed) {
         std::filesystem::create_directories(dir);
         LaunchOptions o = launchOptions();
         o.save_dir = dir;
-        o.setSeed(spin_seed + 1000);
+        o.setSeed(1000);
         launch(o);
-        if (!zone) userdata.spin_counter = 100;
+        if (c.machine == 1 && !c.zone) userdata.spin_counter = 100;
+        userdata.experience = getLevelExp1(19);  // every machine open
+        userdata.updateExpToLevel();
         steps(99);
         session.tap(10, 10);
         ASSERT_TRUE(passLoginBonusToLobby());
-        ASSERT_TRUE(openMachineFromLobby(1, 0));
+        machine_no = c.machine;
+        ASSERT_TRUE(openMachineFromLobby(c.machine, 0));
         setRandomSeed(spin_seed);
     }
 
     // A seed from `from` on whose next paid spin, drawn now, shows three
-    // chance symbols or more (before its production, which may move a reel:
-    // the run checks what the spin started).
-    uint32_t zoneSeed(uint32_t from) {
+    // free or chance symbols or more (before its production, which may move
+    // a reel: the run checks what the spin started).
+    uint32_t featureSeed(uint32_t from, bool zone) {
         for (uint32_t s = from;; ++s) {
             setRandomSeed(s);
             GameRandom rng;
@@ -1060,21 +1117,22 @@ protected:
             buildDrawWindow(drawpic.pic_list, draw, w);
             PayOut out = payout;
             countWinLines(w, out, 1, 1, true, kPicStatusNone);
-            if (out.hight_flag) return s;
+            if (zone ? out.hight_flag : out.free_flag && !out.bonus_flag) return s;
         }
     }
 
     // Plays until the first game with the wanted feature has begun; its id.
     int64_t playToFeature(bool zone) {
         const int wanted = zone ? kHistoryZone : kHistoryFree;
-        if (!playUntil([&] { return userdata.game.open && userdata.game.record.feature == wanted; }, 1)) return 0;
+        if (!playWatching([&] { return userdata.game.open && userdata.game.record.feature == wanted; }, 1)) return 0;
         return userdata.game.record.id;
     }
 
     Outcome playToEnd(int64_t id) {
         Outcome o;
-        EXPECT_TRUE(playUntil([&] { return !userdata.game.open || userdata.game.record.id != id; }, 3))
+        EXPECT_TRUE(playWatching([&] { return !userdata.game.open || userdata.game.record.id != id; }, 3))
             << "the game never ended: " << whereNow();
+        o.windows = windows_;
         for (const GameRecord& r : kept())
             if (r.id == id) o.row = r;
         o.coins = userdata.coins;
@@ -1091,38 +1149,38 @@ protected:
 TEST_P(SeriesCutOff, TheRelaunchPlaysTheRestOnTheSameDraws) {
     const SeriesCutCase& c = seriesCutCases()[static_cast<size_t>(GetParam())];
     SCOPED_TRACE(c.name);
-    // A run whose series wins no bonus game: the player's taps in one would
-    // differ between the two runs.
+    const bool forced = c.machine == 1 && !c.zone;
     Outcome whole;
     uint32_t seed = 0;
     int64_t id = 0;
-    for (uint32_t tries = 0, from = 1; tries < 8; ++tries) {
+    for (uint32_t tries = 0, from = 1; tries < 60 && id == 0; ++tries) {
         session.finish();
         resetWorld();
-        const std::string dir = save_dir + "/whole" + std::to_string(tries);
-        begin(dir, c.zone, 0);
-        seed = c.zone ? zoneSeed(from) : from;
+        begin(save_dir + "/whole" + std::to_string(tries), c, 0);
+        if (HasFatalFailure()) return;
+        windows_.clear();
+        seed = forced ? from : featureSeed(from, c.zone);
         from = seed + 1;
         setRandomSeed(seed);
         id = playToFeature(c.zone);
-        if (id == 0) continue;  // the production moved the start away
+        // The production may move the start away, the series may never come to the moment.
+        if (id == 0 || !playWatching([&] { return c.at() || !userdata.game.open; }, 3) || !c.at()) {
+            id = 0;
+            continue;
+        }
         whole = playToEnd(id);
-        if (whole.row.bonus_games == 0) break;
-        id = 0;
+        if (whole.row.id != id || whole.row.bonus_games != 0) id = 0;
     }
-    ASSERT_NE(id, 0) << "no seed started the series without a bonus game";
-    ASSERT_EQ(whole.row.id, id);
-    EXPECT_GT(c.zone ? whole.row.zone_games : whole.row.free_games, 2);
+    ASSERT_NE(id, 0) << "no seed reached the moment in a series without a bonus game";
 
     session.finish();
     resetWorld();
     const std::string dir = save_dir + "/cut";
-    begin(dir, c.zone, 0);
+    begin(dir, c, 0);
+    windows_.clear();
     setRandomSeed(seed);
     ASSERT_EQ(playToFeature(c.zone), id);
-    ASSERT_TRUE(playUntil(c.at, 1)) << "never reached: " << c.name;
-    const int64_t id_cut = userdata.game.record.id;
-    ASSERT_EQ(id_cut, id);
+    ASSERT_TRUE(playWatching(c.at, 3)) << "never reached: " << c.name;
 
     eng::KeyValueStore::instance().close();
     eng::clearRecordedLog();
@@ -1136,10 +1194,9 @@ TEST_P(SeriesCutOff, TheRelaunchPlaysTheRestOnTheSameDraws) {
     std::replace(text.begin(), text.end(), '\n', ' ');  // the box wraps its lines
     EXPECT_EQ(text, "Your last game was interrupted. It continues now.");
     EXPECT_FALSE(sawMode(kModeTitle)) << "no title before the series";
-    EXPECT_EQ(mode(), kModeMachine1);
-    const uint32_t series_mode = c.zone ? kMachineZone : kMachineFree;
+    EXPECT_EQ(mode(), kModeMachine1 + 10 * (c.machine - 1));
     session.press(std::string(kMessageBoxName) + "/id_yes_btn");
-    ASSERT_TRUE(stepUntilMachineMode(1, series_mode, 300));
+    ASSERT_TRUE(stepUntilMachineMode(c.machine, c.zone ? kMachineZone : kMachineFree, 300));
     const Outcome cut = playToEnd(id);
 
     GameRecord expected = whole.row;
@@ -1149,12 +1206,14 @@ TEST_P(SeriesCutOff, TheRelaunchPlaysTheRestOnTheSameDraws) {
     EXPECT_EQ(cut.experience, whole.experience);
     EXPECT_EQ(std::tie(cut.won_free, cut.won_bonus, cut.won_zone, cut.won_long),
               std::tie(whole.won_free, whole.won_bonus, whole.won_zone, whole.won_long));
+    EXPECT_EQ(cut.windows, whole.windows) << "each game plays the same window and wild state and pays the same";
+    EXPECT_GT(whole.windows.size(), 2u);
     EXPECT_EQ(cut.draws.seed, whole.draws.seed) << "the series drew on the first run's source";
     EXPECT_EQ(cut.draws.words, whole.draws.words) << "and as many words";
-    EXPECT_FALSE(userdata.game.open && userdata.game.record.id == id);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, SeriesCutOff, ::testing::Range(0, 3));
+INSTANTIATE_TEST_SUITE_P(Moments, SeriesCutOff,
+                         ::testing::Range(0, static_cast<int>(seriesCutCases().size())));
 
 // --- the program ----------------------------------------------------------------------------------
 
