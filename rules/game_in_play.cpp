@@ -64,7 +64,9 @@ bool within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 std::string checkSeries(const GameInPlay& g) {
     const SeriesPoint& p = g.series;
     if (!p.active()) return "";
-    if (!g.feature_running || g.record.feature == kHistoryNoFeature) return "a series under way in a game without one";
+    // Only a spin that started free games or the zone leads to a series.
+    if (!g.feature_running || (g.record.feature != kHistoryFree && g.record.feature != kHistoryZone))
+        return "a series under way in a game without one";
     if (p.next == SeriesPoint::Next::Pay && p.mode != SeriesPoint::Mode::Free) return "a zone cannot pay as a series";
     for (int64_t v : {int64_t{p.free_count}, int64_t{p.free_num}, int64_t{p.zone_count}, int64_t{p.zone_num},
                       int64_t{p.free_stock}, int64_t{p.zone_stock}}) {

@@ -54,6 +54,8 @@ struct SeriesPoint {
     int32_t hold[kReels] = {};              // machine 1: games each reel stays a wild reel
     bool holding = false;                   // machine 1: some reel holds
     uint32_t sticky = 0;                    // machine 3: cells wild for the series, bit reel * 4 + row
+    // (Machine 2's dropped cells are drawn by each game from its own draws:
+    // a point between games has none to keep.)
     RandomPosition from;
     // The game and the record as the point was taken.
     int64_t credited = 0, due = 0;

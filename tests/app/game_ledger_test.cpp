@@ -874,6 +874,8 @@ const std::vector<ForgedCase>& forgedCases() {
          "series is not one"},
         {"a series in a game with nothing left to play", [](GameInPlay& g) { g.feature_running = false; },
          "without one"},
+        {"a series after a spin that started the bonus game", [](GameInPlay& g) { g.record.feature = kHistoryBonus; },
+         "without one"},
         {"a zone that pays as a series", [](GameInPlay& g) {
              g.series.mode = SeriesPoint::Mode::Zone;
              g.series.next = SeriesPoint::Next::Pay;
