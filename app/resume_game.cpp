@@ -1,5 +1,7 @@
 #include "app/resume_game.h"
 
+#include <algorithm>
+
 #include "bonus/bonus_random.h"
 #include "bonus/bonus_sim.h"
 #include "bonus/jackpot_award.h"
@@ -78,7 +80,7 @@ InterruptedGame finishInterrupted(UserData& record, bool (*stop_requested)()) {
     GameInPlay& game = record.game;
     if (!game.open) return done;
     done.finished = true;
-    const int64_t before = game.record.credited;
+    int64_t before = game.record.credited;
 
     // A series or zone under way plays on in its machine (p1 and p2 values
     // kept none: their series' games not yet begun are dropped, as then).
@@ -93,7 +95,11 @@ InterruptedGame finishInterrupted(UserData& record, bool (*stop_requested)()) {
         }
     }
     done.continues = game.series.active();
-    if (done.continues && !game.series.after_bonus) rewindToPoint(record);
+    if (done.continues && !game.series.after_bonus) {
+        rewindToPoint(record);
+        // What the game cut off takes back is not a credit of this launch.
+        before = std::min(before, game.record.credited);
+    }
     if (!done.continues) {
         // The game was read within its machine's and bet's bounds (GameInPlay::decode).
         const int64_t due = game.due;

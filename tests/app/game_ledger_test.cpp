@@ -787,6 +787,48 @@ TEST(FinishInterrupted, ABonusUnderWayInASeriesIsPlayedOutAndTheSeriesGoesOn) {
     resetWorld();
 }
 
+// A zone game cut off after its win was credited goes back to its start:
+// the coins it credited are taken back (it credits them again as it plays),
+// and the launch itself credits nothing.
+TEST(FinishInterrupted, AGameCutOffHalfWayIsTakenBackToItsSeriesPoint) {
+    resetWorld();
+    GameRecord spin;
+    spin.id = 31;
+    spin.machine = 1;
+    spin.bet = getBetCoin(1, 0, kWinLines);
+    spin.lines = {{0, kPicHight, 3, 500}};
+    spin.feature = kHistoryZone;
+    UserData record;
+    record.coins = 50000;
+    record.experience = 900;
+    record.game.start(spin, 500, 0, true, getBetRate(1, 0));
+    record.game.credit(500);
+    record.game.playedZoneGame();
+    SeriesPoint& p = record.game.series;
+    p.mode = SeriesPoint::Mode::Zone;
+    p.zone_count = 1;
+    p.zone_num = 5;
+    p.from = {8, 300};
+    p.credited = 500;
+    p.zone_games = 1;
+    p.experience = 880;
+    // The second game: counted, settled and credited before the cut.
+    record.game.playedZoneGame();
+    record.game.settle(1200);
+    record.game.credit(1200);
+    ASSERT_EQ(checkGameInPlay(record.game), "");
+    const InterruptedGame done = finishInterrupted(record);
+    EXPECT_TRUE(done.continues);
+    EXPECT_EQ(done.credited, 0);
+    EXPECT_EQ(record.coins, 50000 - 1200);
+    EXPECT_EQ(record.game.record.credited, 500);
+    EXPECT_EQ(record.game.record.zone_games, 1);
+    EXPECT_EQ(record.game.due, 0);
+    EXPECT_EQ(record.experience, 880);
+    EXPECT_EQ(interruptedGameText(done), "Your last game was interrupted. It continues now.");
+    resetWorld();
+}
+
 TEST(GameInPlayValue, ABonusStageIsRefusedWhereItCannotBe) {
     GameRecord spin;
     spin.id = 5;
