@@ -349,6 +349,30 @@ void Slot::machineGate(int gate_mode, int group, int load_count, int next_mode) 
     mode_no = next_mode;
 }
 
+// The master mode that opens each machine (row = slot_type_id).
+constexpr uint32_t kMachineGateMode[kMachineDefRows] = {0, kModeMachine1Gate, kModeMachine2Gate, kModeMachine3Gate};
+
+// The machine of a game still in its series opens with the game's bet, as
+// the lobby would open it; the message waits there.
+void Slot::resumeGate() {
+    if (load_count_common < kArchivesPerGroup) {
+        enterLoadingGate(kModeResumeGate, kGroupCommon);
+        return;
+    }
+    initLoadSpriteCacher();
+    const int machine = userdata.game.record.machine;
+    slot_type_id = machine;
+    bet_coin_id = userdata.game.record.bet_step;
+    sound.stopBGM();
+    mode_no = kMachineGateMode[machine];
+}
+
+void Slot::showResumedText() {
+    if (resumed_text.empty()) return;
+    if (auto box = MessageBoxSP::create(resumed_text, "", 0)) addChild(std::move(box), kResumedBoxZ);
+    resumed_text.clear();
+}
+
 void Slot::coinShopInterrupts() {
     // One shop at a time: with both requests in one frame the second would
     // store the first's shop mode as the way back and reopen the shop for
@@ -366,8 +390,6 @@ void Slot::coinShopInterrupts() {
     }
 }
 
-// The master mode that opens each machine (row = slot_type_id).
-constexpr uint32_t kMachineGateMode[kMachineDefRows] = {0, kModeMachine1Gate, kModeMachine2Gate, kModeMachine3Gate};
 
 void Slot::machinePlay(int machine) {
     const MachineDef* def = machineDef(machine);
@@ -385,16 +407,20 @@ void Slot::update(float) {
     desktop_settings.update();
     switch (mode_no) {
         case kModeTitleAtlas:
+            if (userdata.game.open && userdata.game.series.active() && machineDef(userdata.game.record.machine)) {
+                mode_no = kModeResumeGate;
+                break;
+            }
             title.initLoadSpriteCacher();
             mode_no = kModeTitleInit;
+            break;
+        case kModeResumeGate:
+            resumeGate();
             break;
         case kModeTitleInit:
             title.initTitle();
             uilayer.closeUILayer();
-            if (!resumed_text.empty()) {
-                if (auto box = MessageBoxSP::create(resumed_text, "", 0)) addChild(std::move(box), kResumedBoxZ);
-                resumed_text.clear();
-            }
+            showResumedText();
             mode_count = 0;
             mode_no = kModeTitle;
             break;
@@ -442,16 +468,19 @@ void Slot::update(float) {
             break;
         case kModeMachine1Init:
             machineDef(1)->init();
+            showResumedText();
             mode_count = 0;
             mode_no = kModeMachine1;
             break;
         case kModeMachine2Init:
             machineDef(2)->init();
+            showResumedText();
             mode_count = 0;
             mode_no = kModeMachine2;
             break;
         case kModeMachine3Init:
             machineDef(3)->init();
+            showResumedText();
             mode_count = 0;
             mode_no = kModeMachine3;
             break;

@@ -24,6 +24,7 @@ enum MasterMode : int {
     kModeTitleAtlas = 10,    // register the base atlas
     kModeTitleInit = 11,     // build the title
     kModeTitle = 12,         // title runs until start is pressed
+    kModeResumeGate = 13,    // a series the last run left under way: straight into its machine
     kModeLobbyGate = 20,     // common atlases loaded? new day?
     kModeLobbyInit = 21,     // build the lobby
     kModeLobby = 22,         // lobby runs until a machine is chosen
@@ -129,6 +130,8 @@ private:
     void machinePlay(int close_next);
     void coinShopInterrupts();
     void lobbyGate();
+    void resumeGate();
+    void showResumedText();
 };
 
 // Design-point centre of a node on screen (the script runner's "press").

@@ -2,6 +2,7 @@
 // state machine, reels and cells, the win display and the lamp sequencer,
 // closing.
 #include "machines/machine_frame.h"
+#include "machines/series_resume.h"
 
 #include <algorithm>
 #include <iterator>
@@ -156,6 +157,8 @@ void MachineFrame::initMachine() {
     // opens. Data it cannot pay out does not open it: back to the lobby before
     // any spin (the lobby refuses such a machine already).
     if (loadMachineData(machine_no_) == MachineLoad::Refused) slot_close_flag = true;
+    // A series the last run left under way opens the machine straight into it.
+    if (const uint32_t series = enterSavedSeries(*this); series != 0 && !slot_close_flag) machine_mode = series;
     for (int k = 0; k < kReels; ++k) initReelAndPic(k, center_pos_x, center_pos_y);
     initSlotFrame(center_pos_x, center_pos_y + kClipLift);
     for (int i = 0; i < kLines; ++i) {
@@ -325,6 +328,7 @@ void MachineFrame::stepMode() {
                 }
                 sound.onBGM(m.music_feature, true);
                 resetCounters();
+                playOnSavedSeries(*this);
                 machine_mode = kMachineFree;
             }
             break;
@@ -373,6 +377,7 @@ void MachineFrame::stepMode() {
                 sound.onBGM(m.music_feature, true);
                 uilayer.unlockSpinButton();
                 resetCounters();
+                playOnSavedSeries(*this);
                 machine_mode = kMachineZone;
             }
             break;
@@ -429,6 +434,7 @@ void MachineFrame::stepMode() {
             // won the bonus: the next game, or the series' end after its last.
             spin_state = back_to == kMachineNormal ? m.spin_state_after_bonus : kSpinEndGame;
             machine_mode = back_to;
+            if (back_to != kMachineNormal) keepSeriesAtBonus(*this, true);
             if (back_to == kMachineNormal && userdata.game.open) {
                 // The bonus was the game's last feature: this save writes its history row.
                 userdata.game.featuresOver();
@@ -450,6 +456,7 @@ void MachineFrame::initBonusGame() {
         // the same numbers instead of new ones.
         if (userdata.game.open && userdata.game.bonus_due > 0) {
             userdata.game.bonusBegan(randomPosition());
+            keepSeriesAtBonus(*this, false);
             userdata.saveUserData();
         }
         d->bonus_init();

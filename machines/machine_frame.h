@@ -120,6 +120,7 @@ public:
     uint32_t lamp_time = 0;      // frames every paying line stays lit together
     uint32_t lamp_line = 0;      // line shown in the one-by-one cycle
     uint32_t lamp_lines = 0;     // paying lines found when the display started
+    bool resume_series = false;  // opened into a series the launch resumes (machines/series_resume.h)
 
     int machineNo() const { return machine_no_; }
     const MachineFrameRow& row() const { return kMachineFrameTbl[machine_no_]; }

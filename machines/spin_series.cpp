@@ -11,6 +11,7 @@
 #include "app/social_post.h"
 #include "machines/machine_defs.h"
 #include "machines/machine_frame.h"
+#include "machines/series_resume.h"
 #include "machines/spin_cycle.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
@@ -128,6 +129,7 @@ uint32_t MachineFrame::spinModeFree() {
             free_game_count = 0;
             // No reach presentation runs in free games: the reach bookkeeping starts finished.
             stopped_reels = kReels;
+            keepSeriesStart(*this, SeriesPoint::Mode::Free);
             uilayer.unlockSpinButton();
             nextState(kSpinLockWait);
             break;
@@ -142,6 +144,7 @@ uint32_t MachineFrame::spinModeFree() {
             break;
         case kSpinIdle:
             if (spin_count == 0) {
+                keepSeriesGame(*this, SeriesPoint::Mode::Free);
                 numeric.setPicStatus(0);
                 numeric.clearProduction();  // free games draw no production
                 resetWinPicAction(kPicKindSpin);
@@ -283,6 +286,7 @@ uint32_t MachineFrame::spinModeFree() {
                                                .c = 60.0f, .d = 290.0f});
             addTo(userdata.coins, free_total);
             userdata.game.credit(free_total);
+            keepSeriesPaid(*this);
             userdata.saveUserData();
             sound.stopBGM();
             sound.onBGM(kMusicJingle, false);
@@ -343,6 +347,7 @@ uint32_t MachineFrame::spinModeHiding() {
             resetWinPicAction(kPicKindSpin);
             setWinLampStatus(kLampOff, 0);
             hight_game_count = 0;
+            keepSeriesStart(*this, SeriesPoint::Mode::Zone);
             uilayer.unlockSpinButton();
             nextState(kSpinLockWait);
             break;
@@ -356,6 +361,7 @@ uint32_t MachineFrame::spinModeHiding() {
             break;
         case kSpinIdle:
             if (spin_count == 0) {
+                keepSeriesGame(*this, SeriesPoint::Mode::Zone);
                 numeric.setPicStatus(0);
                 resetWinPicAction(kPicKindSpin);
                 settleSpinInPlay(false);

@@ -11,6 +11,88 @@ namespace {
 
 constexpr const char* kValueV1 = "p1";  // no bonus stage
 constexpr const char* kValueV2 = "p2";  // and the bonus game's stage, start and award
+constexpr const char* kValueV3 = "p3";  // and the series under way, as a counted block
+
+// Numbers of the series block after its count; a row without a series
+// writes the count 0 alone.
+constexpr int kSeriesNumbers = 30;
+
+// A saved position past this many words is damage: a run draws some ten
+// words a spin, and replaying one is linear in its words.
+constexpr uint64_t kMostRandomWords = 100000000;
+
+void writeSeries(std::ostream& o, const SeriesPoint& p) {
+    if (!p.active()) {
+        o << 0;
+        return;
+    }
+    o << kSeriesNumbers << ' ' << static_cast<int>(p.mode) << ' ' << static_cast<int>(p.next) << ' '
+      << (p.after_bonus ? 1 : 0) << ' ' << (p.draws_saved ? 1 : 0) << ' ' << p.free_count << ' ' << p.free_num << ' '
+      << p.zone_count << ' ' << p.zone_num << ' ' << p.free_stock << ' ' << p.zone_stock << ' ' << p.free_total;
+    for (int32_t h : p.hold) o << ' ' << h;
+    o << ' ' << (p.holding ? 1 : 0) << ' ' << p.sticky << ' ' << p.from.seed << ' ' << p.from.words << ' '
+      << p.credited << ' ' << p.due << ' ' << p.free_games << ' ' << p.zone_games << ' ' << p.bonus_games << ' '
+      << p.experience << ' ' << p.won_free << ' ' << p.won_bonus << ' ' << p.won_zone << ' ' << p.won_long;
+}
+
+// False when the block is not one; flags and kinds are checked by checkGameInPlay.
+bool readSeries(std::istream& in, SeriesPoint& p) {
+    int n = -1;
+    if (!(in >> n)) return false;
+    if (n == 0) return true;
+    if (n != kSeriesNumbers) return false;
+    int mode = 0, next = 0, after = 0, saved = 0, holding = 0;
+    in >> mode >> next >> after >> saved >> p.free_count >> p.free_num >> p.zone_count >> p.zone_num >>
+        p.free_stock >> p.zone_stock >> p.free_total;
+    for (int32_t& h : p.hold) in >> h;
+    in >> holding >> p.sticky >> p.from.seed >> p.from.words >> p.credited >> p.due >> p.free_games >>
+        p.zone_games >> p.bonus_games >> p.experience >> p.won_free >> p.won_bonus >> p.won_zone >> p.won_long;
+    if (!in) return false;
+    if (mode < 1 || mode > 2 || next < 0 || next > 2 || (after != 0 && after != 1) || (saved != 0 && saved != 1) ||
+        (holding != 0 && holding != 1))
+        return false;
+    p.mode = static_cast<SeriesPoint::Mode>(mode);
+    p.next = static_cast<SeriesPoint::Next>(next);
+    p.after_bonus = after != 0;
+    p.draws_saved = saved != 0;
+    p.holding = holding != 0;
+    return true;
+}
+
+bool within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+
+// Empty when the series point is one its game could have left.
+std::string checkSeries(const GameInPlay& g) {
+    const SeriesPoint& p = g.series;
+    if (!p.active()) return "";
+    // Only a spin that started free games or the zone leads to a series.
+    if (!g.feature_running || (g.record.feature != kHistoryFree && g.record.feature != kHistoryZone))
+        return "a series under way in a game without one";
+    if (p.next == SeriesPoint::Next::Pay && p.mode != SeriesPoint::Mode::Free) return "a zone cannot pay as a series";
+    for (int64_t v : {int64_t{p.free_count}, int64_t{p.free_num}, int64_t{p.zone_count}, int64_t{p.zone_num},
+                      int64_t{p.free_stock}, int64_t{p.zone_stock}}) {
+        if (!within(v, 0, kMaxGamesInGame)) return "series counter " + std::to_string(v) + " is out of range";
+    }
+    if (p.mode == SeriesPoint::Mode::Free && p.free_count > p.free_num) return "more free games played than the series has";
+    if (p.mode == SeriesPoint::Mode::Zone && p.zone_count > p.zone_num) return "more zone games played than the zone has";
+    for (int32_t h : p.hold) {
+        if (!within(h, 0, kVisibleRows) || (h != 0 && g.record.machine != 1)) return "a held reel its machine cannot hold";
+    }
+    if (p.sticky >= (1u << (kReels * kVisibleRows)) || (p.sticky != 0 && g.record.machine != 3))
+        return "standing wilds its machine cannot have";
+    if (p.holding && g.record.machine != 1) return "a held reel its machine cannot hold";
+    if (p.from.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
+    const int64_t games = 1 + int64_t{g.record.free_games} + g.record.zone_games;
+    if (!within(p.free_total, 0, satMul(maxSpinPay(g.record.machine, g.record.bet_step), games)))
+        return "a series total of " + std::to_string(p.free_total) + " is more than its games pay";
+    if (!within(p.credited, 0, g.record.credited) || !within(p.due, 0, g.due + g.record.credited - p.credited) ||
+        !within(p.free_games, 0, g.record.free_games) || !within(p.zone_games, 0, g.record.zone_games) ||
+        !within(p.bonus_games, 0, g.record.bonus_games))
+        return "a series point past what its game has counted";
+    for (int64_t v : {p.experience, int64_t{p.won_free}, int64_t{p.won_bonus}, int64_t{p.won_zone}, int64_t{p.won_long}})
+        if (v < 0) return "a negative record count at the series point";
+    return "";
+}
 
 // Far above what any bonus game collects before its multiplier (the top
 // multiplier is 1000); a picked award past this many bet rates is damage.
@@ -90,10 +172,11 @@ void GameInPlay::creditJackpot(int64_t amount) {
 std::string GameInPlay::encode() const {
     if (!open) return "";
     std::ostringstream o;
-    o << kValueV2 << ' ' << record.id << ' ' << due << ' ' << bonus_due << ' ' << (jackpot_due ? 1 : 0) << ' '
+    o << kValueV3 << ' ' << record.id << ' ' << due << ' ' << bonus_due << ' ' << (jackpot_due ? 1 : 0) << ' '
       << (feature_running ? 1 : 0) << ' ' << bet_rate << ' ' << static_cast<int>(bonus_stage) << ' '
-      << bonus_from.seed << ' ' << bonus_from.words << ' ' << bonus_award << ' ' << encodeBonusPlay(bonus_play)
-      << encodeGameRecord(record);
+      << bonus_from.seed << ' ' << bonus_from.words << ' ' << bonus_award << ' ';
+    writeSeries(o, series);
+    o << ' ' << encodeBonusPlay(bonus_play) << encodeGameRecord(record);
     return o.str();
 }
 
@@ -128,7 +211,8 @@ std::string checkGameInPlay(const GameInPlay& g) {
         return std::to_string(g.due) + " coins due, more than its " + std::to_string(spins) + " spins can pay (" +
                std::to_string(most) + ")";
     }
-    return "";
+    if (g.bonus_from.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
+    return checkSeries(g);
 }
 
 bool GameInPlay::decode(const std::string& text, std::string* why) {
@@ -142,11 +226,15 @@ bool GameInPlay::decode(const std::string& text, std::string* why) {
     std::string version;
     GameInPlay g;
     int jackpot = 0, features = 0, stage = 0;
-    if (!(in >> version) || (version != kValueV1 && version != kValueV2)) return refuse("not a game in play");
+    if (!(in >> version) || (version != kValueV1 && version != kValueV2 && version != kValueV3))
+        return refuse("not a game in play");
     in >> g.record.id >> g.due >> g.bonus_due >> jackpot >> features >> g.bet_rate;
-    if (version == kValueV2) in >> stage >> g.bonus_from.seed >> g.bonus_from.words >> g.bonus_award;
+    if (version != kValueV1) in >> stage >> g.bonus_from.seed >> g.bonus_from.words >> g.bonus_award;
     if (!in) return refuse("a number is missing or not one");
-    if (version == kValueV2) {
+    if (version == kValueV3 && !readSeries(in, g.series)) return refuse("its series is not one");
+    if (version != kValueV1) {
+        // After the series block (p3) or the bonus stage (p2): the bonus
+        // game's decisions, absent when nothing was decided.
         std::string bad;
         if (!readBonusPlay(in, g.bonus_play, &bad)) return refuse("its bonus decisions: " + bad);
     }
@@ -157,6 +245,7 @@ bool GameInPlay::decode(const std::string& text, std::string* why) {
     std::string bad;
     if (!decodeGameRecord(body, g.record, &bad)) return refuse("its row: " + bad);
     g.open = true;
+    g.older_format = version != kValueV3;
     g.jackpot_due = jackpot != 0;
     g.feature_running = features != 0;
     if (bad = checkGameInPlay(g); !bad.empty()) return refuse(std::move(bad));

@@ -29,6 +29,45 @@
 #include "rules/random.h"
 #include "settle/bonus_play.h"
 
+// Where a free-game series or the zone of a game stands between two of its
+// games: what the machine needs to play on from there (its counters, the
+// series' total, the wild state a free game carries to the next, where the
+// next game's draws start on the random source) and what the game and the
+// record held at that moment, so that a launch can take back what a game
+// cut off half way had counted before playing it again on the same draws.
+struct SeriesPoint {
+    enum class Mode { None = 0, Free = 1, Zone = 2 };
+    // What comes next: a game of the series, the free series' pay, or the
+    // series' close (its pay is in, or the zone's last game is over).
+    enum class Next { Game = 0, Pay = 1, Close = 2 };
+    Mode mode = Mode::None;
+    Next next = Next::Game;
+    // Taken as a bonus game of the series began or ended: the game before it
+    // is over and is not played again (its bonus game is finished by itself).
+    bool after_bonus = false;
+    // `from` is where the next game draws; false after a bonus game, whose
+    // draws ran on past it (the resume then plays on from where it stands).
+    bool draws_saved = true;
+    int32_t free_count = 0, free_num = 0;   // free games played / of the series
+    int32_t zone_count = 0, zone_num = 0;   // zone games played / of the zone
+    int32_t free_stock = 0, zone_stock = 0;  // series won inside the other
+    int64_t free_total = 0;                 // the free series' collected win, paid at its end
+    int32_t hold[kReels] = {};              // machine 1: games each reel stays a wild reel
+    bool holding = false;                   // machine 1: some reel holds
+    uint32_t sticky = 0;                    // machine 3: cells wild for the series, bit reel * 4 + row
+    // (Machine 2's dropped cells are drawn by each game from its own draws:
+    // a point between games has none to keep.)
+    RandomPosition from;
+    // The game and the record as the point was taken.
+    int64_t credited = 0, due = 0;
+    int32_t free_games = 0, zone_games = 0, bonus_games = 0;
+    int64_t experience = 0;
+    int32_t won_free = 0, won_bonus = 0, won_zone = 0, won_long = 0;  // the record's feature counts
+
+    bool active() const { return mode != Mode::None; }
+    bool operator==(const SeriesPoint&) const = default;
+};
+
 // A game plays its bonus games one at a time: each is credited before the
 // next can start, so no more than this many are ever due at once.
 constexpr int kMaxBonusDue = 1;
@@ -50,6 +89,12 @@ public:
     RandomPosition bonus_from;  // Playing, Picked: the source's position as the game began
     int64_t bonus_award = 0;    // Picked: what the game will credit
     BonusPlay bonus_play;       // Playing: what the player has decided so far (settle/bonus_play.h)
+
+    // The series or zone under way (machines/series_resume.cpp keeps it).
+    SeriesPoint series;
+    // Read from a value of a format that kept no series (p1, p2): an
+    // interruption finishes it as those versions did. Not saved.
+    bool older_format = false;
 
     // A paid spin took its bet: `spin` holds its settled outcome (id, time,
     // machine, bet, stops, window, lines, feature, jackpot). Nothing changes
@@ -76,13 +121,16 @@ public:
     // The jackpot award paid `amount`.
     void creditJackpot(int64_t amount);
     // Play is back in normal play after the game's features.
-    void featuresOver() { feature_running = false; }
+    void featuresOver() {
+        feature_running = false;
+        series = {};
+    }
 
     // Nothing due and no feature left: the next save writes the row.
     bool complete() const { return open && due == 0 && bonus_due == 0 && !jackpot_due && !feature_running; }
 
-    // The "PlayingGame" value and back (a value of the earlier format, with
-    // no bonus stage, still reads); decode is false (and the game
+    // The "PlayingGame" value and back (values of the earlier formats, with
+    // no bonus stage or no series, still read); decode is false (and the game
     // closed) for a value that is not one or that holds more than its own
     // machine and bet can have settled (checkGameInPlay); `why` then says
     // what was wrong.
@@ -97,6 +145,9 @@ public:
 // zone game it played), and a bonus stage only with a bonus game due, its
 // award a whole number of bet rates within the top multiplier of the most
 // coins a game collects, its decisions only while it is played and within
-// what its machine's game lets a player decide (checkBonusPlay). Otherwise
-// what is out of bounds.
+// what its machine's game lets a player decide (checkBonusPlay), and a series
+// point only for a game with a feature still to play, its counters within
+// kMaxGamesInGame, its wild state its machine's, its total within what its
+// games can pay and its tallies no more than the game's now. Otherwise what
+// is out of bounds.
 std::string checkGameInPlay(const GameInPlay& g);

@@ -59,9 +59,22 @@ RandomPosition randomPosition() {
     return {s.seed, s.words};
 }
 
-RandomReplay::RandomReplay(RandomPosition at) : gen_(at.seed) { gen_.discard(at.words); }
+RandomReplay::RandomReplay(RandomPosition at) : gen_(at.seed), at_(at) { gen_.discard(at.words); }
 
-uint32_t RandomReplay::word() { return static_cast<uint32_t>(gen_()); }
+uint32_t RandomReplay::word() {
+    ++at_.words;
+    return static_cast<uint32_t>(gen_());
+}
+
+void continueRandomFrom(RandomPosition at) {
+    RandomSource& s = source();
+    std::mt19937& gen = s.seeded ? s.seeded_gen : s.device_gen;
+    if (!s.seeded) s.device_seeded = true;
+    gen.seed(at.seed);
+    gen.discard(at.words);
+    s.seed = at.seed;
+    s.words = at.words;
+}
 
 uint8_t randomByte() { return static_cast<uint8_t>(randomSourceWord() & 0xFFu); }
 

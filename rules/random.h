@@ -37,6 +37,7 @@ uint8_t randomByte();
 struct RandomPosition {
     uint32_t seed = 0;
     uint64_t words = 0;
+    bool operator==(const RandomPosition&) const = default;
 };
 RandomPosition randomPosition();
 
@@ -49,10 +50,18 @@ public:
     uint32_t word();
     uint8_t byte() { return static_cast<uint8_t>(word() & 0xFFu); }
     uint32_t range(uint32_t min, uint32_t max) { return ramdamFromWord(word(), min, max); }
+    // Where the replay stands now: its start and the words drawn since.
+    RandomPosition position() const { return at_; }
 
 private:
     std::mt19937 gen_;
+    RandomPosition at_;
 };
+
+// The source plays on from a saved position (a series resumed at launch):
+// the next word is the one drawn there before. Seeded or not, the source
+// keeps its kind; only its generator moves.
+void continueRandomFrom(RandomPosition at);
 
 // Seeded, reproducible source.
 void setRandomSeed(uint32_t seed);

@@ -10,7 +10,9 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/globals.h"
@@ -32,6 +34,10 @@
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
+#include "reels/draw_pic.h"
+#include "settle/production.h"
+#include "settle/win_eval.h"
+#include "reels/numeric_data.h"
 #include "reels/pay_out.h"
 #include "rules/amounts.h"
 #include "rules/game_history.h"
@@ -328,6 +334,7 @@ struct CutCase {
     uint32_t seed;
     std::function<bool()> at;  // the moment the process ends
     bool credits;              // the next launch has something to credit
+    bool continues = false;    // its series plays on after the launch, which credits nothing by itself
 };
 
 class GameCutOff : public GameLedger, public ::testing::WithParamInterface<int> {};
@@ -346,9 +353,16 @@ const std::vector<CutCase>& cutCases() {
              return m.machine_mode == kMachineFree && userdata.game.record.free_games >= 3 &&
                     m.spin_state == kSpinEndGame && m.free_total > 0;
          },
-         true},
+         false, true},
+        {"free games won, the series not yet begun", 2,
+         [] {
+             const MachineFrame& m = machine(1);
+             return m.machine_mode == kMachineNormal && m.spin_state == kSpinAnnounce && userdata.game.open &&
+                    userdata.game.record.feature == kHistoryFree;
+         },
+         false, true},
         {"the zone under way", 6,
-         [] { return machine(1).machine_mode == kMachineZone && userdata.game.record.zone_games >= 2; }, false},
+         [] { return machine(1).machine_mode == kMachineZone && userdata.game.record.zone_games >= 2; }, false, true},
         {"a bonus game under way", 9,
          [] { return machine(1).machine_mode == kMachineBonus && machine(1).machine_count == 0 && jackpot1.award == 0; },
          true},
@@ -378,6 +392,25 @@ TEST_P(GameCutOff, TheNextLaunchCreditsWhatWasSettledOnce) {
     const size_t rows_before = kept().size();
 
     crashAndRelaunch();
+    if (c.continues) {
+        // The series goes on in the machine; its end writes the row.
+        ASSERT_TRUE(userdata.game.open && userdata.game.record.id == saved.record.id);
+        EXPECT_EQ(kept().size(), rows_before);
+        ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
+        EXPECT_NE(boxText().find("continues"), std::string::npos) << boxText();
+        session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+        const int64_t id = saved.record.id;
+        ASSERT_TRUE(playUntil([id] { return !userdata.game.open || userdata.game.record.id != id; }, 3));
+        const std::vector<GameRecord> rows = kept();
+        ASSERT_FALSE(rows.empty());
+        const GameRecord& row = rows.front();
+        EXPECT_EQ(row.id, id);
+        EXPECT_TRUE(row.resumed);
+        EXPECT_GE(row.credited, saved.record.credited + saved.due) << "at least what it had settled";
+        EXPECT_GE(row.free_games + row.zone_games, saved.record.free_games + saved.record.zone_games);
+        if (!saved.series.active()) EXPECT_GT(row.free_games, 0) << "the series the spin won was played";
+        return;
+    }
     const std::vector<GameRecord> after = kept();
     if (!saved.open) {
         EXPECT_EQ(after.size(), rows_before);
@@ -423,7 +456,7 @@ TEST_P(GameCutOff, TheNextLaunchCreditsWhatWasSettledOnce) {
     EXPECT_EQ(boxText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, GameCutOff, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Moments, GameCutOff, ::testing::Range(0, static_cast<int>(cutCases().size())));
 
 // --- finishing a game from the record alone ---------------------------------------------------------
 
@@ -551,12 +584,28 @@ TEST_P(BonusPickQuit, TheRelaunchCreditsTheAwardThePickShowed) {
     LaunchOptions o = launchOptions();
     o.setSeed(c.relaunch_seed);
     relaunch(o);
+    if (saved.series.active()) {
+        // Won inside a series: the award is in at once, and the series plays on.
+        ASSERT_TRUE(userdata.game.open);
+        EXPECT_EQ(userdata.game.record.credited - saved.record.credited, shown)
+            << "expected the " << shown << " the pick showed";
+        EXPECT_EQ(userdata.coins, saved_coins + shown);
+        ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
+        EXPECT_NE(boxText().find("bonus game was played out"), std::string::npos) << boxText();
+        session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+        const int64_t id = saved.record.id;
+        ASSERT_TRUE(playUntil([id] { return !userdata.game.open || userdata.game.record.id != id; }, 3));
+    }
     const std::vector<GameRecord> after = kept();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front().id, saved.record.id);
-    EXPECT_EQ(after.front().credited - saved.record.credited, saved.due + shown)
-        << "expected the " << shown << " the pick showed";
-    EXPECT_EQ(userdata.coins, saved_coins + saved.due + shown);
+    if (saved.series.active()) {
+        EXPECT_GE(after.front().credited - saved.record.credited, saved.due + shown);
+    } else {
+        EXPECT_EQ(after.front().credited - saved.record.credited, saved.due + shown)
+            << "expected the " << shown << " the pick showed";
+        EXPECT_EQ(userdata.coins, saved_coins + saved.due + shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, BonusPickQuit,
@@ -675,10 +724,17 @@ TEST_P(BonusDecidedQuit, TheRelaunchPlaysOnFromWhatThePlayerDecided) {
         o.setSeed(seed);
         if (seed != 3u) o.save_dir = copy;
         relaunch(o);
-        const std::vector<GameRecord> after = kept();
-        ASSERT_FALSE(after.empty());
-        EXPECT_EQ(after.front().id, saved.record.id);
-        credited.push_back(after.front().credited - saved.record.credited - saved.due);
+        if (saved.series.active()) {
+            // Won inside a series: the award is in at once, and the series plays on.
+            ASSERT_TRUE(userdata.game.open);
+            EXPECT_EQ(userdata.game.record.id, saved.record.id);
+            credited.push_back(userdata.game.record.credited - saved.record.credited);
+        } else {
+            const std::vector<GameRecord> after = kept();
+            ASSERT_FALSE(after.empty());
+            EXPECT_EQ(after.front().id, saved.record.id);
+            credited.push_back(after.front().credited - saved.record.credited - saved.due);
+        }
     }
     EXPECT_EQ(credited[0], expected) << "the model playing on from the player's decisions";
     EXPECT_EQ(credited[1], expected) << "whatever the relaunch's seed";
@@ -785,6 +841,129 @@ TEST(FinishInterrupted, AValueOfTheEarlierFormatFinishesAsBefore) {
     resetWorld();
 }
 
+// Rows of the formats before the series was kept finish at launch as they
+// did: what the series had collected is credited and its games still to
+// play are dropped, the game closed.
+TEST(FinishInterrupted, RowsOfTheEarlierFormatsInASeriesFinishAsBefore) {
+    GameRecord spin;
+    spin.id = 21;
+    spin.machine = 1;
+    spin.bet = getBetCoin(1, 0, kWinLines);
+    spin.lines = {{0, kPicFree, 3, 1800}};
+    spin.feature = kHistoryFree;
+    spin.free_games = 3;
+    const std::string rate = std::to_string(getBetRate(1, 0));
+    for (const std::string& head : {"p1 21 5400 0 0 1 " + rate, "p2 21 5400 0 0 1 " + rate + " 0 0 0 0"}) {
+        SCOPED_TRACE(head);
+        resetWorld();
+        UserData record;
+        record.coins = 1000;
+        ASSERT_TRUE(record.game.decode(head + " " + encodeGameRecord(spin)));
+        const InterruptedGame done = finishInterrupted(record);
+        EXPECT_FALSE(done.continues);
+        EXPECT_FALSE(record.game.open);
+        EXPECT_EQ(done.credited, 5400);
+        EXPECT_EQ(record.coins, 6400);
+        EXPECT_EQ(interruptedGameText(done).find("continues"), std::string::npos);
+    }
+    resetWorld();
+}
+
+// A bonus game begun inside a series is played out from its saved draws, and
+// the series then draws on from where that play-out stopped.
+TEST(FinishInterrupted, ABonusUnderWayInASeriesIsPlayedOutAndTheSeriesGoesOn) {
+    resetWorld();
+    GameRecord spin;
+    spin.id = 30;
+    spin.machine = 1;
+    spin.bet = getBetCoin(1, 0, kWinLines);
+    spin.lines = {{0, kPicFree, 3, 1800}};
+    spin.feature = kHistoryFree;
+    const uint32_t rate = getBetRate(1, 0);
+    UserData record;
+    record.coins = 1000;
+    record.game.start(spin, 1800, 0, true, rate);
+    for (int i = 0; i < 4; ++i) record.game.playedFreeGame();
+    record.game.settle(900);
+    record.game.bonusStarted();
+    const RandomPosition from{5, 120};
+    record.game.bonusBegan(from);
+    SeriesPoint& p = record.game.series;
+    p.mode = SeriesPoint::Mode::Free;
+    p.after_bonus = true;
+    p.draws_saved = false;
+    p.free_count = 4;
+    p.free_num = 10;
+    p.free_total = 2700;
+    p.credited = 0;
+    p.due = 2700;
+    p.free_games = 4;
+    ASSERT_EQ(checkGameInPlay(record.game), "");
+    GameInPlay back;
+    ASSERT_TRUE(back.decode(record.game.encode()));
+    EXPECT_EQ(back.series, record.game.series);
+
+    RandomReplay replay(from);
+    const int64_t award = simulateBonusGame(1, replay, BonusPlayerModel{}, rate).award;
+    setRandomSeed(999);
+    const InterruptedGame done = finishInterrupted(record);
+    EXPECT_TRUE(done.continues);
+    EXPECT_EQ(done.bonus_played, 1);
+    EXPECT_EQ(done.credited, award);
+    EXPECT_EQ(record.coins, 1000 + award);
+    ASSERT_TRUE(record.game.open) << "the series is still to play";
+    EXPECT_EQ(record.game.due, 2700) << "paid with the series' total";
+    EXPECT_EQ(record.game.record.free_games, 4);
+    EXPECT_TRUE(record.game.series.draws_saved);
+    EXPECT_EQ(record.game.series.from.words, replay.position().words);
+    const std::string text = interruptedGameText(done);
+    EXPECT_EQ(text.rfind("Your last game was interrupted. It continues now.", 0), 0u) << text;
+    EXPECT_NE(text.find("bonus game was played out"), std::string::npos) << text;
+    resetWorld();
+}
+
+// A zone game cut off after its win was credited goes back to its start:
+// the coins it credited are taken back (it credits them again as it plays),
+// and the launch itself credits nothing.
+TEST(FinishInterrupted, AGameCutOffHalfWayIsTakenBackToItsSeriesPoint) {
+    resetWorld();
+    GameRecord spin;
+    spin.id = 31;
+    spin.machine = 1;
+    spin.bet = getBetCoin(1, 0, kWinLines);
+    spin.lines = {{0, kPicHight, 3, 500}};
+    spin.feature = kHistoryZone;
+    UserData record;
+    record.coins = 50000;
+    record.experience = 900;
+    record.game.start(spin, 500, 0, true, getBetRate(1, 0));
+    record.game.credit(500);
+    record.game.playedZoneGame();
+    SeriesPoint& p = record.game.series;
+    p.mode = SeriesPoint::Mode::Zone;
+    p.zone_count = 1;
+    p.zone_num = 5;
+    p.from = {8, 300};
+    p.credited = 500;
+    p.zone_games = 1;
+    p.experience = 880;
+    // The second game: counted, settled and credited before the cut.
+    record.game.playedZoneGame();
+    record.game.settle(1200);
+    record.game.credit(1200);
+    ASSERT_EQ(checkGameInPlay(record.game), "");
+    const InterruptedGame done = finishInterrupted(record);
+    EXPECT_TRUE(done.continues);
+    EXPECT_EQ(done.credited, 0);
+    EXPECT_EQ(record.coins, 50000 - 1200);
+    EXPECT_EQ(record.game.record.credited, 500);
+    EXPECT_EQ(record.game.record.zone_games, 1);
+    EXPECT_EQ(record.game.due, 0);
+    EXPECT_EQ(record.experience, 880);
+    EXPECT_EQ(interruptedGameText(done), "Your last game was interrupted. It continues now.");
+    resetWorld();
+}
+
 TEST(GameInPlayValue, ABonusStageIsRefusedWhereItCannotBe) {
     GameRecord spin;
     spin.id = 5;
@@ -884,6 +1063,15 @@ GameInPlay fairGame() {
     g.playedFreeGame();
     g.settle(48000);
     g.bonusStarted();
+    // Its series as the second game began: one played, wilds standing on reel 2.
+    g.series.mode = SeriesPoint::Mode::Free;
+    g.series.free_count = 1;
+    g.series.free_num = 10;
+    g.series.free_total = 16000;
+    g.series.sticky = 0b0110 << kVisibleRows;
+    g.series.from = {77, 4000};
+    g.series.due = 16000;
+    g.series.free_games = 1;
     return g;
 }
 
@@ -946,6 +1134,29 @@ const std::vector<ForgedCase>& forgedCases() {
              g.bonus_play.coins = {1};
          },
          "no bonus game being played"},
+        {"a series of no kind", [](GameInPlay& g) { g.series.mode = static_cast<SeriesPoint::Mode>(7); },
+         "series is not one"},
+        {"a series in a game with nothing left to play", [](GameInPlay& g) { g.feature_running = false; },
+         "without one"},
+        {"a series after a spin that started the bonus game", [](GameInPlay& g) { g.record.feature = kHistoryBonus; },
+         "without one"},
+        {"a zone that pays as a series", [](GameInPlay& g) {
+             g.series.mode = SeriesPoint::Mode::Zone;
+             g.series.next = SeriesPoint::Next::Pay;
+         }, "cannot pay"},
+        {"a series of 2^31 - 1 games", [](GameInPlay& g) { g.series.free_num = INT32_MAX; }, "series counter"},
+        {"more free games played than the series has", [](GameInPlay& g) { g.series.free_count = 11; },
+         "more free games played"},
+        {"a held reel on a machine that holds none", [](GameInPlay& g) { g.series.hold[1] = 2; }, "held reel"},
+        {"standing wilds outside the window", [](GameInPlay& g) { g.series.sticky = 1u << 20; }, "standing wilds"},
+        {"a random position a replay could not reach", [](GameInPlay& g) { g.series.from.words = UINT64_MAX; },
+         "random position"},
+        {"a series total past what its games pay", [](GameInPlay& g) { g.series.free_total = INT64_MAX; },
+         "series total"},
+        {"a series point past what the game has counted", [](GameInPlay& g) { g.series.free_games = 3; },
+         "series point past"},
+        {"more credited at the series point than since", [](GameInPlay& g) { g.series.credited = 1; },
+         "series point past"},
     };
     return cases;
 }
@@ -1028,6 +1239,7 @@ TEST(ForgedGame, AStopDuringTheResumeSavesWhatWasCredited) {
     ASSERT_TRUE(store.open(dir));
     userdata.coins = 1000;
     userdata.game = fairGame();
+    userdata.game.series = {};  // no series kept: the game is finished at launch
     const int64_t due = userdata.game.due;
     const InterruptedGame done = finishInterrupted(userdata, [] { return true; });
     EXPECT_TRUE(done.stopped);
@@ -1051,6 +1263,223 @@ TEST(ForgedGame, AStopDuringTheResumeSavesWhatWasCredited) {
     resetWorld();
     removeTree(dir);
 }
+
+// --- a series interrupted -----------------------------------------------------------------------------
+
+// The first paid spin of a seeded run starts free games or the zone (a seed
+// searched with the game's own stop draw and evaluation, or machine 1's
+// forced stops of a record past 100 spins without free games). One run
+// plays the game through; another, from the same start, is cut off inside
+// the series and relaunched on another seed: the rest of the series is
+// played on the same draws and the game ends on the same row, coins and
+// record. A seed is taken when its series reaches the moment and wins no
+// bonus game (the player's taps in one would differ between the runs).
+struct SeriesCutCase {
+    const char* name;
+    int machine;
+    bool zone;
+    std::function<bool()> at;  // the moment the process ends
+};
+
+bool playingSeries(int m, bool zone) {
+    return machine(m).machine_mode == (zone ? kMachineZone : kMachineFree);
+}
+
+const std::vector<SeriesCutCase>& seriesCutCases() {
+    static const std::vector<SeriesCutCase> cases = {
+        {"free games, the first waiting for SPIN", 1, false,
+         [] { return playingSeries(1, false) && machine(1).spin_state == kSpinLockWait; }},
+        {"free games, the third one's reels turning", 1, false,
+         [] {
+             return playingSeries(1, false) && userdata.game.record.free_games >= 3 &&
+                    machine(1).spin_state == kSpinReels;
+         }},
+        {"free games paid, their total counting up", 1, false,
+         [] { return playingSeries(1, false) && machine(1).spin_state == kSpinSeriesOffer; }},
+        {"free games with wilds standing", 3, false,
+         [] { return playingSeries(3, false) && numeric.free3_flag && machine(3).spin_state == kSpinReels; }},
+        {"free games with their cells drawn wild", 2, false,
+         [] { return playingSeries(2, false) && numeric.free2_flag && machine(2).spin_state == kSpinAfter; }},
+        {"the zone, its second game settled", 1, true,
+         [] {
+             const MachineFrame& m = machine(1);
+             return playingSeries(1, true) && userdata.game.record.zone_games >= 2 && m.spin_state > kSpinSettle &&
+                    m.spin_state <= kSpinEndGame;
+         }},
+    };
+    return cases;
+}
+
+class SeriesCutOff : public GameLedger, public ::testing::WithParamInterface<int> {
+protected:
+    struct Outcome {
+        GameRecord row;
+        int64_t coins = 0, experience = 0;
+        int won_free = 0, won_bonus = 0, won_zone = 0, won_long = 0;
+        RandomPosition draws;  // where the source stands as the game ends
+        std::map<int, std::string> windows;  // each series game's evaluated window, by its number
+    };
+
+    // Keeps the window of a series game as it settles: its stops, the cells
+    // the machine's wild feature turned, the wild state it plays with, and its pay.
+    void watch() {
+        const MachineFrame& m = machine(machine_no);
+        if (m.spin_state != kSpinSettle) return;
+        int n = 0;
+        if (m.machine_mode == kMachineFree) n = 1000 * m.free_game_num + m.free_game_count;
+        else if (m.machine_mode == kMachineZone) n = -(1000 * m.hight_game_num + m.hight_game_count);
+        else return;
+        // The stop window the reels show (wilds included) and what it paid.
+        std::string w;
+        for (int r = 1; r <= kVisibleRows; ++r)
+            for (int cell : drawpic.stop_pic_tbl[r]) w += std::to_string(cell) + ' ';
+        // The wild state the game carries: held reels, standing and drawn cells.
+        w += "holds";
+        for (int32_t h : numeric.free1_hold_count) w += ' ' + std::to_string(h);
+        w += " cells";
+        for (int k = 0; k < kReels; ++k)
+            for (int r = 0; r < kVisibleRows; ++r)
+                w += std::to_string(numeric.free3_row_mark[k][r]) + std::to_string(numeric.free2_row_mark[k][r]);
+        windows_[n] = w + " pays " + std::to_string(payout.pay_total);
+    }
+    bool playWatching(const std::function<bool()>& done, int spins) {
+        return playUntil([&] {
+            watch();
+            return done();
+        }, spins);
+    }
+    std::map<int, std::string> windows_;
+
+    // A new record in `dir` with machine `m` open (machine 1's free games:
+    // a record past 100 spins), the next spin's draws from `spin_seed`.
+    void begin(const std::string& dir, const SeriesCutCase& c, uint32_t spin_seed) {
+        std::filesystem::create_directories(dir);
+        LaunchOptions o = launchOptions();
+        o.save_dir = dir;
+        o.setSeed(1000);
+        launch(o);
+        if (c.machine == 1 && !c.zone) userdata.spin_counter = 100;
+        userdata.experience = getLevelExp1(19);  // every machine open
+        userdata.updateExpToLevel();
+        steps(99);
+        session.tap(10, 10);
+        ASSERT_TRUE(passLoginBonusToLobby());
+        machine_no = c.machine;
+        ASSERT_TRUE(openMachineFromLobby(c.machine, 0));
+        setRandomSeed(spin_seed);
+    }
+
+    // A seed from `from` on whose next paid spin, drawn now, shows three
+    // free or chance symbols or more (before its production, which may move
+    // a reel: the run checks what the spin started).
+    uint32_t featureSeed(uint32_t from, bool zone) {
+        for (uint32_t s = from;; ++s) {
+            setRandomSeed(s);
+            GameRandom rng;
+            if (rng.range(0, 65536) == 0) continue;  // the jackpot draw comes first
+            int draw[kReels], saved[kReels];
+            drawStops(rng, false, draw, saved);
+            PicWindow w;
+            buildDrawWindow(drawpic.pic_list, draw, w);
+            PayOut out = payout;
+            countWinLines(w, out, 1, 1, true, kPicStatusNone);
+            if (zone ? out.hight_flag : out.free_flag && !out.bonus_flag) return s;
+        }
+    }
+
+    // Plays until the first game with the wanted feature has begun; its id.
+    int64_t playToFeature(bool zone) {
+        const int wanted = zone ? kHistoryZone : kHistoryFree;
+        if (!playWatching([&] { return userdata.game.open && userdata.game.record.feature == wanted; }, 1)) return 0;
+        return userdata.game.record.id;
+    }
+
+    Outcome playToEnd(int64_t id) {
+        Outcome o;
+        EXPECT_TRUE(playWatching([&] { return !userdata.game.open || userdata.game.record.id != id; }, 3))
+            << "the game never ended: " << whereNow();
+        o.windows = windows_;
+        for (const GameRecord& r : kept())
+            if (r.id == id) o.row = r;
+        o.coins = userdata.coins;
+        o.experience = userdata.experience;
+        o.won_free = userdata.free_game_count;
+        o.won_bonus = userdata.bonus_game_count;
+        o.won_zone = userdata.high_game_count;
+        o.won_long = userdata.long_pic_count;
+        o.draws = randomPosition();
+        return o;
+    }
+};
+
+TEST_P(SeriesCutOff, TheRelaunchPlaysTheRestOnTheSameDraws) {
+    const SeriesCutCase& c = seriesCutCases()[static_cast<size_t>(GetParam())];
+    SCOPED_TRACE(c.name);
+    const bool forced = c.machine == 1 && !c.zone;
+    Outcome whole;
+    uint32_t seed = 0;
+    int64_t id = 0;
+    for (uint32_t tries = 0, from = 1; tries < 60 && id == 0; ++tries) {
+        session.finish();
+        resetWorld();
+        begin(save_dir + "/whole" + std::to_string(tries), c, 0);
+        if (HasFatalFailure()) return;
+        windows_.clear();
+        seed = forced ? from : featureSeed(from, c.zone);
+        from = seed + 1;
+        setRandomSeed(seed);
+        id = playToFeature(c.zone);
+        // The production may move the start away, the series may never come to the moment.
+        if (id == 0 || !playWatching([&] { return c.at() || !userdata.game.open; }, 3) || !c.at()) {
+            id = 0;
+            continue;
+        }
+        whole = playToEnd(id);
+        if (whole.row.id != id || whole.row.bonus_games != 0) id = 0;
+    }
+    ASSERT_NE(id, 0) << "no seed reached the moment in a series without a bonus game";
+
+    session.finish();
+    resetWorld();
+    const std::string dir = save_dir + "/cut";
+    begin(dir, c, 0);
+    windows_.clear();
+    setRandomSeed(seed);
+    ASSERT_EQ(playToFeature(c.zone), id);
+    ASSERT_TRUE(playWatching(c.at, 3)) << "never reached: " << c.name;
+
+    eng::KeyValueStore::instance().close();
+    eng::clearRecordedLog();
+    LaunchOptions o = launchOptions();
+    o.save_dir = dir;
+    o.setSeed(seed + 7919);
+    relaunch(o);
+    // Straight into the machine's series, the message over it.
+    ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
+    std::string text = boxText();
+    std::replace(text.begin(), text.end(), '\n', ' ');  // the box wraps its lines
+    EXPECT_EQ(text, "Your last game was interrupted. It continues now.");
+    EXPECT_FALSE(sawMode(kModeTitle)) << "no title before the series";
+    EXPECT_EQ(mode(), kModeMachine1 + 10 * (c.machine - 1));
+    session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+    ASSERT_TRUE(stepUntilMachineMode(c.machine, c.zone ? kMachineZone : kMachineFree, 300));
+    const Outcome cut = playToEnd(id);
+
+    GameRecord expected = whole.row;
+    expected.resumed = true;  // the one mark of the interruption
+    EXPECT_EQ(cut.row, expected) << "row " << encodeGameRecord(cut.row) << "\nwanted " << encodeGameRecord(expected);
+    EXPECT_EQ(cut.coins, whole.coins);
+    EXPECT_EQ(cut.experience, whole.experience);
+    EXPECT_EQ(std::tie(cut.won_free, cut.won_bonus, cut.won_zone, cut.won_long),
+              std::tie(whole.won_free, whole.won_bonus, whole.won_zone, whole.won_long));
+    EXPECT_EQ(cut.windows, whole.windows) << "each game plays the same window and wild state and pays the same";
+    EXPECT_GT(whole.windows.size(), 2u);
+    EXPECT_EQ(cut.draws.seed, whole.draws.seed) << "the series drew on the first run's source";
+    EXPECT_EQ(cut.draws.words, whole.draws.words) << "and as many words";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SeriesCutOff,
+                         ::testing::Range(0, static_cast<int>(seriesCutCases().size())));
 
 // --- the program ----------------------------------------------------------------------------------
 

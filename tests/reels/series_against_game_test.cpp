@@ -210,6 +210,9 @@ protected:
         o.setDate(2026, 12, 22);
         o.setSeed(seed);
         if (launched_) {
+            // The comparisons start in normal play: a series the last run
+            // handed over to is finished by the relaunch, not played on.
+            if (userdata.game.open) userdata.game.featuresOver();
             relaunch(o);
         } else {
             launch(o);

@@ -10,7 +10,9 @@
 //
 // A row once seen must never change, a game seen open must come back as a
 // row that credited at least what it had settled, and a game id is kept once
-// (the table's key). The runs are steered at the moments that matter: seeds
+// (the table's key). A game interrupted in a series or zone plays on at the
+// next launch: its row must then show every free game and zone game it
+// still owed at the kill, and every bonus game under way ended. The runs are steered at the moments that matter: seeds
 // whose first paid spin starts free games, the zone, the bonus game or the
 // jackpot award (found with the game's own settlement functions), runs that
 // buy in the coin shop, and new days for the login roulette.
@@ -52,6 +54,7 @@
 #include "reels/win_line.h"
 #include "rules/game_history.h"
 #include "rules/random.h"
+#include "settle/free_series.h"
 #include "tools/slotmath/machine_math.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +73,9 @@ constexpr double kLongestStay = 6000;  // the longest an aimed kill waits into i
 constexpr long kSlack = 3000;
 // A kill that lets the game play on lands within this many frames' time.
 constexpr double kLandWithin = 3;
+// A launch that plays an open game to its end: a series, a chained zone and
+// a bonus game won in them fit well within this.
+constexpr long kFinishFrames = 40000;
 
 // --- what the store holds --------------------------------------------------------------
 
@@ -121,14 +127,59 @@ bool parseRow(const std::string& body, Row& r) {
     return true;
 }
 
+// A "p3" value's series block (after its count): where the series or zone
+// stands between two of its games and what the game had counted then.
+struct SeriesView {
+    int mode = 0;  // 0 none, 1 free games, 2 the zone
+    int next = 0;  // 0 a game, 1 the free series' pay, 2 its close
+    int64_t free_count = 0, free_num = 0, zone_count = 0, zone_num = 0, free_stock = 0, zone_stock = 0;
+    int64_t free_games = 0, zone_games = 0;  // the game's played games at the point
+};
+
 struct OpenGame {
     bool open = false;
     int64_t id = 0, due = 0, bonus_due = 0;
     bool jackpot_due = false, features = false;
     int bonus_stage = 0;     // 0 none, 1 under way, 2 its gate picked
     int64_t bonus_award = 0;  // picked: what the pick showed
+    SeriesView series;
     Row row;
 };
+
+// Free games and zone games the open game `g` still owes: those left in the
+// series or zone under way, the series or zones stocked inside it, or, for a
+// game whose series has not begun, those its paid spin won. The games played
+// since the series point are counted from `played_*`.
+void gamesOwed(const OpenGame& g, int64_t& free_games, int64_t& zone_games, int64_t& free_from, int64_t& zone_from) {
+    free_games = zone_games = 0;
+    free_from = g.row.free_games;
+    zone_from = g.row.zone_games;
+    if (!g.open || !g.features) return;
+    const SeriesView& p = g.series;
+    if (p.mode == 0) {
+        // The series of the paid spin, not yet begun.
+        if (g.row.free_games != 0 || g.row.zone_games != 0 || (g.row.feature != 1 && g.row.feature != 2)) return;
+        const std::vector<int64_t> v = numbers(g.row.body);
+        const int symbol = g.row.feature == 1 ? kPicFree : kPicHight;
+        for (size_t i = 38; i + 3 < v.size(); i += 4) {
+            if (v[i] != 0 || v[i + 1] != symbol) continue;
+            const int reels = static_cast<int>(v[i + 2]);
+            (g.row.feature == 1 ? free_games : zone_games) =
+                g.row.feature == 1 ? freeGamesFor(kMachine, reels) : zoneGamesFor(kMachine, reels);
+        }
+        return;
+    }
+    free_from = p.free_games;
+    zone_from = p.zone_games;
+    if (p.mode == 1) {
+        if (p.next == 0) free_games = std::max<int64_t>(0, p.free_num - p.free_count);
+        // Zones won inside the series: one zone of the first's games and five more a stock.
+        if (p.zone_stock > 0) zone_games = p.zone_num + zoneGamesFor(kMachine, 3) * (p.zone_stock - 1);
+    } else {
+        if (p.next == 0) zone_games = std::max<int64_t>(0, p.zone_num - p.zone_count);
+        if (p.free_stock > 0) free_games = p.free_num + freeGamesFor(kMachine, 3) * (p.free_stock - 1);
+    }
+}
 
 // "p1 id due bonus_due jackpot_due features bet_rate" + the row body; "p2"
 // has the bonus stage, its draws' seed and word count, and the picked award
@@ -138,8 +189,9 @@ bool parseOpen(const std::string& text, OpenGame& g) {
     if (text.empty()) return true;
     std::string head;
     const std::vector<int64_t> v = numbers(text, &head);
-    const bool v2 = head == "p2";
-    if ((head != "p1" && !v2) || v.size() < (v2 ? 10u : 6u)) return false;
+    const bool v3 = head == "p3";
+    const bool v2 = head == "p2" || v3;
+    if ((head != "p1" && !v2) || v.size() < (v3 ? 11u : v2 ? 10u : 6u)) return false;
     g.open = true;
     g.id = v[0];
     g.due = v[1];
@@ -149,6 +201,23 @@ bool parseOpen(const std::string& text, OpenGame& g) {
     if (v2) {
         g.bonus_stage = static_cast<int>(v[6]);
         g.bonus_award = v[9];
+    }
+    if (v3 && v[10] > 0) {
+        // mode next after_bonus draws_saved, the six counters, the total,
+        // five holds, holding, sticky, seed, words, credited, due, then the
+        // free, zone and bonus games at the point.
+        if (v.size() < 11u + static_cast<size_t>(v[10]) || v[10] < 30) return false;
+        const int64_t* b = &v[11];
+        g.series.mode = static_cast<int>(b[0]);
+        g.series.next = static_cast<int>(b[1]);
+        g.series.free_count = b[4];
+        g.series.free_num = b[5];
+        g.series.zone_count = b[6];
+        g.series.zone_num = b[7];
+        g.series.free_stock = b[8];
+        g.series.zone_stock = b[9];
+        g.series.free_games = b[22];
+        g.series.zone_games = b[23];
     }
     const size_t body_at = text.find(" g1 ");
     return body_at != std::string::npos && parseRow(text.substr(body_at + 1), g.row);
@@ -253,6 +322,9 @@ struct Ledger {
     // Bonus games under way when a run ended, and how many of them the
     // game's row then showed as played.
     int bonus_interrupted = 0, bonus_finished = 0, bonus_picked = 0;
+    // Free and zone games an interrupted game still owed when a run ended,
+    // and how many of them its row then showed as played.
+    int64_t free_owed = 0, free_played = 0, zone_owed = 0, zone_played = 0;
 
     void fail(const std::string& what) {
         ++discrepancies;
@@ -318,6 +390,19 @@ struct Ledger {
                 if (it->second.credited < settled) {
                     fail(when + ": game " + std::to_string(last_open.id) + " credited " +
                          std::to_string(it->second.credited) + ", it had settled " + std::to_string(settled));
+                }
+                int64_t free_due = 0, zone_due = 0, free_from = 0, zone_from = 0;
+                gamesOwed(last_open, free_due, zone_due, free_from, zone_from);
+                const int64_t free_after = std::min(free_due, std::max<int64_t>(0, it->second.free_games - free_from));
+                const int64_t zone_after = std::min(zone_due, std::max<int64_t>(0, it->second.zone_games - zone_from));
+                free_owed += free_due;
+                free_played += free_after;
+                zone_owed += zone_due;
+                zone_played += zone_after;
+                if (free_after < free_due || zone_after < zone_due) {
+                    fail(when + ": game " + std::to_string(last_open.id) + " owed " + std::to_string(free_due) +
+                         " free and " + std::to_string(zone_due) + " zone games and played " +
+                         std::to_string(free_after) + " and " + std::to_string(zone_after) + " of them");
                 }
                 if (last_open.bonus_due > 0) {
                     bonus_interrupted += static_cast<int>(last_open.bonus_due);
@@ -596,6 +681,54 @@ void runToEnd(const std::vector<std::string>& args) {
     waitpid(pid, &status, 0);
 }
 
+// The script of a launch that plays an open game to its end: the resumed
+// series runs by itself; this answers the messages and plays a bonus game
+// won in it, and stops at every kGateEvery frames.
+std::string finishScript(const FrameGate& gate, long until) {
+    std::string s;
+    for (long f = kGateEvery; f + 10 <= until; f += kGateEvery) {
+        s += gate.lines(f);
+        if (f < 20) continue;
+        s += std::to_string(f + 1) + " press id_message_box/id_no_btn\n";
+        s += std::to_string(f + 2) + " press id_message_box/id_yes_btn\n";
+        s += std::to_string(f + 3) + " press id_ui_layer/id_spin_btn\n";
+        s += std::to_string(f + 4) + " tap 240 167\n";
+        s += std::to_string(f + 5) + " tap " + std::to_string(102 + (f / 10) % 2 * 276) + " 167\n";
+    }
+    return s;
+}
+
+// Runs `args` (a launch with finishScript) until the store shows game `id`
+// over, then kills it where it stands: normal play needs some hundred frames
+// before a new paid spin can start, far more than a gate's ten. False when
+// the game was still open as the run ended.
+bool finishOpenGame(FrameGate& gate, const std::vector<std::string>& args, const std::string& save, int64_t id) {
+    const pid_t pid = startGame(args);
+    int status = 0, rc = 0;
+    long frame = 0;
+    bool ended = false, over = false;
+    sqlite3* peek = nullptr;
+    for (;;) {
+        if (!gate.await(pid, frame, status)) {
+            ended = true;
+            break;
+        }
+        OpenGame g;
+        int64_t shop = 0;
+        if (peekStore(peek, save, g, shop) && (!g.open || g.id != id)) {
+            over = true;
+            break;
+        }
+        if (!gate.release(pid, status)) {
+            ended = true;
+            break;
+        }
+    }
+    sqlite3_close(peek);
+    killGame(pid, ended, status, rc);
+    return over;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -641,6 +774,7 @@ int main(int argc, char** argv) {
     const long longest = std::max(static_cast<long>(max_frames), aim_until) + kSlack;
     const std::string play = playScript(false, longest), shop = playScript(true, longest);
     FrameGate gate(work);
+    const std::string finish_script = work + "/finish.txt", finish = finishScript(gate, kFinishFrames);
     keepPicturesIn(fs::absolute(work + "/pictures").string());
     auto args = [&](const std::string& script, uint32_t s, int y, int m, int d, long frames) {
         char date[16];
@@ -673,8 +807,11 @@ int main(int argc, char** argv) {
         const int64_t owed_shop = owedShopCoins(save);
         if (kind != kPlay && kind != kLogin && before.game.open) {
             // An aimed run's seed counts the draws from the launch: a game
-            // left open is finished (a bonus game played out) by a launch of its own first.
-            runToEnd(args("", 1, y, mo, d, 30));
+            // left open is played to its end (its series resumed, a bonus
+            // game under way played out) by a launch of its own first.
+            writeFile(finish_script, finish);
+            if (!finishOpenGame(gate, args(finish_script, 1, y, mo, d, kFinishFrames), save, before.game.id))
+                ledger.fail("the game open before kill " + std::to_string(k + 1) + " did not end in its own launch");
             before = readStore(save);
             ledger.check(before, "after the launch before kill " + std::to_string(k + 1));
         }
@@ -863,8 +1000,13 @@ int main(int argc, char** argv) {
         ledger.check(after, "after kill " + std::to_string(k + 1) + " (" + kKindName[kind] + ")");
     }
 
-    // One last launch credits what the last kill left open.
-    runToEnd(args("", 1, y, mo, d, 300));
+    // One last launch plays what the last kill left open to its end.
+    if (const StoreView end = readStore(save); end.game.open) {
+        writeFile(finish_script, finish);
+        finishOpenGame(gate, args(finish_script, 1, y, mo, d, kFinishFrames), save, end.game.id);
+    } else {
+        runToEnd(args("", 1, y, mo, d, 300));
+    }
     const StoreView last = readStore(save);
     ledger.check(last, "after the last launch");
     if (last.game.open) ledger.fail("a game is still open after a launch");
@@ -875,6 +1017,13 @@ int main(int argc, char** argv) {
     std::printf("ledger discrepancies: %d\ndamaged records: %d\n", ledger.discrepancies, ledger.damaged);
     std::printf("bonus games under way at a kill: %d started, %d ended after it (%d past their pick)\n",
                 ledger.bonus_interrupted, ledger.bonus_finished, ledger.bonus_picked);
+    std::printf("free games owed at a kill: %lld, played after it: %lld; zone games owed: %lld, played: %lld\n",
+                static_cast<long long>(ledger.free_owed), static_cast<long long>(ledger.free_played),
+                static_cast<long long>(ledger.zone_owed), static_cast<long long>(ledger.zone_played));
+    std::printf("lost: %lld free games, %lld zone games, %d bonus games\n",
+                static_cast<long long>(ledger.free_owed - ledger.free_played),
+                static_cast<long long>(ledger.zone_owed - ledger.zone_played),
+                ledger.bonus_interrupted - ledger.bonus_finished);
     if (missed > 0) {
         // The seeds and records are chosen so that every aimed moment comes:
         // one that never does means the kills no longer test what they aim at.
