@@ -315,6 +315,9 @@ std::vector<Target> targets(const Figures& f) {
                    oneIn(zone_per_spin) + ") at 20 bets each take at least " + pct(20 * (free_per_spin + zone_per_spin)) +
                    ", the bonus " + pct(bonus_share) + " and the jackpot " + pct(f.jackpot) +
                    ", so within 97 % the base game returns at most " + pct(base_most) +
+                   (base_most < 0.30 ? ": 30 % is out of reach while the features keep their targets"
+                                     : ": 30 % only with every series at exactly 20 bets and the whole return at 97 %, "
+                                       "no room left for the 99 % interval") +
                    ". Their starts sit at the floor the reel-back rows set (exact " + oneIn(f.exact_free) + " and " +
                    oneIn(f.exact_zone) + " at the drawn stops)";
     }
