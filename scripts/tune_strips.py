@@ -11,12 +11,15 @@ winning less than the bet. `features` then searches the free-game and zone
 strips until a free-game series and a zone each bring about the bets asked.
 Both keep every cell of symbols 9, 10 and 11 where it is (the reel-back,
 restart and forced-stop rows are built around them, so the starts stay as
-they are), keep the ladder (a higher-paying symbol never more common on a
-reel, pays rising with the symbol and the count) and change one cell or one
-pay at a time, keeping a change when the score does not get worse. Scores
-come from `slotmath report --json` on a fixed seed, so two candidates meet
-the same draws. Without --write the result goes to a folder under /tmp;
-with it, into data/.
+they are), keep the ladder of the normal strips and the pays (see
+ladder_faults; the feature strips are rich on purpose and keep no ladder)
+and change one cell or one pay at a time, keeping a change when the score
+does not get worse. `features` also charges each cell changed from where it
+started, so the strips move no further than the series ask. Scores come
+from `slotmath report --json` on a fixed seed with the bonus games left
+out, so two candidates meet the same draws; check a result with a longer
+report on another seed before keeping it. Without --write the result goes
+to --out (a folder under /tmp); with it, into data/.
 """
 import argparse
 import json
