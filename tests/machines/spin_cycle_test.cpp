@@ -873,7 +873,7 @@ TEST_F(SpinCycle, JackpotShowsThePoolWaitsForItsTouchAndPaysItWhole) {
 TEST_F(SpinCycle, LobbyPressMidSpinClosesOnceTheSpinIsSettledAndCreditsItOnce) {
     openMachine(1);
     MachineFrame& m = kanzashislot;
-    const Columns win{3, 3, 3, 3, 1};
+    const Columns win{1, 1, 1, 1, 3};
     setColumns(win);
     const int64_t w = expectedPay(win).pay_total;
     const int64_t coins = userdata.coins - getBetCoin(1, 0, 50);

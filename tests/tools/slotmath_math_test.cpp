@@ -17,6 +17,7 @@
 
 #include "bonus/bonus_sim.h"
 #include "support/game_fixture.h"
+#include "support/json_peek.h"
 #include "tools/slotmath/bonus_cache.h"
 #include "tools/slotmath/exact_return.h"
 #include "tools/slotmath/fast_random.h"
@@ -643,6 +644,63 @@ TEST_F(ShippedMachine, ReportReadsTheDataFolderItIsGiven) {
     EXPECT_NE(json.find("\"fraction\": \"" + fraction + "\""), std::string::npos) << json.substr(0, 400);
     const ExactReturn shipped = exactReturn<kStripLength>(m_.strips[0], m_.pay);
     EXPECT_NE(shipped.numerator(), ex.numerator()) << "the edit must change the return";
+    removeTree(dir);
+}
+
+// What a small win is: more than nothing but less than the bet. With every
+// line pay at 1 coin a spin needs all 50 lines to reach the bet, so nearly
+// every paying spin is small and the base game returns little; at 100
+// coins a line every line win is two bets, and a spin can be small only
+// through a special pay whose feature then paid nothing.
+TEST(BaseGameTargets, SmallWinsAreTheWinsBelowTheBet) {
+    struct Case {
+        int pay;
+        bool small_met, base_met;
+    };
+    const std::string dir = makeTempDir("slotmath_small");
+    for (const Case c : {Case{1, false, false}, Case{100, true, true}}) {
+        fs::remove_all(dir);
+        fs::copy(SLOT_TEST_DATA_DIR, dir, fs::copy_options::recursive);
+        const std::string file = dir + "/kanzashi/payout_1.xml";
+        std::string text = readWholeFile(file);
+        // Symbols 1..8 and 13, counts 3..5: the line pays.
+        size_t at = 0;
+        for (int s = 1; s <= kPaySymbols; ++s) {
+            at = text.find("<pic>", at) + 5;
+            size_t cell = at;
+            for (int n = 1; n <= kPayCounts; ++n) {
+                cell = text.find("<coin>", cell) + 6;
+                if (n >= 3 && (s <= 8 || s == kPicLong)) text.replace(cell, text.find('<', cell) - cell, std::to_string(c.pay));
+            }
+        }
+        std::ofstream(file, std::ios::binary) << text;
+        const std::string out = dir + "/report.json";
+        const std::string cmd = std::string(SLOT_TEST_BINARY_DIR) + "/slotmath report --machine 1 --json --spins 200000 " +
+                                "--bonus-games 0 --jobs 2 --data " + dir + " > " + out;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string json = readWholeFile(out);
+        const double small = jsonNumber(json, "small_win_share").value_or(-1);
+        const double hit = jsonNumber(json, "hit_frequency").value_or(-1);
+        auto met = [&](const std::string& target) {
+            const size_t t = json.find("\"target\": \"" + target);
+            EXPECT_NE(t, std::string::npos) << target;
+            const std::string yes = "\"met\": true";
+            return t != std::string::npos && json.compare(json.find("\"met\": ", t), yes.size(), yes) == 0;
+        };
+        if (c.pay == 1) {
+            // Only spins that start a feature, some 1.6 % of them, can bring a bet or more.
+            EXPECT_GT(small, hit - 0.025) << "pay " << c.pay << ": hit frequency " << hit;
+            EXPECT_LE(small, hit);
+        } else {
+            EXPECT_LT(small, 0.001) << "pay " << c.pay;
+        }
+        EXPECT_EQ(met("paid spins winning more than 0 but less than the bet"), c.small_met) << "pay " << c.pay;
+        EXPECT_EQ(met("base game returns at least 30 %"), c.base_met) << "pay " << c.pay;
+        const size_t why = json.find("\"why\": ", json.find("\"target\": \"base game returns"));
+        const std::string conflict = "\"why\": \"conflicts with the return";
+        EXPECT_EQ(json.compare(why, conflict.size(), conflict) == 0, !c.base_met)
+            << json.substr(why, 200);
+    }
     removeTree(dir);
 }
 

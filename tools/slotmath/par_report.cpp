@@ -67,9 +67,11 @@ struct Figures {
     double sd_plain = 0;         // ... from the spins alone
     double sd_no_bonus = 0;      // the same without the bonus award
     double hit = 0;              // hit frequency
+    double small = 0;            // paid spins winning more than 0 but less than the bet, with their features
     double free_rate = 0, zone_rate = 0, bonus_rate = 0;  // starts per paid spin
     double free_avg = 0, zone_avg = 0, bonus_avg = 0;     // bets per series / game
     double free_games_avg = 0, zone_games_avg = 0;
+    double free_played = 0, zone_played = 0;  // series per paid spin, chained ones included
     double exact_free = 0, exact_zone = 0, exact_bonus = 0;  // starts at the drawn stops, per spin
     uint64_t spins = 0, bonus_games = 0;  // the run's size
     unsigned rate = 0;           // highest bet rate of the machine, coins per line
@@ -183,6 +185,7 @@ Figures compute(const MachineMath& m, const SimResult* r, const std::vector<Vola
     const double no_bonus_mean = (st.total - st.sum[kSourceBonus]) / unit / n;
     f.sd_no_bonus = std::sqrt(std::max(0.0, st.no_bonus_sq / (unit * unit) / n - no_bonus_mean * no_bonus_mean));
     f.hit = st.hits / n;
+    for (int b = 1; b < kHistBuckets && kHistUpper[b] <= 1.0; ++b) f.small += st.hist[b] / n;
     f.free_rate = st.free_starts / n;
     f.zone_rate = st.zone_starts / n;
     f.bonus_rate = st.bonus_starts / n;
@@ -191,6 +194,8 @@ Figures compute(const MachineMath& m, const SimResult* r, const std::vector<Vola
     f.bonus_avg = f.split.valid ? f.split.award : st.bonus_games ? st.sum[kSourceBonus] / unit / st.bonus_games : 0;
     f.spins = st.spins;
     f.bonus_games = r->bonus.games;
+    f.free_played = st.free_series / n;
+    f.zone_played = st.zone_series / n;
     f.free_games_avg = st.free_series ? static_cast<double>(st.free_games) / st.free_series : 0;
     f.zone_games_avg = st.zone_series ? static_cast<double>(st.zone_games) / st.zone_series : 0;
     if (peers.size() == 2 && r->bonus.games > 0) {
@@ -298,7 +303,28 @@ std::vector<Target> targets(const Figures& f) {
     }
     t.push_back({"99 % half-width at most 0.2 points", fmt("%.3f points", 100 * f.total.half), f.total.half <= 0.002,
                  half_why});
-    t.push_back({"hit frequency 25-45 %", pct(f.hit), in(f.hit, 0.25, 0.45), "the normal strips and pay table"});
+    // The features' starts sit at the floor the reel-back rows set, and each
+    // series must bring at least 20 bets: what they and the bonus take
+    // bounds what the base game can return.
+    const double free_per_spin = f.free_played, zone_per_spin = f.zone_played;
+    const double base = f.source[kSourceBase].mean + f.source[kSourceReelBack].mean;
+    const double base_most = kMostReturn - f.jackpot - bonus_share - 20 * (free_per_spin + zone_per_spin);
+    std::string base_why = "the normal strips and pay table";
+    if (base < 0.30) {
+        base_why = "conflicts with the return: free-game series (" + oneIn(free_per_spin) + ", chained included) and zones (" +
+                   oneIn(zone_per_spin) + ") at 20 bets each take at least " + pct(20 * (free_per_spin + zone_per_spin)) +
+                   ", the bonus " + pct(bonus_share) + " and the jackpot " + pct(f.jackpot) +
+                   ", so within 97 % the base game returns at most " + pct(base_most) +
+                   (base_most < 0.30 ? ": 30 % is out of reach while the features keep their targets"
+                                     : ": 30 % only with every series at exactly 20 bets and the whole return at 97 %, "
+                                       "no room left for the 99 % interval") +
+                   ". Their starts sit at the floor the reel-back rows set (exact " + oneIn(f.exact_free) + " and " +
+                   oneIn(f.exact_zone) + " at the drawn stops)";
+    }
+    t.push_back({"base game returns at least 30 % (reel back included)", pct(base), base >= 0.30, base_why});
+    t.push_back({"hit frequency 25-40 %", pct(f.hit), in(f.hit, 0.25, 0.40), "the normal strips and pay table"});
+    t.push_back({"paid spins winning more than 0 but less than the bet: at most 20 %", pct(f.small), f.small <= 0.20,
+                 "share of all paid spins, features included: each such win still plays a win presentation"});
     t.push_back({"free games start once in 80-400 paid spins", oneIn(f.free_rate), in(f.free_rate, 1.0 / 400, 1.0 / 80),
                  "the normal strips, exact " + oneIn(f.exact_free) + " at the drawn stops"});
     t.push_back({"High Chance Zone starts once in 80-400 paid spins", oneIn(f.zone_rate),
@@ -468,6 +494,7 @@ void markdown(const MachineMath& m, const ReportOptions& o, const SimResult* r, 
 
     out << "| figure | value |\n|---|---:|\n";
     out << "| hit frequency (the paid spin pays) | " << pct(f.hit) << " |\n";
+    out << "| paid spins winning more than 0 but less than the bet | " << pct(f.small) << " |\n";
     out << "| standard deviation of one paid spin, bets | " << fmt("%.2f", f.sd) << " |\n";
     if (f.split.valid) out << "| the same from the spins' own awards | " << fmt("%.2f", f.sd_plain) << " |\n";
     out << "| the same without the bonus game | " << fmt("%.2f", f.sd_no_bonus) << " |\n";
@@ -585,6 +612,7 @@ void json(const MachineMath& m, const ReportOptions& o, const SimResult* r, cons
             << num(f.total_plain.half) << ",\n";
         out << "    \"return\": " << num(f.total.mean) << ", \"half_width_99\": " << num(f.total.half)
             << ",\n    \"hit_frequency\": " << num(f.hit) << ", \"sd_bets\": " << num(f.sd) << ", \"sd_no_bonus_bets\": " << num(f.sd_no_bonus)
+            << ", \"small_win_share\": " << num(f.small)
             << ",\n    \"free_start\": " << num(f.free_rate) << ", \"zone_start\": " << num(f.zone_rate)
             << ", \"bonus_start\": " << num(f.bonus_rate) << ",\n    \"free_series_bets\": " << num(f.free_avg)
             << ", \"zone_bets\": " << num(f.zone_avg) << ", \"bonus_bets\": " << num(f.bonus_avg)
