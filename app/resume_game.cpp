@@ -34,13 +34,7 @@ SeriesPoint seriesNotBegun(const UserData& record) {
     // pays it at once (below, with what is due).
     if (free) p.free_total = g.due;
     p.draws_saved = false;
-    p.credited = g.record.credited;
-    p.due = g.due;
-    p.experience = record.experience;
-    p.won_free = record.free_game_count;
-    p.won_bonus = record.bonus_game_count;
-    p.won_zone = record.high_game_count;
-    p.won_long = record.long_pic_count;
+    keepTallies(record, p);
     return p;
 }
 

@@ -44,17 +44,7 @@ SeriesPoint pointNow(const MachineFrame& m, SeriesPoint::Mode mode, SeriesPoint:
     }
     if (m.machineNo() == kStickyMachine) p.sticky = stickyBits();
     p.from = randomPosition();
-    const GameInPlay& g = userdata.game;
-    p.credited = g.record.credited;
-    p.due = g.due;
-    p.free_games = g.record.free_games;
-    p.zone_games = g.record.zone_games;
-    p.bonus_games = g.record.bonus_games;
-    p.experience = userdata.experience;
-    p.won_free = userdata.free_game_count;
-    p.won_bonus = userdata.bonus_game_count;
-    p.won_zone = userdata.high_game_count;
-    p.won_long = userdata.long_pic_count;
+    keepTallies(userdata, p);
     return p;
 }
 

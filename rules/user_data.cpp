@@ -296,3 +296,17 @@ int64_t UserData::nextGameId() {
 
 void UserData::updateExpToLevel() { level = levelRowForExperience(experience, level); }
 
+
+void keepTallies(const UserData& record, SeriesPoint& p) {
+    const GameInPlay& g = record.game;
+    p.credited = g.record.credited;
+    p.due = g.due;
+    p.free_games = g.record.free_games;
+    p.zone_games = g.record.zone_games;
+    p.bonus_games = g.record.bonus_games;
+    p.experience = record.experience;
+    p.won_free = record.free_game_count;
+    p.won_bonus = record.bonus_game_count;
+    p.won_zone = record.high_game_count;
+    p.won_long = record.long_pic_count;
+}

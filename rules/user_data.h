@@ -75,6 +75,10 @@ public:
     void updateExpToLevel();
 };
 
+// The game's and the record's tallies as they stand, into a series point
+// (what a launch takes back before playing a cut-off game again).
+void keepTallies(const UserData& record, SeriesPoint& p);
+
 extern UserData& userdata;
 
 // The store's table of credited purchases: row id rising, body the transaction id.
