@@ -7,11 +7,33 @@
 #include "bonus/jackpot_award.h"
 #include "engine/log.h"
 #include "rules/amounts.h"
+#include "rules/game_tables.h"
 #include "rules/number_text.h"
 #include "rules/user_data.h"
 #include "settle/free_series.h"
 
 namespace {
+
+// A paid spin cut off before its settlement step has not counted what that
+// step counts: the features it started, its long-symbol lines and the
+// win's experience. Counted here from its row, as the step would have.
+void countUnshownSettlement(UserData& record) {
+    GameInPlay& g = record.game;
+    if (g.older_format || g.spin_counted) return;
+    const GameRecord& r = g.record;
+    if (r.feature == kHistoryFree) countUp(record.free_game_count);
+    if (r.feature == kHistoryBonus) countUp(record.bonus_game_count);
+    if (r.feature == kHistoryZone) countUp(record.high_game_count);
+    int64_t pay = 0;
+    for (const HistoryLine& l : r.lines) {
+        addTo(pay, l.pay);
+        if (l.line != 0 && l.symbol == kPicLong && l.count >= 4) addTo(record.long_pic_count, 1);
+    }
+    const auto win = static_cast<uint32_t>(std::clamp<int64_t>(pay, 0, UINT32_MAX));
+    addTo(record.experience, getExValue(static_cast<unsigned>(r.bet), win));
+    record.updateExpToLevel();
+    g.spin_counted = true;
+}
 
 // A game whose paid spin won a series that the cut came before: the series
 // from its first game, on the draws of this launch.
@@ -33,7 +55,11 @@ SeriesPoint seriesNotBegun(const UserData& record) {
     // A free series pays the spin's own win with its total; the zone's start
     // pays it at once (below, with what is due).
     if (free) p.free_total = g.due;
-    p.draws_saved = false;
+    // It draws on from where the paid spin's settlement left the source,
+    // as it would have (nothing decided draws in between); a row without
+    // that position plays it on this launch's draws.
+    p.from = g.settled_at;
+    p.draws_saved = g.settled_at.words != 0;
     keepTallies(record, p);
     return p;
 }
@@ -75,6 +101,7 @@ InterruptedGame finishInterrupted(UserData& record, bool (*stop_requested)()) {
     if (!game.open) return done;
     done.finished = true;
     int64_t before = game.record.credited;
+    countUnshownSettlement(record);
 
     // A series or zone under way plays on in its machine (p1 and p2 values
     // kept none: their series' games not yet begun are dropped, as then).

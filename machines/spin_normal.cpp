@@ -656,6 +656,7 @@ uint32_t MachineFrame::spinModeNormal() {
                 nextState(kSpinLockWait, kNoWinWait);
             }
             addTo(userdata.experience, getExValue(totalBet(), static_cast<uint32_t>(payout.pay_total)));
+            userdata.game.spinCounted();
             uilayer.updateGameLevel();
             userdata.saveUserData();
             break;

@@ -115,6 +115,8 @@ void GameInPlay::start(const GameRecord& spin, int64_t due_now, int bonus_games_
     jackpot_due = spin.jackpot;
     feature_running = features;
     bet_rate = rate;
+    settled_at = randomPosition();
+    spin_counted = false;
 }
 
 void GameInPlay::settle(int64_t amount) {
@@ -176,7 +178,8 @@ std::string GameInPlay::encode() const {
       << (feature_running ? 1 : 0) << ' ' << bet_rate << ' ' << static_cast<int>(bonus_stage) << ' '
       << bonus_from.seed << ' ' << bonus_from.words << ' ' << bonus_award << ' ';
     writeSeries(o, series);
-    o << ' ' << encodeBonusPlay(bonus_play) << encodeGameRecord(record);
+    o << ' ' << settled_at.seed << ' ' << settled_at.words << ' ' << (spin_counted ? 1 : 0) << ' '
+      << encodeBonusPlay(bonus_play) << encodeGameRecord(record);
     return o.str();
 }
 
@@ -211,6 +214,7 @@ std::string checkGameInPlay(const GameInPlay& g) {
         return std::to_string(g.due) + " coins due, more than its " + std::to_string(spins) + " spins can pay (" +
                std::to_string(most) + ")";
     }
+    if (g.settled_at.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
     if (g.bonus_from.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
     return checkSeries(g);
 }
@@ -231,7 +235,13 @@ bool GameInPlay::decode(const std::string& text, std::string* why) {
     in >> g.record.id >> g.due >> g.bonus_due >> jackpot >> features >> g.bet_rate;
     if (version != kValueV1) in >> stage >> g.bonus_from.seed >> g.bonus_from.words >> g.bonus_award;
     if (!in) return refuse("a number is missing or not one");
-    if (version == kValueV3 && !readSeries(in, g.series)) return refuse("its series is not one");
+    if (version == kValueV3) {
+        if (!readSeries(in, g.series)) return refuse("its series is not one");
+        int counted = 0;
+        if (!(in >> g.settled_at.seed >> g.settled_at.words >> counted)) return refuse("a number is missing or not one");
+        if (counted != 0 && counted != 1) return refuse("its settlement mark " + std::to_string(counted) + " is not 0 or 1");
+        g.spin_counted = counted == 1;
+    }
     if (version != kValueV1) {
         // After the series block (p3) or the bonus stage (p2): the bonus
         // game's decisions, absent when nothing was decided.

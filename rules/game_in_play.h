@@ -90,6 +90,13 @@ public:
     int64_t bonus_award = 0;    // Picked: what the game will credit
     BonusPlay bonus_play;       // Playing: what the player has decided so far (settle/bonus_play.h)
 
+    // Where the random source stood once the paid spin was settled (start):
+    // a series it won and that had not begun at an interruption draws on
+    // from there, as it would have.
+    RandomPosition settled_at;
+    // The paid spin's settlement has counted its features and the win's
+    // experience (the spin cycle's settlement step, saved with it).
+    bool spin_counted = false;
     // The series or zone under way (machines/series_resume.cpp keeps it).
     SeriesPoint series;
     // Read from a value of a format that kept no series (p1, p2): an
@@ -103,6 +110,7 @@ public:
     // A game of a series or the zone settled `amount` still to be credited.
     void settle(int64_t amount);
     // A free game or a zone game of this game began; a bonus game was won in one.
+    void spinCounted() { if (open) spin_counted = true; }
     void playedFreeGame() { if (open) countUp(record.free_games); }
     void playedZoneGame() { if (open) countUp(record.zone_games); }
     void bonusStarted() { if (open) countUp(bonus_due); }

@@ -1151,6 +1151,8 @@ const std::vector<ForgedCase>& forgedCases() {
         {"standing wilds outside the window", [](GameInPlay& g) { g.series.sticky = 1u << 20; }, "standing wilds"},
         {"a random position a replay could not reach", [](GameInPlay& g) { g.series.from.words = UINT64_MAX; },
          "random position"},
+        {"a settlement position a replay could not reach", [](GameInPlay& g) { g.settled_at.words = UINT64_MAX; },
+         "random position"},
         {"a series total past what its games pay", [](GameInPlay& g) { g.series.free_total = INT64_MAX; },
          "series total"},
         {"a series point past what the game has counted", [](GameInPlay& g) { g.series.free_games = 3; },
@@ -1300,6 +1302,16 @@ const std::vector<SeriesCutCase>& seriesCutCases() {
          [] { return playingSeries(3, false) && numeric.free3_flag && machine(3).spin_state == kSpinReels; }},
         {"free games with their cells drawn wild", 2, false,
          [] { return playingSeries(2, false) && numeric.free2_flag && machine(2).spin_state == kSpinAfter; }},
+        {"free games won, the spin's reels still turning", 1, false,
+         [] {
+             return machine(1).machine_mode == kMachineNormal && userdata.game.open &&
+                    userdata.game.record.feature == kHistoryFree && machine(1).spin_state == kSpinReels;
+         }},
+        {"the zone won, the spin's reels still turning", 3, true,
+         [] {
+             return machine(3).machine_mode == kMachineNormal && userdata.game.open &&
+                    userdata.game.record.feature == kHistoryZone && machine(3).spin_state == kSpinReels;
+         }},
         {"the zone, its second game settled", 1, true,
          [] {
              const MachineFrame& m = machine(1);
@@ -1458,7 +1470,8 @@ TEST_P(SeriesCutOff, TheRelaunchPlaysTheRestOnTheSameDraws) {
     ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
     std::string text = boxText();
     std::replace(text.begin(), text.end(), '\n', ' ');  // the box wraps its lines
-    EXPECT_EQ(text, "Your last game was interrupted. It continues now.");
+    // A zone not yet begun pays its start at once, and the message says so after.
+    EXPECT_EQ(text.rfind("Your last game was interrupted. It continues now.", 0), 0u) << text;
     EXPECT_FALSE(sawMode(kModeTitle)) << "no title before the series";
     EXPECT_EQ(mode(), kModeMachine1 + 10 * (c.machine - 1));
     session.press(std::string(kMessageBoxName) + "/id_yes_btn");
