@@ -152,6 +152,12 @@ void GameInPlay::bonusPicked(int64_t award) {
     bonus_stage = BonusStage::Picked;
     bonus_award = award < 0 ? 0 : award;
     bonus_play = {};  // the award says it all now
+    // Its gates were drawn as it began and nothing after the pick decides
+    // anything: a series it was won in draws on from here.
+    if (series.active() && series.after_bonus) {
+        series.from = randomPosition();
+        series.draws_saved = true;
+    }
 }
 
 void GameInPlay::creditBonus(int64_t award) {

@@ -589,10 +589,16 @@ TEST_P(BonusPickQuit, TheRelaunchCreditsTheAwardThePickShowed) {
         ASSERT_TRUE(userdata.game.open);
         EXPECT_EQ(userdata.game.record.credited - saved.record.credited, shown)
             << "expected the " << shown << " the pick showed";
+        EXPECT_TRUE(saved.series.draws_saved);
         EXPECT_EQ(userdata.coins, saved_coins + shown);
         ASSERT_TRUE(stepUntil([&] { return boxText() != ""; }, 600, "the message"));
         EXPECT_NE(boxText().find("bonus game was played out"), std::string::npos) << boxText();
         session.press(std::string(kMessageBoxName) + "/id_yes_btn");
+        // The series draws on from where the pick left the source (its gates
+        // were drawn as the bonus game began; nothing after the pick draws).
+        const RandomPosition from = saved.series.from;
+        ASSERT_TRUE(stepUntil([&] { return randomPosition().seed == from.seed; }, 600, "the series' source"));
+        EXPECT_EQ(randomPosition(), from);
         const int64_t id = saved.record.id;
         ASSERT_TRUE(playUntil([id] { return !userdata.game.open || userdata.game.record.id != id; }, 3));
     }
