@@ -372,6 +372,9 @@ constexpr uint32_t kMachineGateMode[kMachineDefRows] = {0, kModeMachine1Gate, kM
 void Slot::machinePlay(int machine) {
     const MachineDef* def = machineDef(machine);
     if (def) def->update();
+    // The picture shows the machine as its frame left it, before the effects move.
+    if (screenshot_wanted) screenShot();
+    screenshot_wanted = false;
     if (slot_close_flag && stepCloseSequence()) {
         mode_no = kModeLobbyGate;
         if (def) def->close();
@@ -514,6 +517,11 @@ void Slot::update(float) {
         default:
             break;
     }
+    // A picture asked for outside a machine's frame is still taken.
+    if (screenshot_wanted) screenShot();
+    screenshot_wanted = false;
+    // What the machine's keys see until the next frame.
+    playing_machine = mode_no == kModeMachine1 ? 1 : mode_no == kModeMachine2 ? 2 : mode_no == kModeMachine3 ? 3 : 0;
     controlObject();
     controlEffect();
     uilayer.controlDisplay();
