@@ -8,6 +8,7 @@
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
 #include "reels/numeric_data.h"
+#include "reels/picture_tables.h"
 
 // The screens' addresses are taken from the world's members, not through the
 // names: a member of a static object has a constant address, while a name
@@ -29,6 +30,16 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
         .bonus_main = [] { return jackpot1.mainJackpot1(); },
         .bonus_exit = [] { jackpot1.exitJackpot1(); },
         .bonus_abandon = [] { jackpot1.abandon(); },
+        .name = "Kanzashi",
+        .pic_names = kKanzashiPicNames,
+        .pic_actions = kKanzashiPicActions,
+        // Paper lattice.
+        .bonus_gate = "gate_jp.png",
+        .shutter_upper = "roll1.png",
+        .shutter_lower = "roll2.png",
+        .thrown_items = {"ougi1_1.png", "ougi2_1.png", "ougi3_1.png"},  // fans
+        .rules_title = "select_slot_kanzashi.png",
+        .rules_win_table = "exp_wintable1.png",
     },
     {
         .number = 2,
@@ -46,6 +57,16 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
         .bonus_exit = [] { jackpot2.exitJackpot2(); },
         .bonus_abandon = [] { jackpot2.abandon(); },
         .long_pic_wild = true,
+        .name = "Nangoku",
+        .pic_names = kNangokuPicNames,
+        .pic_actions = kNangokuPicActions,
+        // Woven palm.
+        .bonus_gate = "gate_jp2.png",
+        .shutter_upper = "roll1_2.png",
+        .shutter_lower = "roll2_2.png",
+        .thrown_items = {"haibisukasu2_1.png", "haibisukasu2_2.png", "haibisukasu2_3.png"},  // hibiscus
+        .rules_title = "select_slot_nangoku.png",
+        .rules_win_table = "exp_wintable2.png",
     },
     {
         .number = 3,
@@ -66,11 +87,26 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
         .bonus_exit = [] { jackpot3.exitJackpot3(); },
         .bonus_abandon = [] { jackpot3.abandon(); },
         .reel_fireworks = true,
+        .name = "Sengoku",
+        .pic_names = kSengokuPicNames,
+        .pic_actions = kSengokuPicActions,
+        // Black lacquer.
+        .bonus_gate = "gate_jp3.png",
+        .shutter_upper = "roll1_3.png",
+        .shutter_lower = "roll2_3.png",
+        .thrown_items = {"kozuchi1_1.png", "kozuchi2_1.png", "kozuchi3_1.png"},  // mallets
+        .rules_title = "select_slot_samurai.png",
+        .rules_win_table = "exp_wintable3.png",
     },
 };
 
 const MachineDef* machineDef(int machine) {
     return machine >= 1 && machine < kMachineDefRows ? &kMachineDefs[machine] : nullptr;
+}
+
+const MachineDef& dressingDef(int machine) {
+    const MachineDef* d = machineDef(machine);
+    return d ? *d : kMachineDefs[1];
 }
 
 MachineFrame* machineFrame(int machine) {

@@ -342,7 +342,7 @@ void MachineFrame::stepMode() {
             free_mode_flag = high_mode_flag = true;
             free_hit_games = 0;
             if (layer) {
-                ObjectItem& o = startObject(m.zone_gate_object, layer);
+                ObjectItem& o = startObject(m.gate_object, layer);
                 o.time_frames = kZoneGateFrames;
                 o.param_no = 1;
                 o.value = 0;

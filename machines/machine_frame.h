@@ -70,7 +70,7 @@ struct MachineFrameRow {
     float backing_opacity;
     int music_normal;              // music list index in normal play
     int music_feature;             // in free games and the High Chance Zone
-    unsigned zone_gate_object;     // object script of the gate in mode 70
+    unsigned gate_object;          // object script of its gate: from the lobby, and into the zone (mode 70)
     const char* back_free;         // background in free games (mode 61)
     const char* back_zone;         // background in the zone (mode 71)
     uint32_t spin_state_after_bonus;  // spin state the cycle resumes in after the bonus (mode 89)
