@@ -38,8 +38,14 @@ struct MachineDef {
     const char* shutter_upper = "";              // the bonus game's shutter halves (effects 37 and 36)
     const char* shutter_lower = "";
     const char* thrown_items[3] = {"", "", ""};  // effect 53's thrown item, by variant
-    const char* rules_title = "";                // the rules board's heading picture
     const char* rules_win_table = "";            // the rules board's pay table page
+    // Its card in the lobby.
+    const char* lobby_picture = "";              // the card; the rules board's heading too
+    const char* lobby_node = "";                 // the card's node name
+    float lobby_x = 0.0f;                        // the card's centre, as a share of the display width
+    int open_row = 0;                            // stored level row from which it opens
+    int open_level = 0;                          // shown level it opens at (a locked card counts to it)
+    const char* lobby_theme[2] = {"", ""};       // two short lines on an open card's lower panel
 };
 
 constexpr int kMachineDefRows = 4;  // row 0 = no machine, 1..3

@@ -81,7 +81,7 @@ struct MachineFrameRow {
     bool reset_free3_on_free;      // mode 60 clears machine 3's wild marks
 };
 
-inline constexpr MachineFrameRow kMachineFrameTbl[4] = {
+inline constexpr MachineFrameRow kMachineFrameTbl[] = {
     {"", "", {0, 0, 0}, 0.0f, 0, 0, 0, "", "", 0, false, LongPicStyle::kLongSymbolRuns, false, false, false},  // 0 none
     {"ld/android/kanzashi", "kanzashi_logo.png", {180, 160, 160}, 128.0f, 1, 2, 4, "back1_1_1.png", "back4_1_1.png",
      10, true, LongPicStyle::kLongSymbolRuns, false, true, false},  // 1 KanzashiSlot

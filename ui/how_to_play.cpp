@@ -179,9 +179,9 @@ void HowToPlay::initHowToPlay() {
         // At rest the title stands left of page 1; a picture too wide for
         // that space is shown smaller, so it never covers the page's text.
         const float room = 2.0f * (kTitleInset + kPageX - 0.5f * kFeaturesW - kTitleGap);
-        const float w = frameSize(m->rules_title).width;
+        const float w = frameSize(m->lobby_picture).width;
         const float scale = w > 0.0f ? std::min(kTitleScale, room / w) : kTitleScale;
-        entrySprite(top, m->rules_title, kTitle, W - kTitleInset, 0.0f, 2, scale, 0.0f, 255.0f, 0, true);
+        entrySprite(top, m->lobby_picture, kTitle, W - kTitleInset, 0.0f, 2, scale, 0.0f, 255.0f, 0, true);
     }
     buildFeaturesPage(board, W + kPageX);
     if (m) {
