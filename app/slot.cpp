@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/loading_scene.h"
 #include "app/resume_game.h"
+#include "app/social_post.h"
 #include "app/title.h"
 #include "engine/director.h"
 #include "engine/extra_nodes.h"
@@ -376,6 +377,8 @@ void Slot::machinePlay(int machine) {
     // The picture shows the machine as its frame left it, before the effects move.
     if (screenshot_wanted) screenShot();
     screenshot_wanted = false;
+    if (post_offer_win != 0) offerFacebookPost(post_offer_win);
+    post_offer_win = 0;
     if (slot_close_flag && stepCloseSequence()) {
         mode_no = kModeLobbyGate;
         if (def) def->close();
@@ -518,9 +521,11 @@ void Slot::update(float) {
         default:
             break;
     }
-    // A picture asked for outside a machine's frame is still taken.
+    // A picture or an offer asked for outside a machine's frame still comes.
     if (screenshot_wanted) screenShot();
     screenshot_wanted = false;
+    if (post_offer_win != 0) offerFacebookPost(post_offer_win);
+    post_offer_win = 0;
     // What the machine's keys see until the next frame.
     playing_machine = mode_no == kModeMachine1 ? 1 : mode_no == kModeMachine2 ? 2 : mode_no == kModeMachine3 ? 3 : 0;
     controlObject();

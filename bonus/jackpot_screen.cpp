@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "app/social_post.h"
 #include "engine/extra_nodes.h"
 #include "engine/label.h"
 #include "engine/menu.h"
@@ -335,7 +334,7 @@ uint32_t JackpotScreen::stepAwardShow() {
     if (bonus_count == kAwardShotFrame) {
         screenshot_wanted = true;
     }
-    if (bonus_count == kAwardMessageFrame) offerFacebookPost(award);
+    if (bonus_count == kAwardMessageFrame) post_offer_win = award;
     if (bonus_count == bonus_end - 15) {
         const JackpotLayout l = JackpotLayout::now();
         e16 = startOn(kEffBonusEndDisplay, l.cx, l.cy, kFlashFrames, kFlashZ, 8, 8.0f);

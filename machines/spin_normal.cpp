@@ -7,7 +7,6 @@
 #include <ctime>
 #include <iterator>
 
-#include "app/social_post.h"
 #include "bonus/jackpot.h"
 #include "fx/effect.h"
 #include "machines/machine_frame.h"
@@ -565,7 +564,7 @@ bool MachineFrame::countUpDone(bool offer) {
     return true;
 }
 
-void MachineFrame::offerPost() { offerFacebookPost(payout.pay_total); }
+void MachineFrame::offerPost() { post_offer_win = payout.pay_total; }
 
 // --- the cycle -------------------------------------------------------------------------------------
 

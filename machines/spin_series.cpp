@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/social_post.h"
 #include "machines/machine_defs.h"
 #include "machines/machine_frame.h"
 #include "machines/spin_cycle.h"
@@ -294,7 +293,7 @@ uint32_t MachineFrame::spinModeFree() {
                 screenshot_wanted = true;
             }
             if (spin_count >= spin_wait) {
-                offerFacebookPost(free_total);
+                post_offer_win = free_total;
                 nextState(kSpinSeriesClose);
             }
             break;

@@ -6,6 +6,8 @@
 // SLOT_PLAIN_GLOBALS; its one reset is resetGame (app/globals.h).
 #pragma once
 
+#include <cstdint>
+
 // --- display metrics (Slot::init) -----------------------------------------
 extern float& display_size_w;  // visible width in design points
 extern float& display_size_h;  // visible height in design points (320)
@@ -35,6 +37,8 @@ extern int& playing_machine;    // the machine whose own mode the master loop ra
                                 // other mode (lobby, shop, loading): written by the master loop
 extern bool& screenshot_wanted; // a big win's picture for the social post (spin cycles, bonus award):
                                 // taken by the master loop after the machine's frame
+extern int64_t& post_offer_win; // a big win to offer for the social post, coins (0 = none): the
+                                // master loop shows the offer after the machine's frame
 
 // Content scale the art is made for (2048 x 1536 frame on a 320-point height).
 constexpr float kContentScale = 1536.0f / 320.0f;
@@ -67,4 +71,5 @@ constexpr float kDesignHeight = 320.0f;
     X(int, lantern_on_frame, 0)       \
     X(int, fx_start_steps, 1)         \
     X(bool, screenshot_wanted, false) \
-    X(int, playing_machine, 0)
+    X(int, playing_machine, 0)        \
+    X(int64_t, post_offer_win, 0)
