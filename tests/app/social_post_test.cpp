@@ -56,8 +56,9 @@ protected:
         screenshot_wanted = true;
         step();
         ASSERT_FALSE(screenshot_wanted) << "the master loop left the picture's request standing";
-        offerFacebookPost(win);
+        post_offer_win = win;
         step();
+        ASSERT_EQ(post_offer_win, 0) << "the master loop left the offer's request standing";
         ASSERT_NE(Slot::getSlotScene()->getChildByName(kMessageBoxName), nullptr);
     }
     int64_t storedCoins() {
