@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/loading_scene.h"
 #include "app/resume_game.h"
+#include "app/social_post.h"
 #include "app/title.h"
 #include "engine/director.h"
 #include "engine/extra_nodes.h"
@@ -40,15 +41,16 @@ constexpr int kFadeFrames = 60;
 constexpr int kFadeZ = 15;
 constexpr float kFadeOpacity = 255.0f;
 
-// Object scripts of the lobby's gate, by machine.
-constexpr unsigned kGateScript[4] = {0, kObjGateKanzashi, kObjGateNangoku, kObjGateSengoku};
 constexpr int kGateFrames = 60;
 constexpr unsigned kGateOpenStep = kGateOpenCommand;
 
-// Texture groups.
+// Texture groups: the common archives, then one per machine.
 constexpr int kGroupCommon = 0;
-constexpr const char* kGroupFolder[4] = {"ld/android/kanzashi", "ld/android/kanzashi", "ld/android/nangoku",
-                                         "ld/android/sengoku"};
+// Where a group's archives load from: a machine's own folder; the common
+// ones from machine 1's, where the pack keeps a copy.
+const char* groupFolder(int group) { return kMachineFrameTbl[group == kGroupCommon ? 1 : group].folder; }
+// The lobby's gate over a machine: its own.
+unsigned gateScript(int machine) { return machineDef(machine) ? kMachineFrameTbl[machine].gate_object : 0; }
 
 // One line at the top of the screen when this run cannot save, for 5 s.
 constexpr const char* kStoreNoticeName = "id_store_notice";
@@ -185,7 +187,7 @@ void Slot::controlEffect() { runEffectPool(); }
 namespace {
 void requestArchive(int group, int count, void (Slot::*done)(eng::Texture*)) {
     if (count < 0 || count >= kArchivesPerGroup) return;
-    eng::FileUtils::instance().setSearchPaths({kGroupFolder[group]});
+    eng::FileUtils::instance().setSearchPaths({groupFolder(group)});
     const std::string name =
         std::string(group == kGroupCommon ? "tex_common" : "tex_slot") + std::to_string(count + 1) + ".pvr.ccz";
     // A machine's pictures are decoded when its screen opens, not while the title plays.
@@ -221,10 +223,10 @@ void Slot::loadImageOrder() {
 
 // The chosen machine's pictures decode while the gate closes over the lobby.
 void Slot::prefetchMachinePictures(int machine) {
-    if (machine < 1 || machine > 3) return;
+    if (!machineDef(machine)) return;
     eng::FileUtils& files = eng::FileUtils::instance();
     const std::vector<std::string> paths = files.getSearchPaths();
-    files.setSearchPaths({kGroupFolder[machine]});
+    files.setSearchPaths({groupFolder(machine)});
     for (int i = 1; i <= kArchivesPerGroup; ++i)
         eng::TextureCache::instance().prefetchPixels("tex_slot" + std::to_string(i) + ".pvr.ccz");
     files.setSearchPaths(paths);
@@ -283,8 +285,8 @@ void Slot::startScreenFade() {
 }
 
 void Slot::startGateObject() {
-    if (slot_type_id >= 1 && slot_type_id <= 3) {
-        ObjectItem& o = startObject(kGateScript[slot_type_id], this);
+    if (machineDef(slot_type_id)) {
+        ObjectItem& o = startObject(gateScript(slot_type_id), this);
         gate_object_no = static_cast<int>(&o - obj);
         o.time_frames = kGateFrames;
         o.param_no = 0;
@@ -345,7 +347,7 @@ void Slot::machineGate(int gate_mode, int group, int load_count, int next_mode) 
     uilayer.eableAllbutton();
     // Only into the gate: the entry may have been taken over since.
     ObjectItem& gate = obj[gate_object_no];
-    if (gate.active_flag && gate.script_no == kGateScript[group]) gate.step_no = kGateOpenStep;
+    if (gate.active_flag && gate.script_no == gateScript(group)) gate.step_no = kGateOpenStep;
     mode_no = next_mode;
 }
 
@@ -394,6 +396,11 @@ void Slot::coinShopInterrupts() {
 void Slot::machinePlay(int machine) {
     const MachineDef* def = machineDef(machine);
     if (def) def->update();
+    // The picture shows the machine as its frame left it, before the effects move.
+    if (screenshot_wanted) screenShot();
+    screenshot_wanted = false;
+    if (post_offer_win != 0) offerFacebookPost(post_offer_win);
+    post_offer_win = 0;
     if (slot_close_flag && stepCloseSequence()) {
         mode_no = kModeLobbyGate;
         if (def) def->close();
@@ -543,6 +550,13 @@ void Slot::update(float) {
         default:
             break;
     }
+    // A picture or an offer asked for outside a machine's frame still comes.
+    if (screenshot_wanted) screenShot();
+    screenshot_wanted = false;
+    if (post_offer_win != 0) offerFacebookPost(post_offer_win);
+    post_offer_win = 0;
+    // What the machine's keys see until the next frame.
+    playing_machine = mode_no == kModeMachine1 ? 1 : mode_no == kModeMachine2 ? 2 : mode_no == kModeMachine3 ? 3 : 0;
     controlObject();
     controlEffect();
     uilayer.controlDisplay();

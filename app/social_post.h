@@ -1,6 +1,7 @@
 // The social post of a big win: the offer text and the box that asks. The
-// spin cycles and the bonus games make the offer (Slot::screenShot a few
-// frames before their win presentation ends, then offerFacebookPost); the
+// spin cycles and the bonus games ask for the offer (screenshot_wanted a
+// few frames before their win presentation ends, then post_offer_win), and
+// the master loop answers with Slot::screenShot and offerFacebookPost; the
 // box's YES runs Slot::facebookmessage, which posts through the
 // social-share bridge and rewards the player with kFacebookReward coins.
 #pragma once

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/globals.h"
-#include "app/slot.h"
 #include "bonus/jackpot_award.h"
 #include "engine/menu.h"
 #include "engine/node.h"
 #include "rules/number_text.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 
 namespace {
@@ -52,7 +52,7 @@ constexpr int32_t kHoldCount = 420;
 constexpr int32_t kNumberCount = 120;
 
 eng::Node* layer() {
-    eng::Node* master = Slot::getSlotScene();
+    eng::Node* master = masterScene();
     return master ? master->getChildByName(kJackpotLayerName) : nullptr;
 }
 
@@ -66,7 +66,7 @@ void Jackpot::initJackpot() {
     step_count = step_no = alpha = spin_a = 0;
     back_flag = false;
     sound.stopBGM();
-    eng::Node* master = Slot::getSlotScene();
+    eng::Node* master = masterScene();
     if (!master) return;
     // A screen left from an award that never closed goes first.
     deleteSprite(master, kJackpotLayerName);
@@ -234,7 +234,7 @@ void Jackpot::updateJackpot() {
 }
 
 void Jackpot::closeJackpot() {
-    eng::Node* master = Slot::getSlotScene();
+    eng::Node* master = masterScene();
     if (!master || !master->getChildByName(kJackpotLayerName)) return;
     const JackpotPayout paid = payJackpot(userdata.coins, userdata.jackpot);
     userdata.coins = paid.coins;

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
 #include "engine/extra_nodes.h"
 #include "engine/touch.h"
 #include "fx/effect.h"
 #include "rules/sound.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 #include "ui/ui_layer.h"
 

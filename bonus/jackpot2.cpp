@@ -1,10 +1,10 @@
 // Machine 2's bonus game. Sections: opening, the frame steps, leaving.
 #include "bonus/jackpot2.h"
 
-#include "app/globals.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "rules/sound.h"
+#include "scene/shared_values.h"
 #include "ui/ui_layer.h"
 
 namespace {

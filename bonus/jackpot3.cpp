@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
 #include "engine/touch.h"
 #include "fx/effect.h"
 #include "rules/sound.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 #include "ui/ui_layer.h"
 

@@ -4,9 +4,6 @@
 
 #include <memory>
 
-#include "app/globals.h"
-#include "app/slot.h"
-#include "app/social_post.h"
 #include "engine/extra_nodes.h"
 #include "engine/label.h"
 #include "engine/menu.h"
@@ -19,6 +16,8 @@
 #include "rules/number_text.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 #include "ui/ui_layer.h"
 
@@ -82,7 +81,7 @@ JackpotLayout JackpotLayout::now() {
     return {center_pos_x, center_pos_y, pic_ajust_w, pic_ajust_h, view_ajust_w, view_ajust_h};
 }
 
-eng::Node* jackpotLayer() { return Slot::getSlotLayer(); }
+eng::Node* jackpotLayer() { return machineLayer(); }
 
 uint32_t currentBetRate() {
     return getBetRate(static_cast<unsigned>(slot_type_id), static_cast<unsigned>(bet_coin_id));
@@ -333,9 +332,9 @@ void JackpotScreen::credit(int64_t amount) {
 uint32_t JackpotScreen::stepAwardShow() {
     ++bonus_count;
     if (bonus_count == kAwardShotFrame) {
-        if (Slot* slot = Slot::instance()) slot->screenShot();
+        screenshot_wanted = true;
     }
-    if (bonus_count == kAwardMessageFrame) offerFacebookPost(award);
+    if (bonus_count == kAwardMessageFrame) post_offer_win = award;
     if (bonus_count == bonus_end - 15) {
         const JackpotLayout l = JackpotLayout::now();
         e16 = startOn(kEffBonusEndDisplay, l.cx, l.cy, kFlashFrames, kFlashZ, 8, 8.0f);

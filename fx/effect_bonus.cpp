@@ -8,6 +8,7 @@
 #include "bonus/jackpot1_rules.h"
 #include "fx/effect.h"
 #include "fx/script_kit.h"
+#include "machines/machine_defs.h"
 
 using fxkit::draw;
 using fxkit::pictureAt;
@@ -42,12 +43,9 @@ constexpr const char* kDiceBlocks[] = {"sai_block1.png", "sai_block2.png", "sai_
 constexpr const char* kDiceRolls[] = {"sai_roll1.png", "sai_roll2.png", "sai_roll3.png",
                                       "sai_roll4.png", "sai_roll5.png", "sai_roll6.png"};
 
-// Each machine dresses its bonus gate and shutters in its own material: paper
-// lattice, woven palm, black lacquer. Rows are machines 1..3.
-constexpr const char* kBonusGates[] = {"gate_jp.png", "gate_jp2.png", "gate_jp3.png"};
-constexpr const char* kShutterUpper[] = {"roll1.png", "roll1_2.png", "roll1_3.png"};
-constexpr const char* kShutterLower[] = {"roll2.png", "roll2_2.png", "roll2_3.png"};
-int machineRow() { return std::clamp(slot_type_id, 1, 3) - 1; }
+// Each machine dresses its bonus gate and shutters in its own material, in
+// its row of kMachineDefs.
+const MachineDef& dressing() { return dressingDef(slot_type_id); }
 
 // A turned card shows its value on a face of the card's own size.
 constexpr const char* kCardFaces[] = {"", "card_face1.png", "card_face2.png", "card_face3.png",
@@ -82,10 +80,10 @@ void Effect::runShutter(float direction) {
         speed_x = 0.0f;                               // speed
         if (lower) {
             sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
-            entryEffectClip(owner, kShutterLower[machineRow()], sprite_name, sprite_name2, display_size_w, display_size_h,
+            entryEffectClip(owner, dressing().shutter_lower, sprite_name, sprite_name2, display_size_w, display_size_h,
                             {.x = pos_x, .y = pos_y, .z = z_order, .scale = 1.6f});
         } else {
-            entryEffectSprite(owner, kShutterUpper[machineRow()], sprite_name, {.x = pos_x, .y = pos_y + speed_y, .z = z_order});
+            entryEffectSprite(owner, dressing().shutter_upper, sprite_name, {.x = pos_x, .y = pos_y + speed_y, .z = z_order});
         }
         place();
         break;
@@ -197,7 +195,7 @@ void Effect::mainEffect039() {
         beginScript(kOpenIdle);
         sprite_name2 = "id_eff_clip" + std::to_string(effect_no);
         speed_x = side * width;
-        if (eng::Sprite* panel = entryEffectClip(owner, kBonusGates[machineRow()], sprite_name, sprite_name2, width,
+        if (eng::Sprite* panel = entryEffectClip(owner, dressing().bonus_gate, sprite_name, sprite_name2, width,
                                                  4.0f * pic_ajust_h,
                                                  {.x = pos_x, .y = pos_y, .z = z_order, .flip_x = side > 0.0f})) {
             const eng::Size size = panel->getContentSize();

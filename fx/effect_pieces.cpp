@@ -7,6 +7,7 @@
 
 #include "fx/effect.h"
 #include "fx/script_kit.h"
+#include "machines/machine_defs.h"
 
 using fxkit::draw;
 using fxkit::pictureAt;
@@ -15,12 +16,6 @@ namespace {
 
 constexpr const char* kButterflyFrames[] = {"butterfly2_1.png", "butterfly2_2.png"};
 constexpr const char* kPapers[] = {"kami2_1.png", "kami2_2.png", "kami2_3.png"};
-// Thrown items by machine (row) and variant p.
-constexpr const char* kThrownItems[3][3] = {
-    {"ougi1_1.png", "ougi2_1.png", "ougi3_1.png"},                       // machine 1: fans
-    {"haibisukasu2_1.png", "haibisukasu2_2.png", "haibisukasu2_3.png"},  // machine 2: hibiscus
-    {"kozuchi1_1.png", "kozuchi2_1.png", "kozuchi3_1.png"},              // machine 3: mallets
-};
 constexpr const char* kFish[] = {"fish1_1.png", "fish1_2.png", "fish1_3.png", "fish1_4.png"};
 constexpr const char* kFireworkFrames[] = {
     "hanabi_00000.png", "hanabi_00001.png", "hanabi_00002.png", "hanabi_00003.png", "hanabi_00004.png",
@@ -165,12 +160,11 @@ void Effect::mainEffect053() {
     switch (step_no) {
     case kEffectStepStart: {
         beginScript(kFly);
-        const int machine = std::clamp(slot_type_id, 1, 3) - 1;
         speed_x = param_a * view_ajust_w / 5.0f;
         speed_y = param_d;
         param_c = param_a >= 0.0f ? 10.0f : -10.0f;  // spin
         rotation = 0.0f;
-        if (const char* pic = pictureAt(kThrownItems[machine], param_no))
+        if (const char* pic = pictureAt(dressingDef(slot_type_id).thrown_items, param_no))
             entryEffectSprite(owner, pic, sprite_name, {.x = pos_x, .y = pos_y, .z = z_order});
         break;
     }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/globals.h"
 #include "machines/spin_cycle.h"
 #include "reels/draw_pic.h"
 #include "reels/free_series.h"
@@ -10,6 +9,7 @@
 #include "reels/picture.h"
 #include "reels/reel.h"
 #include "rules/sound.h"
+#include "scene/shared_values.h"
 
 namespace {
 constexpr uint32_t kGateCloseWait = 120;

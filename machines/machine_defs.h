@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "reels/picture_kinds.h"
+
 class MachineFrame;
 
 struct MachineDef {
@@ -28,6 +30,22 @@ struct MachineDef {
     // What the shared effect scripts (fx/) show in this machine's way.
     bool long_pic_wild = false;   // a long symbol's window plays the wild animation (effect 33)
     bool reel_fireworks = false;  // object 36 sets off fireworks at a reel, not rings
+    // Its own pictures where the shared screens and scripts show the machine.
+    const char* name = "";                       // the machine's name in the history panel
+    const PicNameList* pic_names = nullptr;      // by symbol id: its frame names (reels/picture_tables.h)
+    const PicActionRow* pic_actions = nullptr;   // by symbol id: how each picture action shows them
+    const char* bonus_gate = "";                 // the bonus game's gate panel (effect 39)
+    const char* shutter_upper = "";              // the bonus game's shutter halves (effects 37 and 36)
+    const char* shutter_lower = "";
+    const char* thrown_items[3] = {"", "", ""};  // effect 53's thrown item, by variant
+    const char* rules_win_table = "";            // the rules board's pay table page
+    // Its card in the lobby.
+    const char* lobby_picture = "";              // the card; the rules board's heading too
+    const char* lobby_node = "";                 // the card's node name
+    float lobby_x = 0.0f;                        // the card's centre, as a share of the display width
+    int open_row = 0;                            // stored level row from which it opens
+    int open_level = 0;                          // shown level it opens at (a locked card counts to it)
+    const char* lobby_theme[2] = {"", ""};       // two short lines on an open card's lower panel
 };
 
 constexpr int kMachineDefRows = 4;  // row 0 = no machine, 1..3
@@ -37,3 +55,6 @@ extern const MachineDef kMachineDefs[kMachineDefRows];
 const MachineDef* machineDef(int machine);
 // The screen of machine 1..3, or nullptr.
 MachineFrame* machineFrame(int machine);
+// The row whose pictures a shared script shows: the open machine's, and
+// machine 1's outside a machine (the lobby).
+const MachineDef& dressingDef(int machine);

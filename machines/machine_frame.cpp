@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/globals.h"
-#include "app/slot.h"
+#include "bonus/jackpot.h"
 #include "engine/extra_nodes.h"
 #include "engine/files.h"
 #include "engine/keys.h"
@@ -20,8 +19,6 @@
 #include "machines/machine_defs.h"
 #include "machines/sengoku_slot.h"
 #include "machines/spin_cycle.h"
-#include "bonus/jackpot.h"
-#include "rules/user_data.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/free_series.h"
@@ -35,7 +32,10 @@
 #include "rules/game_tables.h"
 #include "rules/random.h"
 #include "rules/sound.h"
+#include "rules/user_data.h"
 #include "scene/back.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
 #include "ui/auto_play.h"
 #include "ui/history_panel.h"
@@ -112,10 +112,8 @@ bool linePays(int l) { return payout.line_pay[l].pay != 0; }
 // loop in the machine's own mode (not the shop). A message box pauses this
 // layer, so its key never comes here then.
 bool historyMayOpen(const MachineFrame& m) {
-    const Slot* master = Slot::instance();
-    const int play_mode = kModeMachine1 + 10 * (m.machineNo() - 1);
-    return master && master->mode_no == play_mode && m.machine_mode == kMachineNormal && m.isIdleForClose() &&
-           !uilayer.auto_flag && !uilayer.spin_flag && !slot_close_flag && !pending_close;
+    return playing_machine == m.machineNo() && m.machine_mode == kMachineNormal && m.isIdleForClose() && !uilayer.auto_flag && !uilayer.spin_flag &&
+           !slot_close_flag && !pending_close;
 }
 
 }  // namespace
@@ -146,7 +144,7 @@ void MachineFrame::initModeStatus() {
 }
 
 void MachineFrame::initMachine() {
-    eng::Node* scene = Slot::getSlotScene();
+    eng::Node* scene = masterScene();
     if (!scene) return;
     eng::Node* layer = entryNode(scene, kLayerName, 0.0f, 0.0f, kLayerZ);
     eng::addKeyListener(layer, [this](eng::Key key) {
@@ -187,7 +185,7 @@ void MachineFrame::initMachine() {
 }
 
 void MachineFrame::initReelAndPic(int k, float x, float y) {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (!layer || k < 0 || k >= kReels) return;
     const float w = pic_ajust_w, h = pic_ajust_h;
     auto stencil = eng::Sprite::createRect(w - kStencilInset * view_ajust_w, 4.0f * h);
@@ -214,7 +212,7 @@ void MachineFrame::initReelAndPic(int k, float x, float y) {
 }
 
 void MachineFrame::initSlotFrame(float x, float y) {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (!layer) return;
     const float vw = view_ajust_w, vh = view_ajust_h, w = pic_ajust_w, h = pic_ajust_h;
     entrySquare(layer, kFrameAnchor, x, y + kFrameAnchorRise * vh, 2.0f * vw, 2.0f * vh, 0, 0, 0, 255.0f, kFrameZ);
@@ -279,7 +277,7 @@ int MachineFrame::presentationSteps() const {
 
 void MachineFrame::stepMode() {
     const MachineFrameRow& m = row();
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     switch (machine_mode) {
         case kMachineNormalEnter:
             free_mode_flag = high_mode_flag = false;
@@ -348,7 +346,7 @@ void MachineFrame::stepMode() {
             free_mode_flag = high_mode_flag = true;
             free_hit_games = 0;
             if (layer) {
-                ObjectItem& o = startObject(m.zone_gate_object, layer);
+                ObjectItem& o = startObject(m.gate_object, layer);
                 o.time_frames = kZoneGateFrames;
                 o.param_no = 1;
                 o.value = 0;
@@ -551,7 +549,7 @@ void MachineFrame::showSettledPay(const PayOut& pay, int pic_status) {
 }
 
 void MachineFrame::startLongPicture(int k, int first_row, int len) {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (!layer) return;
     Effect& e = startEffect(kEffLongSymbolWin, layer);
     e.time_frames = kLongPictureFrames;
@@ -631,7 +629,7 @@ void MachineFrame::setWinLampStatus(uint32_t mode, uint32_t time) {
 }
 
 void MachineFrame::showLampAndLine(int line, bool visible) {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (line < 0 || line >= kLines) return;
     winlamp[line].dispWinLamp(layer, static_cast<unsigned>(line), visible);
     winlamp[line].dispWinLine(layer, static_cast<unsigned>(line), visible);
@@ -653,7 +651,7 @@ void MachineFrame::controlWinLamp() {
         case kLampAllOn: {
             lamp_lines = 0;
             lamp_line = 0;
-            eng::Node* layer = Slot::getSlotLayer();
+            eng::Node* layer = machineLayer();
             for (int l = 0; l < kLines; ++l) {
                 if (!linePays(l)) continue;
                 showLampAndLine(l, true);
@@ -726,7 +724,7 @@ void MachineFrame::closeMachine() {
     for (ObjectItem& o : obj) o.chackObject();
     for (Effect& e : effect) e.chackObject();
     howtoplay.closeHowToPlay();
-    if (eng::Node* scene = Slot::getSlotScene()) deleteSprite(scene, kLayerName);
+    if (eng::Node* scene = masterScene()) deleteSprite(scene, kLayerName);
     back.owner = nullptr;
     // The machine's frames leave with it; the next machine registers its own.
     forEachMachineArchive(row().folder, [](const std::string& base) {

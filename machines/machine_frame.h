@@ -70,7 +70,7 @@ struct MachineFrameRow {
     float backing_opacity;
     int music_normal;              // music list index in normal play
     int music_feature;             // in free games and the High Chance Zone
-    unsigned zone_gate_object;     // object script of the gate in mode 70
+    unsigned gate_object;          // object script of its gate: from the lobby, and into the zone (mode 70)
     const char* back_free;         // background in free games (mode 61)
     const char* back_zone;         // background in the zone (mode 71)
     uint32_t spin_state_after_bonus;  // spin state the cycle resumes in after the bonus (mode 89)
@@ -81,7 +81,7 @@ struct MachineFrameRow {
     bool reset_free3_on_free;      // mode 60 clears machine 3's wild marks
 };
 
-inline constexpr MachineFrameRow kMachineFrameTbl[4] = {
+inline constexpr MachineFrameRow kMachineFrameTbl[] = {
     {"", "", {0, 0, 0}, 0.0f, 0, 0, 0, "", "", 0, false, LongPicStyle::kLongSymbolRuns, false, false, false},  // 0 none
     {"ld/android/kanzashi", "kanzashi_logo.png", {180, 160, 160}, 128.0f, 1, 2, 4, "back1_1_1.png", "back4_1_1.png",
      10, true, LongPicStyle::kLongSymbolRuns, false, true, false},  // 1 KanzashiSlot

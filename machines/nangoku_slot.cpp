@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/slot.h"
 #include "fx/effect.h"
 #include "machines/spin_cycle.h"
 #include "reels/action_list.h"
@@ -12,6 +10,8 @@
 #include "reels/numeric_data.h"
 #include "reels/picture.h"
 #include "reels/reel.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 
 namespace {
 constexpr int kFishFrames = 90;
@@ -34,7 +34,7 @@ void NangokuSlot::startWildCells() {
     std::memcpy(drawpic.draw_pic_tbl, free_show_.window, sizeof(drawpic.draw_pic_tbl));
     std::memcpy(drawpic.stop_pic_tbl, free_show_.stop, sizeof(drawpic.stop_pic_tbl));
     wilds_placed_ = true;
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     for (int k = 0; k < kReels; ++k) {
         for (int j = 0; j < kVisibleRows; ++j) {
             if (!numeric.free2_row_mark[k][j]) continue;

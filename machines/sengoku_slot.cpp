@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/slot.h"
 #include "fx/effect.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
@@ -11,6 +9,8 @@
 #include "reels/numeric_data.h"
 #include "reels/picture.h"
 #include "reels/reel.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 
 namespace {
 constexpr int kBeamFrames = 20;
@@ -38,7 +38,7 @@ void SengokuSlot::startWildRunPictures() {
 
 void SengokuSlot::startStickyWilds() {
     if (spin_count != 0 || !numeric.free3_flag) return;
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (layer) {
         // The beam sweeps in from the left edge onto the reels' middle.
         startEffect(kEffLightBeam, layer,

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/slot.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/machine_frame.h"
@@ -14,6 +13,7 @@
 #include "reels/action_list.h"
 #include "reels/pay_out.h"
 #include "reels/reel.h"
+#include "scene/master_nodes.h"
 #include "ui/ui_layer.h"
 
 namespace {
@@ -77,7 +77,7 @@ void MachineFrame::slamStop() {
     spin_wait = std::min(spin_wait, static_cast<uint32_t>(end) + tail);
     action.spin_end = std::min(action.spin_end, end);
 
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     for (ObjectItem& o : obj) {
         if (!o.active_flag || o.owner != layer) continue;
         if (o.script_no == kObjReachLights) {

@@ -44,7 +44,7 @@ struct SpinCycleRow {
     bool jackpot_label_at_open;  // the jackpot amount shows in the frame as soon as the machine opens
 };
 
-inline constexpr SpinCycleRow kSpinCycleTbl[4] = {
+inline constexpr SpinCycleRow kSpinCycleTbl[] = {
     {0, 0.0f, false, false},                        // 0 none
     {kObjProductionKanzashi, 160.0f, true, false},  // 1 KanzashiSlot
     {kObjProductionNangoku, 0.0f, false, true},     // 2 NangokuSlot

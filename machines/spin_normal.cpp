@@ -7,9 +7,6 @@
 #include <ctime>
 #include <iterator>
 
-#include "app/globals.h"
-#include "app/slot.h"
-#include "app/social_post.h"
 #include "bonus/jackpot.h"
 #include "fx/effect.h"
 #include "machines/machine_frame.h"
@@ -28,6 +25,8 @@
 #include "rules/random.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "scene/master_nodes.h"
+#include "scene/shared_values.h"
 #include "settle/paid_game.h"
 #include "ui/auto_play.h"
 #include "ui/ui_layer.h"
@@ -135,7 +134,7 @@ void credit(int64_t coins) {
 }  // namespace
 
 ObjectItem* startCycleObject(unsigned script, const ObjectStart& s) {
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     if (!layer) return nullptr;
     ObjectItem& o = startObject(script, layer);
     o.pos_x = s.x;
@@ -386,7 +385,7 @@ void MachineFrame::setAfterAction() {
     const int after = numeric.production_after;
     if (after <= kAfterNone || after > kAfterReelBack) return;
     const uint32_t d = spin_show_.after_light;  // drawn with the spin
-    eng::Node* layer = Slot::getSlotLayer();
+    eng::Node* layer = machineLayer();
     for (int k = 0; k < kReels; ++k) {
         if (!numeric.reel_after_mark[k]) continue;
         const float x = center_pos_x + static_cast<float>(kSeStopOffset[k]) * pic_ajust_w;
@@ -558,14 +557,14 @@ bool MachineFrame::countUpDone(bool offer) {
     const bool big = payout.pay_total >= static_cast<int64_t>(kWinBig) * betRate();
     ++spin_count;
     if (offer && big && spin_count + 1 == spin_wait) {
-        if (Slot* s = Slot::instance()) s->screenShot();
+        screenshot_wanted = true;
     }
     if (spin_count < spin_wait) return false;
     if (offer && big) offerPost();
     return true;
 }
 
-void MachineFrame::offerPost() { offerFacebookPost(payout.pay_total); }
+void MachineFrame::offerPost() { post_offer_win = payout.pay_total; }
 
 // --- the cycle -------------------------------------------------------------------------------------
 

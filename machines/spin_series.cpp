@@ -6,9 +6,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/globals.h"
-#include "app/slot.h"
-#include "app/social_post.h"
 #include "machines/machine_defs.h"
 #include "machines/machine_frame.h"
 #include "machines/series_resume.h"
@@ -26,6 +23,7 @@
 #include "rules/random.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
+#include "scene/shared_values.h"
 #include "ui/auto_play.h"
 #include "ui/ui_layer.h"
 
@@ -296,10 +294,10 @@ uint32_t MachineFrame::spinModeFree() {
         case kSpinSeriesOffer:
             ++spin_count;
             if (spin_count + 1 == spin_wait) {
-                if (Slot* s = Slot::instance()) s->screenShot();
+                screenshot_wanted = true;
             }
             if (spin_count >= spin_wait) {
-                offerFacebookPost(free_total);
+                post_offer_win = free_total;
                 nextState(kSpinSeriesClose);
             }
             break;

@@ -5,6 +5,7 @@
 #include "reels/draw_pic.h"
 #include "reels/machine_data.h"
 #include "scene/shared_values.h"
+#include "settle/free_series.h"
 
 
 // --- NumericData ----------------------------------------------------------------------
@@ -31,13 +32,6 @@ NumericData::NumericData()
     for (int32_t& e : free2_effect_no) e = -1;
     std::memset(free2_row_mark, 0, sizeof(free2_row_mark));
     std::memset(free3_row_mark, 0, sizeof(free3_row_mark));
-    std::memset(free_game_num_table, 0, sizeof(free_game_num_table));
-    for (int m = 1; m < kMachineRows; ++m) {
-        for (int c = 0; c < 3; ++c) {
-            free_game_num_table[m - 1][1][2 + c] = kMachineDataTbl[m].free_games[c];
-            free_game_num_table[m - 1][2][2 + c] = kMachineDataTbl[m].hight_games[c];
-        }
-    }
 }
 
 void NumericData::clearProduction() {
@@ -45,8 +39,13 @@ void NumericData::clearProduction() {
 }
 
 int NumericData::getFreeGameNum(unsigned kind, unsigned count) const {
-    if (slot_type_id < 1 || slot_type_id > 3 || kind > 2 || count < 1 || count > 5) return 0;
-    return free_game_num_table[slot_type_id - 1][kind][count - 1];
+    // The counts are the machine's row of kMachineDataTbl, read where the
+    // settlement reads them.
+    if (count > 5) return 0;
+    const int reels = static_cast<int>(count);
+    if (kind == 1) return freeGamesFor(slot_type_id, reels);
+    if (kind == 2) return zoneGamesFor(slot_type_id, reels);
+    return 0;
 }
 
 void NumericData::saveFree1Production() {

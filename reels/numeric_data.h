@@ -37,7 +37,6 @@ public:
     uint8_t free2_flag;                                          // machine 2: some cell is marked
     uint8_t free3_row_mark[kReels][kVisibleRows];                // machine 3: cells that showed a wild [reel][row]
     uint8_t free3_flag;                                          // machine 3: some cell is marked
-    int32_t free_game_num_table[3][3][5];                        // games by machine - 1, kind (1 free, 2 zone), count - 1
 
     void setPicStatus(int status) { pic_status = status; }
     void clearProduction();

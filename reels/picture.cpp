@@ -8,7 +8,8 @@
 #include "engine/sprite.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
-#include "reels/picture_tables.h"
+#include "machines/machine_defs.h"
+#include "reels/picture_kinds.h"
 #include "scene/master_nodes.h"
 #include "scene/shared_values.h"
 #include "scene/sprite_helpers.h"
@@ -48,8 +49,9 @@ constexpr const char* kGatePictures[] = {"gate3_1.png", "gate3_2.png", "gate3_3.
 constexpr int kKindAction[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10};
 
 const PicAction* picAction(int machine, int symbol, unsigned act) {
-    if (machine < 1 || machine > 3 || symbol < 0 || symbol >= kSymbolIds || act >= kPicActions) return nullptr;
-    return &kPicActionTbl[machine - 1][symbol][act];
+    const MachineDef* d = machineDef(machine);
+    if (!d || !d->pic_actions || symbol < 0 || symbol >= kSymbolIds || act >= kPicActions) return nullptr;
+    return &d->pic_actions[symbol][act];
 }
 
 std::string cellName(const char* prefix, unsigned reel, unsigned row) {
@@ -61,12 +63,13 @@ std::string cellName(const char* prefix, unsigned reel, unsigned row) {
 std::string reelSymbolPicture(int symbol) {
     if (symbol < 0 || symbol >= kSymbolIds) return "";
     // The first name of every symbol's list is its plain still, on every machine.
-    return kPicNameTbl[0][symbol][0];
+    return kMachineDefs[1].pic_names[symbol][0];
 }
 
 const char* picFrameName(int machine, int symbol, int index) {
-    if (machine < 1 || machine > 3 || symbol < 0 || symbol >= kSymbolIds || index < 0) return nullptr;
-    const PicNameList list = kPicNameTbl[machine - 1][symbol];
+    const MachineDef* d = machineDef(machine);
+    if (!d || !d->pic_names || symbol < 0 || symbol >= kSymbolIds || index < 0) return nullptr;
+    const PicNameList list = d->pic_names[symbol];
     return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
 }
 

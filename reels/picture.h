@@ -7,7 +7,7 @@
 // symbol (pending_kind, cell_symbol), and the machine frame's controlPic lets
 // every cell apply what was posted once per frame (mainReelPic). How a kind
 // looks for a symbol comes from the open machine's picture tables
-// (reels/picture_tables.h). Every node is found by name under the machine
+// (reels/picture_tables.h, through each machine's row of kMachineDefs). Every node is found by name under the machine
 // layer, first the reel's clipping node, then the named child.
 #pragma once
 

@@ -20,6 +20,7 @@
 #include "engine/store.h"
 #include "engine/textures.h"
 #include "engine/touch.h"
+#include "machines/machine_defs.h"
 #include "machines/machine_frame.h"
 #include "reels/pay_out.h"
 #include "reels/picture.h"
@@ -111,7 +112,6 @@ constexpr float kTotalsY1 = -121.0f;
 constexpr float kTotalsY2 = -136.0f;
 constexpr float kTotalsSize = 8.5f;
 
-constexpr const char* kMachineNames[4] = {"?", "Kanzashi", "Nangoku", "Sengoku"};
 
 constexpr const char* kRowPicture = "history_row.png";
 constexpr const char* kRowSelectedPicture = "history_row_sel.png";
@@ -155,7 +155,7 @@ void forEachFrameList(int machine, Fn fn) {
     files.setSearchPaths(paths);
 }
 
-bool validMachine(int m) { return m >= 1 && m <= 3; }
+bool validMachine(int m) { return machineDef(m) != nullptr; }
 
 }  // namespace
 
@@ -208,7 +208,7 @@ void HistoryPanel::useMachineFrames(int machine) {
 
 void HistoryPanel::restoreMachineFrames() {
     bool any = false;
-    for (int m = 1; m <= 3; ++m) {
+    for (int m = 1; m < kMachineDefRows; ++m) {
         if (!foreign_frames_[m]) continue;
         any = true;
         foreign_frames_[m] = false;
@@ -351,7 +351,10 @@ std::string HistoryPanel::featureText(const GameRecord& game) {
     }
 }
 
-const char* HistoryPanel::machineName(int machine) { return kMachineNames[validMachine(machine) ? machine : 0]; }
+const char* HistoryPanel::machineName(int machine) {
+    const MachineDef* d = machineDef(machine);
+    return d ? d->name : "?";
+}
 
 void HistoryPanel::refreshRows() {
     eng::Node* rows = body_ ? body_->getChildByName("id_history_rows") : nullptr;

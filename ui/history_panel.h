@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "machines/machine_defs.h"
 #include "rules/game_history.h"
 
 class HistoryPanel : public eng::Layer {
@@ -77,7 +78,7 @@ private:
     std::vector<GameRecord> games_;
     int selected_ = -1;
     int top_ = 0;
-    bool foreign_frames_[4] = {};  // machines whose lists the panel registered
+    bool foreign_frames_[kMachineDefRows] = {};  // machines whose lists the panel registered
     eng::Node* body_ = nullptr;    // everything, scaled to the screen
     eng::Node* game_ = nullptr;    // the selected game's window and pays
 };

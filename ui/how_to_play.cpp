@@ -12,6 +12,7 @@
 #include "app/slot.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "machines/machine_defs.h"
 #include "scene/sprite_helpers.h"
 #include "ui/menu_button.h"
 
@@ -43,10 +44,6 @@ constexpr float kPictureScale = 1.7f;
 constexpr float kSlideAccel = 1.0f;
 constexpr float kSlideBrake = 5.0f;
 
-// Lobby pictures of the machines, by slot_type_id (0 = none).
-constexpr const char* kTitlePictures[] = {"", "select_slot_kanzashi.png", "select_slot_nangoku.png",
-                                          "select_slot_samurai.png"};
-constexpr const char* kWinTables[] = {"", "exp_wintable1.png", "exp_wintable2.png", "exp_wintable3.png"};
 constexpr const char* kWinLines = "exp_winlines.png";
 
 // Page 1: a dark panel with the features' headings and texts.
@@ -101,8 +98,6 @@ constexpr BoardSymbol kFeatureSymbols[] = {
     {"pic9_1_1.png", 127.0f, 76.0f},    // high chance zone, line 4
     {"pic11_1_1.png", 126.0f, 20.0f},   // bonus
 };
-
-int machineRow() { return slot_type_id >= 1 && slot_type_id <= 3 ? slot_type_id : 0; }
 
 eng::Node* root() {
     eng::Node* master = Slot::getSlotScene();
@@ -178,18 +173,19 @@ void HowToPlay::initHowToPlay() {
         back->setVisible(false);
     }
     eng::Node* board = entryNode(top, kBoard, 0.0f, 0.0f, 1);
-    const int m = machineRow();
-    if (m != 0) {
+    // The open machine's heading and pay table are in its row.
+    const MachineDef* m = machineDef(slot_type_id);
+    if (m) {
         // At rest the title stands left of page 1; a picture too wide for
         // that space is shown smaller, so it never covers the page's text.
         const float room = 2.0f * (kTitleInset + kPageX - 0.5f * kFeaturesW - kTitleGap);
-        const float w = frameSize(kTitlePictures[m]).width;
+        const float w = frameSize(m->lobby_picture).width;
         const float scale = w > 0.0f ? std::min(kTitleScale, room / w) : kTitleScale;
-        entrySprite(top, kTitlePictures[m], kTitle, W - kTitleInset, 0.0f, 2, scale, 0.0f, 255.0f, 0, true);
+        entrySprite(top, m->lobby_picture, kTitle, W - kTitleInset, 0.0f, 2, scale, 0.0f, 255.0f, 0, true);
     }
     buildFeaturesPage(board, W + kPageX);
-    if (m != 0) {
-        entrySprite(board, kWinTables[m], kPanel, 2.0f * W + kPageX, kPictureY, 1, kPictureScale, 0.0f, 255.0f, 0,
+    if (m) {
+        entrySprite(board, m->rules_win_table, kPanel, 2.0f * W + kPageX, kPictureY, 1, kPictureScale, 0.0f, 255.0f, 0,
                     true);
     }
     entrySprite(board, kWinLines, kPanel, 3.0f * W + kPageX, kPictureY, 1, kPictureScale, 0.0f, 255.0f, 0, true);

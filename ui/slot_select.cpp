@@ -8,6 +8,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "machines/machine_defs.h"
 #include "reels/machine_data.h"
 #include "rules/sound.h"
 #include "rules/user_data.h"
@@ -29,22 +30,8 @@ constexpr uint8_t kLockTint = 128;
 constexpr int kRefusalBoxZ = 100;
 constexpr const char* kRefusalText = "This machine cannot open:\nits pay table is broken.";
 
-// Per machine: picture, node name, x as a share of the width, the row it
-// opens at and the progress goal shown while locked.
-struct MachineRow {
-    const char* picture;
-    const char* name;
-    float x;       // share of display_size_w
-    int open_row;  // stored level row from which it opens
-    int goal;      // shown level it opens at
-    const char* theme[2];  // two short lines on an open card's lower panel
-};
-constexpr MachineRow kMachines[4] = {
-    {"", "", 0.0f, 0, 0, {"", ""}},  // no machine
-    {"select_slot_kanzashi.png", "id_spin_btn", 0.2f, 0, 1, {"Hairpins, fans", "and cherry blossom"}},
-    {"select_slot_nangoku.png", "id_spin_btn2", 0.5f, kNangokuOpenRow, 10, {"Island flowers,", "sea and fireworks"}},
-    {"select_slot_samurai.png", "id_spin_btn3", 0.8f, kSengokuOpenRow, 20, {"Armour, gold koban", "and war banners"}},
-};
+// Each machine's card (picture, node, place, the level it opens at, its
+// theme lines) is in its row of kMachineDefs.
 
 // The theme lines of an open card: picture-local shares of its size, in the
 // space the stars of a locked card take.
@@ -84,16 +71,16 @@ void SlotSelect::initSlotSelect() {
     }
 
     const int row = userdata.level;
-    for (int m = 1; m <= 3; ++m) {
-        const MachineRow& r = kMachines[m];
-        const float x = r.x * W, y = 0.5f * H;
+    for (int m = 1; m < kMachineDefRows; ++m) {
+        const MachineDef& r = kMachineDefs[m];
+        const float x = r.lobby_x * W, y = 0.5f * H;
         if (row >= r.open_row) {
             eng::Menu* card =
-                entryButton(root, r.picture, r.picture, r.name, x, y, kMachineZ, kMachineScale, [this, m] { pushMachine(m); });
+                entryButton(root, r.lobby_picture, r.lobby_picture, r.lobby_node, x, y, kMachineZ, kMachineScale, [this, m] { pushMachine(m); });
             if (eng::MenuItem* item = card ? card->getItem() : nullptr) {
                 const eng::Size s = item->getContentSize();
                 for (int k = 0; k < 2; ++k) {
-                    if (eng::Label* l = entryTextWhite(item, r.theme[k], 0.5f * s.width, kThemeLineY[k] * s.height, 2,
+                    if (eng::Label* l = entryTextWhite(item, r.lobby_theme[k], 0.5f * s.width, kThemeLineY[k] * s.height, 2,
                                                        kThemeScale)) {
                         l->setName(kThemeLineName[k]);
                     }
@@ -106,16 +93,16 @@ void SlotSelect::initSlotSelect() {
 }
 
 void SlotSelect::entryLockedMachine(int machine, float x, float y) {
-    const MachineRow& r = kMachines[machine];
+    const MachineDef& r = kMachineDefs[machine];
     eng::Sprite* pic =
-        entrySprite(Slot::getSelectLayer(), r.picture, r.name, x, y, kMachineZ, kMachineScale, 0.0f, 255, 0, true);
+        entrySprite(Slot::getSelectLayer(), r.lobby_picture, r.lobby_node, x, y, kMachineZ, kMachineScale, 0.0f, 255, 0, true);
     if (!pic) return;
     pic->setColor({kLockTint, kLockTint, kLockTint});
     const float w = pic->getContentSize().width, h = pic->getContentSize().height;
     const int row = userdata.level;
     entrySprite(pic, "key.png", "", 0.3f * w, 0.6f * h, 2, 0.5f, 0.0f, 255, 0, true);
-    entryTextWhite(pic, std::to_string(row + 1) + " / " + std::to_string(r.goal), 0.65f * w, 0.58f * h, 2, 1.0f);
-    for (int j = 0; j < r.goal; ++j) {
+    entryTextWhite(pic, std::to_string(row + 1) + " / " + std::to_string(r.open_level), 0.65f * w, 0.58f * h, 2, 1.0f);
+    for (int j = 0; j < r.open_level; ++j) {
         const float sx = 0.5f * w + kStarPitch * w * static_cast<float>(j % kStarsPerRow - 2);
         const float sy = 0.45f * h - kStarPitch * w * static_cast<float>(j / kStarsPerRow);
         entrySprite(pic, j <= row ? "level_star1_1.png" : "level_star1_2.png", "", sx, sy, 2, kStarScale, 0.0f, 255,

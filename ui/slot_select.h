@@ -15,10 +15,6 @@ enum SelectStatus : int {
     kSelectBetOpen = 5,  // the bet panel is open (or was dismissed)
 };
 
-// Stored level rows below which machines 2 and 3 are locked (shown levels 10, 20).
-constexpr int kNangokuOpenRow = 9;
-constexpr int kSengokuOpenRow = 19;
-
 class SlotSelect {
 public:
     void initSlotSelect();

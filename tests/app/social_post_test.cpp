@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "fx/object_item.h"
 #include "rules/user_data.h"
+#include "scene/shared_values.h"
 #include "services/social_share.h"
 #include "support/game_fixture.h"
 #include "ui/message_box.h"
@@ -50,11 +51,14 @@ protected:
         ASSERT_TRUE(openMachineFromLobby(1));
         steps(5);
     }
-    // Takes the picture and shows the offer as the spin cycles do.
+    // Asks for the picture and shows the offer as the spin cycles do.
     void offer(int64_t win) {
-        Slot::instance()->screenShot();
-        offerFacebookPost(win);
+        screenshot_wanted = true;
         step();
+        ASSERT_FALSE(screenshot_wanted) << "the master loop left the picture's request standing";
+        post_offer_win = win;
+        step();
+        ASSERT_EQ(post_offer_win, 0) << "the master loop left the offer's request standing";
         ASSERT_NE(Slot::getSlotScene()->getChildByName(kMessageBoxName), nullptr);
     }
     int64_t storedCoins() {

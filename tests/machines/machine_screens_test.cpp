@@ -8,22 +8,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/slot.h"
 #include "app/tree_dump.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/textures.h"
 #include "fx/effect.h"
 #include "fx/object_item.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/machine_defs.h"
+#include "machines/machine_frame.h"
 #include "machines/nangoku_slot.h"
 #include "machines/sengoku_slot.h"
+#include "machines/spin_cycle.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/pay_out.h"
@@ -33,6 +39,7 @@
 #include "scene/sprite_helpers.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
+#include "settle/machine_table.h"
 #include "support/game_fixture.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +125,81 @@ TEST(MachineDefs, EachRowRunsItsOwnMachine) {
         EXPECT_TRUE(def.free_start && def.free_stop) << "the free-game wild feature is missing";
         EXPECT_TRUE(def.bonus_init && def.bonus_main && def.bonus_exit && def.bonus_abandon) << "the bonus game is missing";
     }
+}
+
+// A machine is a row in each row table and its own files. Every row walked
+// here must be whole: each column a machine needs is set, and every file,
+// archive and frame it names is in the pack the game ships.
+TEST_F(MachineScreens, EveryMachineRowIsWholeAndNamesOnlyWhatThePackHas) {
+    launchOn();
+    auto& files = eng::FileUtils::instance();
+    auto& frames = eng::SpriteFrameCache::instance();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    auto isText = [](const char* t) { return t && *t; };
+    // The common archives, as the title registers them.
+    files.setSearchPaths({"ld/android"});
+    for (int i = 1; i <= kArchivesPerGroup; ++i) {
+        const std::string base = "tex_common" + std::to_string(i);
+        ASSERT_TRUE(files.isFileExist(base + ".plist")) << base;
+        frames.addSpriteFramesWithFile(base + ".plist", base + ".pvr.ccz");
+    }
+    std::set<std::string> lobby_nodes;
+    for (int m = 1; m < kMachineDefRows; ++m) {
+        const MachineDef& def = kMachineDefs[m];
+        const MachineFrameRow& look = kMachineFrameTbl[m];
+        const MachineDataRow& data = kMachineDataTbl[m];
+        SCOPED_TRACE("machine " + std::to_string(m) + " (" + (def.name ? def.name : "no name") + ")");
+
+        // The data: every file there, and more games for more symbols.
+        for (const char* file : {data.normal_file, data.free_file, data.high_file, data.payout_file}) {
+            ASSERT_TRUE(isText(file)) << "a data file of kMachineDataTbl is not named";
+            EXPECT_TRUE(files.isFileExist(file)) << "kMachineDataTbl names " << file << ", which the pack lacks";
+        }
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GT(data.free_games[c], 0) << "free games for " << c + 3 << " symbols";
+            EXPECT_GT(data.hight_games[c], 0) << "zone games for " << c + 3 << " symbols";
+            if (c > 0) EXPECT_GE(data.free_games[c], data.free_games[c - 1]) << "fewer games for more symbols";
+        }
+
+        // The values of the screens.
+        EXPECT_TRUE(isText(def.name) && isText(def.lobby_node) && isText(def.lobby_theme[0]) && isText(def.lobby_theme[1]))
+            << "the lobby card or the history's name is missing";
+        EXPECT_TRUE(lobby_nodes.insert(def.lobby_node ? def.lobby_node : "").second)
+            << "lobby node " << def.lobby_node << " is another machine's too";
+        EXPECT_GT(def.lobby_x, 0.0f);
+        EXPECT_LT(def.lobby_x, 1.0f);
+        EXPECT_EQ(def.open_level, def.open_row + 1) << "a locked card counts to another level than it opens at";
+        EXPECT_LT(look.music_normal, kBgmCount);
+        EXPECT_LT(look.music_feature, kBgmCount);
+        EXPECT_NE(look.music_normal, look.music_feature);
+        ASSERT_LT(look.gate_object, static_cast<unsigned>(kObjectScriptCount));
+        EXPECT_TRUE(object_script_tbl[look.gate_object]) << "the gate's object script " << look.gate_object << " does not exist";
+        EXPECT_NE(kSpinCycleTbl[m].spin_reel_object, 0u) << "kSpinCycleTbl has no row for it";
+        ASSERT_TRUE(def.pic_names && def.pic_actions) << "no symbol pictures";
+
+        // Every frame it names, among its own archives and the common ones.
+        ASSERT_TRUE(isText(look.folder));
+        int archives = 0;
+        forEachMachineArchive(look.folder, [&](const std::string& base) {
+            ++archives;
+            EXPECT_TRUE(files.isFileExist(base + ".plist")) << look.folder << "/" << base << ".plist is not in the pack";
+            frames.addSpriteFramesWithFile(base + ".plist", base + ".pvr.ccz");
+        });
+        EXPECT_GT(archives, 0);
+        std::vector<std::string> named = {look.logo, look.back_free, look.back_zone, def.bonus_gate, def.shutter_upper,
+                                          def.shutter_lower, def.rules_win_table, def.lobby_picture};
+        for (const char* item : def.thrown_items) named.push_back(item ? item : "");
+        for (int symbol = 0; symbol < kSymbolIds; ++symbol) {
+            EXPECT_FALSE(def.pic_names[symbol].empty()) << "symbol " << symbol << " has no pictures";
+            for (const char* frame : def.pic_names[symbol]) named.push_back(frame ? frame : "");
+        }
+        for (const std::string& frame : named) {
+            EXPECT_FALSE(frame.empty()) << "a picture column is empty";
+            if (!frame.empty()) EXPECT_NE(frames.getSpriteFrameByName(frame), nullptr) << frame << " is in no archive";
+        }
+        forEachMachineArchive(look.folder, [&](const std::string& base) { frames.removeSpriteFramesFromFile(base + ".plist"); });
+    }
+    files.setSearchPaths(paths);
 }
 
 TEST_F(MachineScreens, EachMachineOpensPlaysAThousandFramesAndClosesWithoutATrace) {

@@ -11,10 +11,11 @@
 #include "app/game_session.h"
 #include "app/globals.h"
 #include "engine/audio.h"
+#include "machines/machine_defs.h"
 #include "reels/action_list.h"
 #include "reels/draw_pic.h"
 #include "reels/picture.h"
-#include "reels/picture_tables.h"
+#include "reels/picture_kinds.h"
 #include "reels/reel.h"
 #include "reels/win_lamp.h"
 #include "rules/sound.h"
@@ -305,11 +306,13 @@ TEST(ReelActionList, AddedFramesDelayEveryStopAndTheEnd) {
 // --- picture tables ------------------------------------------------------------------------
 
 TEST(PictureTables, EveryActionIndexLiesInsideItsSymbolsList) {
-    for (int m = 1; m <= 3; ++m) {
+    for (int m = 1; m < kMachineDefRows; ++m) {
+        const MachineDef& def = kMachineDefs[m];
+        ASSERT_TRUE(def.pic_names && def.pic_actions) << "machine " << m << " has no picture tables";
         for (int s = 0; s < kSymbolIds; ++s) {
-            const size_t size = kPicNameTbl[m - 1][s].size();
+            const size_t size = def.pic_names[s].size();
             for (int a = 0; a < kPicActions; ++a) {
-                const PicAction& e = kPicActionTbl[m - 1][s][a];
+                const PicAction& e = def.pic_actions[s][a];
                 SCOPED_TRACE("machine " + std::to_string(m) + " symbol " + std::to_string(s) + " action " +
                              std::to_string(a));
                 EXPECT_LE(e.first, e.last);
