@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "scene/shared_values.h"
 #include "machines/machine_frame.h"
 #include "machines/spin_cycle.h"
 #include "reels/draw_pic.h"
