@@ -356,6 +356,7 @@ std::string GameSession::stateJson() const {
     field("experience", userdata.experience);
     field("level", userdata.level);
     field("spin_counter", userdata.spin_counter);
+    field("game_open", userdata.game.open ? 1 : 0);
     field("login_day", userdata.login_day);
     field("free_game_count", userdata.free_game_count);
     field("bonus_game_count", userdata.bonus_game_count);

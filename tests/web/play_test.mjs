@@ -290,11 +290,19 @@ async function main() {
     check(s.mode_no === MODE_LOBBY, 'the same day\'s second visit goes straight to the lobby', s.mode_no);
 
     // A tab closed while the reels turn: the next visit finishes that game.
+    // A losing spin is over (its row written) as it takes its bet, so the
+    // tab closes on the first spin whose game is still under way.
     await openMachine1(page, w);
-    const paid = await state(page);
-    await page.keyboard.press('Space');
-    await waitState(page, (t) => t.spin_counter === paid.spin_counter + 1 && t.spin_state === SPIN_REELS,
-                    'a second spin turns its reels', 10000);
+    let paid = await state(page);
+    for (let tries = 0; ; ++tries) {
+      paid = await waitState(page, (t) => t.machine_mode === MACHINE_NORMAL && t.spin_state === SPIN_IDLE,
+                             'machine 1 waits for a spin', 30000);
+      await page.keyboard.press('Space');
+      s = await waitState(page, (t) => t.spin_counter === paid.spin_counter + 1 && t.spin_state === SPIN_REELS,
+                          'a spin turns its reels', 10000);
+      if (s.game_open === 1 || tries >= 40) break;
+    }
+    check(s.game_open === 1, 'a spin whose game is under way as its reels turn', s);
     await page.waitForFunction(() => Module.slotSyncIdle(), { timeout: 10000 });
     await page.close();
     const next = await browser.newPage();
