@@ -366,16 +366,15 @@ std::string GameSession::stateJson() const {
     out += ",\"sound_enable\":";
     out += userdata.sound_enable ? "true" : "false";
     field("load_count_common", s ? s->load_count_common : 0);
-    field("load_count_slot1", s ? s->load_count_slot1 : 0);
-    field("load_count_slot2", s ? s->load_count_slot2 : 0);
-    field("load_count_slot3", s ? s->load_count_slot3 : 0);
+    for (int m = 1; m < kMachineDefRows; ++m)
+        field(("load_count_slot" + std::to_string(m)).c_str(), s ? s->load_counts[m] : 0);
     // What is running and standing: the soak compares these between spins.
     field("effects_active", countActiveEffects());
     field("objects_active", countActiveObjects());
     field("node_count", static_cast<long long>(eng::countDescendants(eng::Director::instance().getRunningScene())));
     if (Slot::getSlotLayer()) {
         const MachineFrame* m = machineFrame(slot_type_id);
-        if (!m) m = machineFrame(3);
+        if (!m) m = machineFrame(kMachineDefRows - 1);  // no machine chosen: the last row's, as before
         field("machine_mode", m->machine_mode);
         field("spin_state", m->spin_state);
         // What the reels were settled on, to check against what the cells show.

@@ -44,8 +44,6 @@ constexpr float kFadeOpacity = 255.0f;
 constexpr int kGateFrames = 60;
 constexpr unsigned kGateOpenStep = kGateOpenCommand;
 
-// Texture groups: the common archives, then one per machine.
-constexpr int kGroupCommon = 0;
 // Where a group's archives load from: a machine's own folder; the common
 // ones from machine 1's, where the pack keeps a copy.
 const char* groupFolder(int group) { return kMachineFrameTbl[group == kGroupCommon ? 1 : group].folder; }
@@ -185,16 +183,22 @@ void Slot::controlEffect() { runEffectPool(); }
 // --- staged texture loading ------------------------------------------------------
 
 namespace {
-void requestArchive(int group, int count, void (Slot::*done)(eng::Texture*)) {
+void requestArchive(int group, int count) {
     if (count < 0 || count >= kArchivesPerGroup) return;
     eng::FileUtils::instance().setSearchPaths({groupFolder(group)});
     const std::string name =
         std::string(group == kGroupCommon ? "tex_common" : "tex_slot") + std::to_string(count + 1) + ".pvr.ccz";
     // A machine's pictures are decoded when its screen opens, not while the title plays.
     if (group != kGroupCommon) eng::TextureCache::instance().holdPixels(name);
-    eng::TextureCache::instance().addImageAsync(name, [done](eng::Texture* t) {
+    eng::TextureCache::instance().addImageAsync(name, [group](eng::Texture* t) {
         // The master layer may be gone when a load finishes at exit.
-        if (Slot* s = Slot::instance()) (s->*done)(t);
+        Slot* s = Slot::instance();
+        if (!s) return;
+        if (group == kGroupCommon) {
+            s->loadCommonImage(t);
+        } else {
+            s->loadMachineImage(group, t);
+        }
     });
 }
 }  // namespace
@@ -204,20 +208,17 @@ void Slot::loadImageOrder() {
         loadCommonImageOrder();
         return;
     }
+    // The machine the loading screen waits for first, then each in row order.
     const int wanted = loading.requested_group;
-    const int counts[4] = {load_count_common, load_count_slot1, load_count_slot2, load_count_slot3};
-    if (wanted >= 1 && wanted <= 3 && counts[wanted] < kArchivesPerGroup) {
-        if (wanted == 1) loadKanzashiImageOrder();
-        if (wanted == 2) loadNangokuImageOrder();
-        if (wanted == 3) loadSengokuImageOrder();
+    if (machineDef(wanted) && load_counts[wanted] < kArchivesPerGroup) {
+        loadMachineImageOrder(wanted);
         return;
     }
-    if (load_count_slot1 < kArchivesPerGroup) {
-        loadKanzashiImageOrder();
-    } else if (load_count_slot2 < kArchivesPerGroup) {
-        loadNangokuImageOrder();
-    } else if (load_count_slot3 < kArchivesPerGroup) {
-        loadSengokuImageOrder();
+    for (int m = 1; m < kMachineDefRows; ++m) {
+        if (load_counts[m] < kArchivesPerGroup) {
+            loadMachineImageOrder(m);
+            return;
+        }
     }
 }
 
@@ -232,30 +233,20 @@ void Slot::prefetchMachinePictures(int machine) {
     files.setSearchPaths(paths);
 }
 
-void Slot::loadCommonImageOrder() { requestArchive(0, load_count_common, &Slot::loadCommonImage); }
-void Slot::loadKanzashiImageOrder() { requestArchive(1, load_count_slot1, &Slot::loadKanzashiImage); }
-void Slot::loadNangokuImageOrder() { requestArchive(2, load_count_slot2, &Slot::loadNangokuImage); }
-void Slot::loadSengokuImageOrder() { requestArchive(3, load_count_slot3, &Slot::loadSengokuImage); }
+void Slot::loadCommonImageOrder() { requestArchive(kGroupCommon, load_count_common); }
+void Slot::loadMachineImageOrder(int machine) {
+    if (machineDef(machine)) requestArchive(machine, load_counts[machine]);
+}
 
-void Slot::loadCommonImage(eng::Texture*) {
-    ++load_count_common;
-    loadImageOrder();
-    loading.setLoadCount(0, load_count_common);
+void Slot::loadCommonImage(eng::Texture*) { loadGroupImage(kGroupCommon); }
+void Slot::loadMachineImage(int machine, eng::Texture*) {
+    if (machineDef(machine)) loadGroupImage(machine);
 }
-void Slot::loadKanzashiImage(eng::Texture*) {
-    ++load_count_slot1;
+
+void Slot::loadGroupImage(int group) {
+    ++load_counts[group];
     loadImageOrder();
-    loading.setLoadCount(1, load_count_slot1);
-}
-void Slot::loadNangokuImage(eng::Texture*) {
-    ++load_count_slot2;
-    loadImageOrder();
-    loading.setLoadCount(2, load_count_slot2);
-}
-void Slot::loadSengokuImage(eng::Texture*) {
-    ++load_count_slot3;
-    loadImageOrder();
-    loading.setLoadCount(3, load_count_slot3);
+    loading.setLoadCount(group, load_counts[group]);
 }
 
 void Slot::initLoadSpriteCacher() {
@@ -309,9 +300,7 @@ void Slot::enterLoadingGate(int gate_mode, int group) {
     mode_no = kModeLoadingAtlas;
     loading_total = kArchivesPerGroup;
     loading.requested_group = group;
-    if (group == 1) loading.load_count = load_count_slot1;
-    if (group == 2) loading.load_count = load_count_slot2;
-    if (group == 3) loading.load_count = load_count_slot3;
+    if (machineDef(group)) loading.load_count = load_counts[group];
 }
 
 void Slot::lobbyGate() {
@@ -337,22 +326,34 @@ void Slot::lobbyGate() {
     }
 }
 
-void Slot::machineGate(int gate_mode, int group, int load_count, int next_mode) {
-    if (load_count < kArchivesPerGroup) {
-        enterLoadingGate(gate_mode, group);
+void Slot::machineGate(int machine) {
+    const MachineModes& modes = kMachineModeTbl[machine];
+    if (load_counts[machine] < kArchivesPerGroup) {
+        enterLoadingGate(modes.gate, machine);
         return;
     }
-    if (MachineFrame* frame = machineFrame(group)) frame->initLoadSpriteCacher();
+    if (MachineFrame* frame = machineFrame(machine)) frame->initLoadSpriteCacher();
     uilayer.initUILayer();
     uilayer.eableAllbutton();
     // Only into the gate: the entry may have been taken over since.
     ObjectItem& gate = obj[gate_object_no];
-    if (gate.active_flag && gate.script_no == gateScript(group)) gate.step_no = kGateOpenStep;
-    mode_no = next_mode;
+    if (gate.active_flag && gate.script_no == gateScript(machine)) gate.step_no = kGateOpenStep;
+    mode_no = modes.init;
 }
 
-// The master mode that opens each machine (row = slot_type_id).
-constexpr uint32_t kMachineGateMode[kMachineDefRows] = {0, kModeMachine1Gate, kModeMachine2Gate, kModeMachine3Gate};
+void Slot::machineModeStep(int machine) {
+    const MachineModes& modes = kMachineModeTbl[machine];
+    if (mode_no == modes.gate) {
+        machineGate(machine);
+    } else if (mode_no == modes.init) {
+        machineDef(machine)->init();
+        showResumedText();
+        mode_count = 0;
+        mode_no = modes.play;
+    } else if (mode_no == modes.play) {
+        machinePlay(machine);
+    }
+}
 
 // The machine of a game still in its series opens with the game's bet, as
 // the lobby would open it; the message waits there.
@@ -366,7 +367,7 @@ void Slot::resumeGate() {
     slot_type_id = machine;
     bet_coin_id = userdata.game.record.bet_step;
     sound.stopBGM();
-    mode_no = kMachineGateMode[machine];
+    mode_no = kMachineModeTbl[machine].gate;
 }
 
 void Slot::showResumedText() {
@@ -459,46 +460,10 @@ void Slot::update(float) {
                     prefetchMachinePictures(slot_type_id);
                 }
                 if (mode_count == kCloseSwitch) {
-                    if (machineDef(slot_type_id)) mode_no = kMachineGateMode[slot_type_id];
+                    if (machineDef(slot_type_id)) mode_no = kMachineModeTbl[slot_type_id].gate;
                     slotselect.closeSlotSelect();
                 }
             }
-            break;
-        case kModeMachine1Gate:
-            machineGate(kModeMachine1Gate, 1, load_count_slot1, kModeMachine1Init);
-            break;
-        case kModeMachine2Gate:
-            machineGate(kModeMachine2Gate, 2, load_count_slot2, kModeMachine2Init);
-            break;
-        case kModeMachine3Gate:
-            machineGate(kModeMachine3Gate, 3, load_count_slot3, kModeMachine3Init);
-            break;
-        case kModeMachine1Init:
-            machineDef(1)->init();
-            showResumedText();
-            mode_count = 0;
-            mode_no = kModeMachine1;
-            break;
-        case kModeMachine2Init:
-            machineDef(2)->init();
-            showResumedText();
-            mode_count = 0;
-            mode_no = kModeMachine2;
-            break;
-        case kModeMachine3Init:
-            machineDef(3)->init();
-            showResumedText();
-            mode_count = 0;
-            mode_no = kModeMachine3;
-            break;
-        case kModeMachine1:
-            machinePlay(1);
-            break;
-        case kModeMachine2:
-            machinePlay(2);
-            break;
-        case kModeMachine3:
-            machinePlay(3);
             break;
         case kModeLoadingAtlas:
             loading.initLoadSpriteCacher();
@@ -548,6 +513,8 @@ void Slot::update(float) {
             }
             break;
         default:
+            // A machine's gate, opening or play.
+            if (const int machine = machineOfMode(mode_no)) machineModeStep(machine);
             break;
     }
     // A picture or an offer asked for outside a machine's frame still comes.
@@ -556,7 +523,7 @@ void Slot::update(float) {
     if (post_offer_win != 0) offerFacebookPost(post_offer_win);
     post_offer_win = 0;
     // What the machine's keys see until the next frame.
-    playing_machine = mode_no == kModeMachine1 ? 1 : mode_no == kModeMachine2 ? 2 : mode_no == kModeMachine3 ? 3 : 0;
+    playing_machine = machineOfPlayMode(mode_no);
     controlObject();
     controlEffect();
     uilayer.controlDisplay();

@@ -7,12 +7,13 @@
 // per frame (scheduled), the texture callbacks between frames.
 #pragma once
 
-#include <string>
-
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "engine/node.h"
 #include "engine/render_target.h"
+#include "machines/machine_defs.h"
 
 namespace eng {
 class Scene;
@@ -48,11 +49,44 @@ enum MasterMode : int {
     kModeLogin = 112,
 };
 
+// The three master modes each machine is given, by machine row (row 0 = none):
+// its gate (archives loaded?), its opening and its play. The master loop
+// finds the machine of a mode here.
+struct MachineModes {
+    int gate;
+    int init;
+    int play;
+};
+inline constexpr MachineModes kMachineModeTbl[] = {
+    {0, 0, 0},                                                  // 0 none
+    {kModeMachine1Gate, kModeMachine1Init, kModeMachine1},      // 1 KanzashiSlot
+    {kModeMachine2Gate, kModeMachine2Init, kModeMachine2},      // 2 NangokuSlot
+    {kModeMachine3Gate, kModeMachine3Init, kModeMachine3},      // 3 SengokuSlot
+};
+static_assert(std::size(kMachineModeTbl) == kMachineDefRows, "kMachineModeTbl: one row per machine");
+
+// The machine whose gate, opening or play `mode` is, or 0.
+constexpr int machineOfMode(int mode) {
+    for (int m = 1; m < kMachineDefRows; ++m) {
+        const MachineModes& r = kMachineModeTbl[m];
+        if (mode == r.gate || mode == r.init || mode == r.play) return m;
+    }
+    return 0;
+}
+// The machine whose play `mode` is, or 0.
+constexpr int machineOfPlayMode(int mode) {
+    const int m = machineOfMode(mode);
+    return m != 0 && kMachineModeTbl[m].play == mode ? m : 0;
+}
+
 // Frames of a screen transition: the fade starts at 1, the switch is at 30.
 constexpr int kCloseFadeStart = 1;
 constexpr int kCloseSwitch = 30;
 // Archives per texture group.
 constexpr int kArchivesPerGroup = 4;
+// Texture groups: the common archives, then one per machine row.
+constexpr int kGroupCommon = 0;
+constexpr int kTextureGroups = kMachineDefRows;
 
 class Slot : public eng::Layer {
 public:
@@ -73,13 +107,9 @@ public:
     void loadImageOrder();
     void loadCommonImageOrder();
     void prefetchMachinePictures(int machine);
-    void loadKanzashiImageOrder();
-    void loadNangokuImageOrder();
-    void loadSengokuImageOrder();
+    void loadMachineImageOrder(int machine);
     void loadCommonImage(eng::Texture* texture);
-    void loadKanzashiImage(eng::Texture* texture);
-    void loadNangokuImage(eng::Texture* texture);
-    void loadSengokuImage(eng::Texture* texture);
+    void loadMachineImage(int machine, eng::Texture* texture);
     void initLoadSpriteCacher();
 
     void initDebugMessage(const char* name, float x, float y);
@@ -105,10 +135,12 @@ public:
     void postFacebook();
 
     std::unique_ptr<eng::RenderTarget> screenshot_target_;  // display-sized capture target, not in the tree
-    int load_count_common = 0;  // common archives loaded, 0..4
-    int load_count_slot1 = 0;   // machine-1 archives loaded, 0..4
-    int load_count_slot2 = 0;   // machine-2 archives loaded, 0..4
-    int load_count_slot3 = 0;   // machine-3 archives loaded, 0..4
+    int load_counts[kTextureGroups] = {};  // archives loaded by group (0 common, then each machine), 0..4
+    // The names the state report's readers and the tests know the counts by.
+    int& load_count_common = load_counts[kGroupCommon];
+    int& load_count_slot1 = load_counts[1];
+    int& load_count_slot2 = load_counts[2];
+    int& load_count_slot3 = load_counts[3];
     int loading_total = 0;      // handed to the loading screen; always 4
     int gate_object_no = 0;     // object-pool entry of the lobby's gate
     int mode_no = 0;            // current master mode
@@ -126,8 +158,11 @@ private:
     // Runs one frame of a close sequence; true in the frame of the switch.
     bool stepCloseSequence();
     void enterLoadingGate(int gate_mode, int group);
-    void machineGate(int gate_mode, int group, int load_count, int next_mode);
-    void machinePlay(int close_next);
+    void loadGroupImage(int group);
+    // One frame of a machine's own modes: its gate, opening or play.
+    void machineModeStep(int machine);
+    void machineGate(int machine);
+    void machinePlay(int machine);
     void coinShopInterrupts();
     void lobbyGate();
     void resumeGate();

@@ -154,7 +154,7 @@ struct MachineRun : Run {
         session.step();
         session.step();
         session.tap(center_pos_x + 60.0f, center_pos_y + 1.5f * 44.0f - 5.0f);
-        const int play = mno == 1 ? kModeMachine1 : mno == 2 ? kModeMachine2 : kModeMachine3;
+        const int play = kMachineModeTbl[mno].play;
         for (int i = 0; i < 3000 && !(Slot::instance()->mode_no == play && idle()); ++i) session.step();
         if (!idle()) std::abort();
         drainEffects();

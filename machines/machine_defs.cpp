@@ -19,7 +19,7 @@
 // names: a member of a static object has a constant address, while a name
 // bound in another file does not, and the table stays constexpr.
 constexpr MachineDef kMachineDefs[kMachineDefRows] = {
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr, nullptr, nullptr, nullptr},
     {
         .number = 1,
         .frame = &game_world.kanzashislot,
@@ -31,6 +31,7 @@ constexpr MachineDef kMachineDefs[kMachineDefRows] = {
         .free_stop = [] { kanzashislot.openHeldReels(); },
         .free_show = nullptr,
         .free_end = [](const MachineFrame&) { numeric.saveFree1Production(); },
+        .held_reels_extend_series = true,
         .bonus_init = [] { jackpot1.initJackpot1(); },
         .bonus_main = [] { return jackpot1.mainJackpot1(); },
         .bonus_exit = [] { jackpot1.exitJackpot1(); },

@@ -3,8 +3,9 @@
 // bonus game, as plain function pointers (an empty one does nothing). The
 // machine frame, the master loop and the state report read the row instead
 // of switching on the machine number; a new machine is one row here, one in
-// kMachineFrameTbl (machines/machine_frame.h) and one in kMachineDataTbl
-// (settle/machine_table.h), and its own files.
+// kMachineFrameTbl (machines/machine_frame.h), kSpinCycleTbl
+// (machines/spin_cycle.h), kMachineDataTbl (settle/machine_table.h) and
+// kMachineModeTbl (app/slot.h), and its own files.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct MachineDef {
     void (*free_stop)();          // ... and ends its show as the reels stop
     void (*free_show)();          // ... and shows on the cells before the game settles
     void (*free_end)(const MachineFrame&);  // a free game's end step, after its evaluation
+    bool held_reels_extend_series = false;  // a reel still held when the games run out plays one more (free_end keeps the holds)
     void (*bonus_init)();         // the bonus game: once on entering
     uint32_t (*bonus_main)();     // every frame; 10 when it is over
     void (*bonus_exit)();         // once on leaving

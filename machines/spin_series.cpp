@@ -60,6 +60,11 @@ void showSeriesTotal(int64_t total) {
     uilayer.disp_update_flag = true;
 }
 
+bool heldReelsExtendSeries(int machine) {
+    const MachineDef* d = machineDef(machine);
+    return d && d->held_reels_extend_series;
+}
+
 int clampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
 
 }  // namespace
@@ -264,7 +269,7 @@ uint32_t MachineFrame::spinModeFree() {
             long_pic_flag = false;
             if (free_game_count < free_game_num) {
                 nextState(kSpinIdle);
-            } else if (machine_no_ == 1 && numeric.free1_flag) {
+            } else if (heldReelsExtendSeries(machine_no_) && numeric.free1_flag) {
                 ++free_game_num;  // a reel still holds: one more game
                 nextState(kSpinIdle);
             } else {

@@ -1479,7 +1479,7 @@ TEST_P(SeriesCutOff, TheRelaunchPlaysTheRestOnTheSameDraws) {
     // A zone not yet begun pays its start at once, and the message says so after.
     EXPECT_EQ(text.rfind("Your last game was interrupted. It continues now.", 0), 0u) << text;
     EXPECT_FALSE(sawMode(kModeTitle)) << "no title before the series";
-    EXPECT_EQ(mode(), kModeMachine1 + 10 * (c.machine - 1));
+    EXPECT_EQ(mode(), kMachineModeTbl[c.machine].play);
     session.press(std::string(kMessageBoxName) + "/id_yes_btn");
     ASSERT_TRUE(stepUntilMachineMode(c.machine, c.zone ? kMachineZone : kMachineFree, 300));
     const Outcome cut = playToEnd(id);

@@ -48,7 +48,7 @@ namespace {
 
 MachineFrame& machine(int m) { return *machineFrame(m); }
 
-int playMode(int m) { return m == 1 ? kModeMachine1 : m == 2 ? kModeMachine2 : kModeMachine3; }
+int playMode(int m) { return kMachineModeTbl[m].play; }
 
 eng::Sprite* cellSprite(int k, int row) {
     return dynamic_cast<eng::Sprite*>(
@@ -144,6 +144,11 @@ TEST_F(MachineScreens, EveryMachineRowIsWholeAndNamesOnlyWhatThePackHas) {
         frames.addSpriteFramesWithFile(base + ".plist", base + ".pvr.ccz");
     }
     std::set<std::string> lobby_nodes;
+    // The master modes that are no machine's: a machine given one of them would never open.
+    std::set<int> modes_taken = {kModeTitleAtlas,  kModeTitleInit, kModeTitle,      kModeResumeGate,  kModeLobbyGate,
+                                 kModeLobbyInit,   kModeLobby,     kModeLoadingAtlas, kModeLoadingInit, kModeLoading,
+                                 kModeShopSale,    kModeShopButton, kModeShop,      kModeLoginStart,  kModeLoginInit,
+                                 kModeLogin};
     for (int m = 1; m < kMachineDefRows; ++m) {
         const MachineDef& def = kMachineDefs[m];
         const MachineFrameRow& look = kMachineFrameTbl[m];
@@ -175,6 +180,15 @@ TEST_F(MachineScreens, EveryMachineRowIsWholeAndNamesOnlyWhatThePackHas) {
         ASSERT_LT(look.gate_object, static_cast<unsigned>(kObjectScriptCount));
         EXPECT_TRUE(object_script_tbl[look.gate_object]) << "the gate's object script " << look.gate_object << " does not exist";
         EXPECT_NE(kSpinCycleTbl[m].spin_reel_object, 0u) << "kSpinCycleTbl has no row for it";
+        // Its own three master modes, each leading the master loop back to it.
+        const MachineModes& modes = kMachineModeTbl[m];
+        for (int mode : {modes.gate, modes.init, modes.play}) {
+            EXPECT_TRUE(modes_taken.insert(mode).second) << "kMachineModeTbl gives it mode " << mode << ", which is taken";
+            EXPECT_EQ(machineOfMode(mode), m) << "mode " << mode << " leads to another machine";
+        }
+        EXPECT_EQ(machineOfPlayMode(modes.play), m) << "its play mode " << modes.play << " is not its play";
+        // Held reels add games only where the end step keeps the holds.
+        if (def.held_reels_extend_series) EXPECT_NE(def.free_end, nullptr) << "held reels extend its series, yet no free_end keeps them";
         ASSERT_TRUE(def.pic_names && def.pic_actions) << "no symbol pictures";
 
         // Every frame it names, among its own archives and the common ones.

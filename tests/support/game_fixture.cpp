@@ -256,6 +256,5 @@ bool GameFixture::chooseMachine(int machine, int bet) {
     if (!chooseMachine(machine, bet))
         return ::testing::AssertionFailure() << "machine " << machine << " at bet step " << bet
                                              << " cannot be chosen: " << whereNow();
-    const int play = machine == 1 ? kModeMachine1 : machine == 2 ? kModeMachine2 : kModeMachine3;
-    return stepUntilMode(play, limit);
+    return stepUntilMode(kMachineModeTbl[machine].play, limit);
 }

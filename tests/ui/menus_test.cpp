@@ -304,7 +304,7 @@ TEST_F(Menus, BetPanelChoiceReachesTheMachine) {
         }
         EXPECT_TRUE(shown) << c.amount << " on the panel of machine " << c.machine;
         session.tap(center_pos_x + 60.0f, center_pos_y - (static_cast<float>(c.bet) - 1.5f) * 44.0f - 5.0f);
-        const int play = c.machine == 1 ? kModeMachine1 : c.machine == 2 ? kModeMachine2 : kModeMachine3;
+        const int play = kMachineModeTbl[c.machine].play;
         ASSERT_TRUE(stepUntilMode(play, 600)) << "machine " << c.machine;
         EXPECT_EQ(bet_coin_id, c.bet);
         EXPECT_EQ(slotselect.betselect.bet_rate, getBetRate(c.machine, c.bet));

@@ -107,7 +107,7 @@ constexpr long kHeapWarmSpins = 500;  // spins before the heap counts as warm
 constexpr long kCheckEvery = 10;   // spins between two idle checks
 constexpr long kDrainLimit = 1200;  // frames an idle machine's effects may take to run out
 
-int playMode(int m) { return m == 1 ? kModeMachine1 : m == 2 ? kModeMachine2 : kModeMachine3; }
+int playMode(int m) { return kMachineModeTbl[m].play; }
 
 class Soak {
 public:
