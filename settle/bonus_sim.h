@@ -319,7 +319,8 @@ int64_t simulateCatchPhase(R& rng, Jackpot3Round& round, const Jackpot3Geometry&
         if (dropped >= kCoinDrops && !touching) break;  // nothing left to catch
         if (n_chased == 0 && box.speed == 0.0f) {
             frame = next_drop - 1;
-        } else if (touching && quiet_ok) {
+        } else if (touching && quiet_ok &&
+                   (box.x == static_cast<float>(touch_x) || box.x == static_cast<float>(touch_x) - kBoxAccel)) {
             // The box rocks under the nearest coin while the others are far:
             // only the fall goes on until a coin nears the box or drops.
             int most = next_drop < 0 ? kCoinDropFrames : next_drop - frame - 1;
