@@ -122,7 +122,7 @@ inline int catchFramesToLand(float offset, float speed, float cy) {
 // kBoxAccel in a cycle of four frames: (T, 0), (T - a, -a), (T - a, 0),
 // (T, a), back to (T, 0). Its place in that cycle, or -1 when it is not in
 // it (still moving, or the cycle would touch an edge).
-static_assert(kBoxAccel > 0.0f && kBoxAccel < 1.0f, "a step too small to move the box by a whole point");
+static_assert(kBoxAccel > 0.0f && kBoxAccel < 1.0f, "the rock takes a step under one point");
 inline int boxRockPhase(const BoxState& b, int touch_x, const Jackpot3Geometry& g) {
     const float t = static_cast<float>(touch_x);
     if (t - kBoxAccel < g.boxMinX() || t > g.boxMaxX()) return -1;
