@@ -49,6 +49,88 @@ struct SeededSpinRandom {
     uint32_t range(uint32_t min, uint32_t max) { return std::uniform_int_distribution<uint32_t>(min, max)(gen); }
 };
 
+// The catch phase walked the plain way, every coin every frame in
+// mainGame's order until every coin has ended: the simulator passes over
+// coins and frames that cannot change anything, and must end where this
+// ends, to the coin and to the box.
+struct WalkedCatchPhase {
+    int64_t collected = 0;
+    int catches = 0;
+    std::vector<int> ends;
+    BoxState box;
+};
+
+template <class R>
+WalkedCatchPhase walkCatchPhase(R& rng, const Jackpot3Geometry& g, const BonusPlay& play) {
+    Jackpot3Round round;
+    round.revealGates(rng);
+    FallingCoin coins[kCoinDrops];
+    for (FallingCoin& c : coins) {
+        const int param_d = round.drop(rng);
+        c = drawCoinLook(rng, param_d, g);
+    }
+    WalkedCatchPhase w;
+    bool ended[kCoinDrops] = {};
+    for (int v : play.coins) {
+        const int k = std::abs(v) - 1;
+        ended[k] = true;
+        if (v > 0) round.catchCoin(coins[k].kind);
+        w.ends.push_back(v);
+    }
+    bool live[kCoinDrops] = {}, fresh[kCoinDrops] = {};
+    const float floor_offset = g.boxY() - g.box_half_h - g.coinBaseY();
+    bool touching = false, stopped = false;
+    int touch_x = static_cast<int>(g.cx), dropped = 0;
+    round.box = {g.cx, 0.0f};
+    for (int frame = 0; dropped < kCoinDrops || std::count(live, live + kCoinDrops, true) > 0; ++frame) {
+        if (!stopped) round.steer(touching, touch_x, g);
+        if (dropDue(frame, dropped)) {
+            live[dropped] = !ended[dropped];
+            fresh[dropped] = true;
+            ++dropped;
+        }
+        touching = false;
+        float best = 0.0f;
+        for (int i = 0; i < dropped; ++i) {
+            if (!live[i]) continue;
+            FallingCoin& c = coins[i];
+            if (fresh[i]) {
+                fresh[i] = false;
+            } else if (!stopped && boxHits(round.box.x, c.x, g.coinBaseY() + c.offset, g)) {
+                round.catchCoin(c.kind);
+                live[i] = false;
+                w.ends.push_back(i + 1);
+                continue;
+            } else {
+                c.offset -= c.speed;
+                if (c.offset < -g.cy) {
+                    live[i] = false;
+                    if (!stopped) w.ends.push_back(-(i + 1));
+                    continue;
+                }
+            }
+            if (c.offset < floor_offset) continue;
+            const float dx = c.x - round.box.x, dy = g.coinBaseY() + c.offset - g.boxY();
+            if (!touching || dx * dx + dy * dy < best) {
+                touching = true;
+                best = dx * dx + dy * dy;
+                touch_x = static_cast<int>(c.x);
+            }
+        }
+        // Once nothing can be caught the rest only land: the game waits for
+        // them, the model has nothing left to decide.
+        if (!stopped && dropped >= kCoinDrops && !touching) {
+            stopped = true;
+            w.collected = round.get_coin;
+            w.catches = round.catches;
+            w.box = round.box;
+            for (int i = 0; i < kCoinDrops; ++i)
+                if (live[i]) w.ends.push_back(-(i + 1));
+        }
+    }
+    return w;
+}
+
 // --- gates and award ------------------------------------------------------------------
 
 TEST(GateDraw, RankBoundariesOfTheByteDraw) {
@@ -422,6 +504,47 @@ TEST(Jackpot3Rules, TheSteeringModelCatchesMostCoins) {
     // A box left in the middle catches about half (70 of the 140 points
     // the coins fall over); following the nearest coin catches far more.
     EXPECT_GT(caught, kGames * kCoinDrops * 8 / 10);
+}
+
+// Every coin's end, the coins collected and where the box stops, as the
+// plain walk has them: on the design screen and on screens whose sizes are
+// not whole points (where the coins' falls are worked out step by step),
+// with nothing decided, and with the player's ends of part of the game.
+TEST(Jackpot3Rules, TheCatchPhaseEndsAsThePlainWalkOfItsFrames) {
+    const Jackpot3Geometry screens[] = {
+        kDesignGeometry,
+        {213.5f, 120.25f, 61.3f, 47.1f, kDesignGeometry.box_half_w, kDesignGeometry.box_half_h},  // 16:9, short
+        {240.0f, 253.0f, 332.0f / 4.8f, 256.0f / 4.8f, kDesignGeometry.box_half_w, 9.5f},          // tall, thin box
+    };
+    int compared = 0, caught = 0;  // games compared, coins they caught
+    for (const Jackpot3Geometry& g : screens) {
+        for (uint32_t seed = 1; seed <= 300; ++seed) {
+            SCOPED_TRACE("screen cx " + std::to_string(g.cx) + ", seed " + std::to_string(seed));
+            // Decided: nothing, the walk's own first ends, or every third coin landed.
+            SeededBonusRandom first_rng(seed);
+            const WalkedCatchPhase whole = walkCatchPhase(first_rng, g, {});
+            std::vector<BonusPlay> plays(3);
+            plays[1].coins.assign(whole.ends.begin(), whole.ends.begin() + seed % kCoinDrops);
+            for (int k = 1; k <= kCoinDrops; k += 3) plays[2].coins.push_back(-k);
+            for (const BonusPlay& play : plays) {
+                SeededBonusRandom walk_rng(seed), sim_rng(seed);
+                const WalkedCatchPhase want = walkCatchPhase(walk_rng, g, play);
+                Jackpot3Round round;
+                round.revealGates(sim_rng);
+                std::vector<int> ends;
+                const int64_t got = simulateCatchPhase(sim_rng, round, g, play, &ends);
+                ASSERT_EQ(ends, want.ends) << play.coins.size() << " coins decided";
+                ASSERT_EQ(got, want.collected);
+                ASSERT_EQ(round.catches, want.catches);
+                ASSERT_EQ(round.drops, kCoinDrops);
+                ASSERT_EQ(round.box.x, want.box.x);
+                ASSERT_EQ(round.box.speed, want.box.speed);
+                ++compared;
+                caught += want.catches;
+            }
+        }
+    }
+    EXPECT_GT(caught, compared * 10) << "the games compared catch coins";
 }
 
 // --- the simulator ----------------------------------------------------------------------
