@@ -32,6 +32,7 @@
 #include "rules/random.h"
 #include "rules/user_data.h"
 #include "settle/paid_game.h"
+#include "support/busy_strips.h"
 #include "support/game_fixture.h"
 #include "ui/message_box.h"
 #include "ui/ui_layer.h"
@@ -71,30 +72,6 @@ std::string describe(const std::vector<GameStep>& steps) {
     std::string out;
     for (const GameStep& s : steps) out += "\n  " + describe(s);
     return out;
-}
-
-// Strips on which a feature starts every few spins: each special symbol a
-// few times on every reel it may show on, wilds in pairs after reel 1.
-void busyStrips(StripSet& strips, uint32_t seed, int free_n, int zone_n, int bonus_n) {
-    static constexpr int kFillers[] = {1, 2, 3, 4, 5, 6, 7, 8, 13};
-    std::mt19937 gen(seed);
-    for (int k = 0; k < kReels; ++k) {
-        for (int p = 0; p < kStripLength; ++p) strips[k][p] = kFillers[(p * 5 + k) % 9];
-        auto place = [&](int pic, int n, int run) {
-            for (int placed = 0; placed < n;) {
-                const int p = static_cast<int>(gen() % kStripLength);
-                bool plain = true;
-                for (int i = 0; i < run; ++i) plain = plain && strips[k][stripIndex(p + i)] <= 8;
-                if (!plain) continue;
-                for (int i = 0; i < run; ++i) strips[k][stripIndex(p + i)] = pic;
-                ++placed;
-            }
-        };
-        place(kPicFree, free_n, 1);
-        place(kPicHight, zone_n, 1);
-        if (k >= 1 && k <= 3) place(kPicBonus, bonus_n, 1);
-        if (k >= 1) place(kPicWild, 2, 2);
-    }
 }
 
 bool inBonus(uint32_t mode) { return mode >= kMachineBonusEnter && mode <= kMachineBonusExit; }

@@ -27,6 +27,7 @@
 #include "reels/pay_out.h"
 #include "rules/game_tables.h"
 #include "rules/user_data.h"
+#include "support/busy_strips.h"
 #include "support/game_fixture.h"
 #include "settle/paid_game.h"
 #include "ui/message_box.h"
@@ -111,27 +112,7 @@ void pushFree2Draws(bool flag, const uint8_t marks[kReels][kVisibleRows], std::v
 // symbols on all reels, the zone symbol often, the bonus symbol on reels 2
 // to 4 often enough to share windows with three zone symbols, wilds in
 // pairs (machine 1 holds, machine 3 keeps them).
-void busyFreeStrips(StripSet& strips) {
-    static constexpr int kFillers[] = {1, 2, 3, 4, 5, 6, 7, 8, 13};
-    std::mt19937 gen(20261224);
-    for (int k = 0; k < kReels; ++k) {
-        for (int p = 0; p < kStripLength; ++p) strips[k][p] = kFillers[(p * 5 + k) % 9];
-        auto place = [&](int pic, int n, int run) {
-            for (int placed = 0; placed < n;) {
-                const int p = static_cast<int>(gen() % kStripLength);
-                bool free = true;
-                for (int i = 0; i < run; ++i) free = free && strips[k][stripIndex(p + i)] <= 8;
-                if (!free) continue;
-                for (int i = 0; i < run; ++i) strips[k][stripIndex(p + i)] = pic;
-                ++placed;
-            }
-        };
-        place(kPicFree, 3, 1);
-        place(kPicHight, 6, 1);
-        if (k >= 1 && k <= 3) place(kPicBonus, 8, 1);
-        if (k >= 1) place(kPicWild, 2, 2);
-    }
-}
+void busyFreeStrips(StripSet& strips) { busyStrips(strips, 20261224, 3, 6, 8); }
 
 struct GameSeries {
     std::vector<uint32_t> draws;   // stops, then machine 2's mark draws, game by game
