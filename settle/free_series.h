@@ -129,6 +129,15 @@ struct FreeGameShow {
     int pic_status = 0;                         // pic status after the last evaluation
 };
 
+// What a free game's final evaluation `out` paid and started, into `g`.
+inline void takeEvaluation(const PayOut& out, FreeGameOutcome& g) {
+    g.paid = out.win_flag;
+    g.pay = g.paid ? out.pay_total : 0;
+    g.bonus = out.bonus_flag;
+    g.hit_kind = startedHitKind(out);
+    g.hit_reels = startedReels(out, g.hit_kind);
+}
+
 // One free game of `machine` on the free strips, drawn in the game's order
 // (five stops, then machine 2's cell draw), evaluated after the feature.
 // `out` holds the machine's pay table; `bet` is the coins per line. With
@@ -189,11 +198,7 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
         std::memcpy(show->window, window, sizeof(window));
         show->pic_status = pic_status;
     }
-    g.paid = out.win_flag;
-    g.pay = g.paid ? out.pay_total : 0;
-    g.bonus = out.bonus_flag;
-    g.hit_kind = startedHitKind(out);
-    g.hit_reels = startedReels(out, g.hit_kind);
+    takeEvaluation(out, g);
     return g;
 }
 
@@ -251,11 +256,7 @@ FreeGameOutcome settleFreeGameByMasks(R& rng, int machine, const LineMasks& mask
     g.wild_cells = cellCount(turned);
     countWinLinesAt(masks, draw, turned, out, bet, bet_rate, true, kPicStatusNone, false);
     wild_rows = wildRowsAt(masks, draw) | turned;
-    g.paid = out.win_flag;
-    g.pay = g.paid ? out.pay_total : 0;
-    g.bonus = out.bonus_flag;
-    g.hit_kind = startedHitKind(out);
-    g.hit_reels = startedReels(out, g.hit_kind);
+    takeEvaluation(out, g);
     return g;
 }
 

@@ -1377,11 +1377,7 @@ protected:
         o.setSeed(1000);
         launch(o);
         if (c.machine == 1 && !c.zone) userdata.spin_counter = 100;
-        userdata.experience = getLevelExp1(19);  // every machine open
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
         machine_no = c.machine;
         ASSERT_TRUE(openMachineFromLobby(c.machine, 0));
         setRandomSeed(spin_seed);

@@ -98,11 +98,7 @@ protected:
         } else {
             launch(o);
         }
-        userdata.experience = getLevelExp1(19);
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
         ASSERT_TRUE(openMachineFromLobby(m, bet));
         ASSERT_TRUE(stepUntil([&] { return machine(m).machine_mode == kMachineNormal; }, 100));
     }

@@ -37,11 +37,7 @@ class PoolScenario : public GameFixture {
 protected:
     // Through the title and the day's roulette to the lobby, every machine open.
     void reachLobby() {
-        userdata.experience = getLevelExp1(19);
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
         steps(80);  // the title's fade is over
     }
 };

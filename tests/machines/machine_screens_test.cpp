@@ -85,11 +85,7 @@ protected:
     // Through the title and the day's roulette to the lobby, with every
     // machine open (a record at level 20).
     void reachLobby() {
-        userdata.experience = getLevelExp1(19);
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
     }
     void openMachine(int m) { ASSERT_TRUE(openMachineFromLobby(m)); }
     void closeMachine() {

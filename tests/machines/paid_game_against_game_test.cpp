@@ -114,11 +114,7 @@ protected:
         o.setDate(2026, 12, 22);
         o.setSeed(seed);
         launch(o);
-        userdata.experience = getLevelExp1(19);  // every machine open
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
         ASSERT_TRUE(openMachineFromLobby(m, 0));
         const MachineFrame& f = *machineFrame(m);
         ASSERT_TRUE(stepUntil([&] { return f.machine_mode == kMachineNormal && f.spin_state == kSpinIdle; }, 200,

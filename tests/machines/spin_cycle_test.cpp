@@ -103,11 +103,7 @@ protected:
         o.setSeed(seed);
         o.quick = quick;
         launch(o);
-        userdata.experience = getLevelExp1(19);  // every machine open
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
         ASSERT_TRUE(openMachineFromLobby(m, bet));
         ASSERT_TRUE(waitIdle(m, 200)) << "machine " << m << " never became idle";
     }

@@ -199,11 +199,7 @@ protected:
             launch(o);
             launched_ = true;
         }
-        userdata.experience = getLevelExp1(19);  // every machine open
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
         ASSERT_TRUE(openMachineFromLobby(m, 0));
         ASSERT_TRUE(stepUntil([&] { return machine(m).machine_mode == kMachineNormal && machine(m).spin_state == kSpinIdle; },
                               200));

@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "app/globals.h"
-#include "app/globals.h"
 #include "app/slot.h"
 #include "machines/kanzashi_slot.h"
 #include "machines/machine_defs.h"
@@ -19,6 +18,8 @@
 #include "machines/sengoku_slot.h"
 #include "ui/message_box.h"
 #include "engine/log.h"
+#include "rules/game_tables.h"
+#include "rules/user_data.h"
 #include "ui/login_bonus.h"
 
 std::string makeTempDir(const std::string& tag) {
@@ -200,6 +201,14 @@ void GameFixture::relaunch(LaunchOptions opt) {
     resetWorld();
     modes.clear();
     launch(std::move(opt));
+}
+
+::testing::AssertionResult GameFixture::reachLobbyWithEveryMachine() {
+    userdata.experience = getLevelExp1(19);
+    userdata.updateExpToLevel();
+    steps(99);
+    session.tap(10, 10);
+    return passLoginBonusToLobby();
 }
 
 ::testing::AssertionResult GameFixture::passLoginBonusToLobby(int limit) {

@@ -55,6 +55,9 @@ protected:
     // From the title's tap on: when the login roulette opens, spins it and
     // collects the prize; succeeds once the lobby runs.
     ::testing::AssertionResult passLoginBonusToLobby(int limit = 1500);
+    // Right after a launch: the record lifted to level 20 (every machine
+    // open), then the title's tap and the day's roulette to the lobby.
+    ::testing::AssertionResult reachLobbyWithEveryMachine();
     // Opens machine 1..3 from the running lobby with bet step `bet` (taps at
     // the machine and at the bet panel's row, as a player would); succeeds
     // once the machine plays.

@@ -47,11 +47,7 @@ protected:
         o.setDate(2026, 3, 4);
         o.setSeed(7);
         launch(o);
-        userdata.experience = getLevelExp1(19);
-        userdata.updateExpToLevel();
-        steps(99);
-        session.tap(10, 10);
-        ASSERT_TRUE(passLoginBonusToLobby());
+        ASSERT_TRUE(reachLobbyWithEveryMachine());
         ASSERT_TRUE(openMachineFromLobby(m));
     }
     // Presses a tab and steps until the board is at rest again (the frames it
