@@ -10,12 +10,14 @@
 #include "reels/numeric_data.h"
 #include "rules/random.h"
 #include "rules/user_data.h"
+#include "settle/machine_table.h"
 #include "ui/ui_layer.h"
 
 namespace {
 
-constexpr int kHoldMachine = 1;    // held wild reels
-constexpr int kStickyMachine = 3;  // standing wilds
+// What of the wild state a machine's series carries from game to game.
+bool holdsReels(const MachineFrame& m) { return freeWildOf(m.machineNo()) == FreeWild::HeldReels; }
+bool keepsWilds(const MachineFrame& m) { return freeWildOf(m.machineNo()) == FreeWild::StandingWilds; }
 
 uint32_t stickyBits() {
     uint32_t bits = 0;
@@ -38,11 +40,11 @@ SeriesPoint pointNow(const MachineFrame& m, SeriesPoint::Mode mode, SeriesPoint:
     p.zone_stock = hight_game_stock;
     p.free_total = std::max<int64_t>(m.free_total, 0);
     // numeric's fields are shared by the machines: only the machine's own count.
-    if (m.machineNo() == kHoldMachine) {
+    if (holdsReels(m)) {
         std::copy(std::begin(numeric.free1_hold_count), std::end(numeric.free1_hold_count), p.hold);
         p.holding = numeric.free1_flag != 0;
     }
-    if (m.machineNo() == kStickyMachine) p.sticky = stickyBits();
+    if (keepsWilds(m)) p.sticky = stickyBits();
     p.from = randomPosition();
     keepTallies(userdata, p);
     return p;
@@ -88,20 +90,20 @@ void keepSeriesAtBonus(const MachineFrame& m, bool ended) {
         for (int k = 0; k < kReels; ++k)
             for (int r = 0; r < kVisibleRows; ++r) w.sticky[k][r] = (p.sticky >> (k * kVisibleRows + r)) & 1u;
         const bool more = m.free_game_count < m.free_game_num;
-        if (m.machineNo() == kHoldMachine || m.machineNo() == kStickyMachine)
+        if (holdsReels(m) || keepsWilds(m))
             endFreeGameFeature(m.machineNo(), drawpic.stop_pic_tbl, more, w);
-        if (m.machineNo() == kHoldMachine) {
+        if (holdsReels(m)) {
             std::copy(std::begin(w.hold_count), std::end(w.hold_count), p.hold);
             p.holding = w.holding;
         }
-        if (m.machineNo() == kStickyMachine) {
+        if (keepsWilds(m)) {
             p.sticky = 0;
             for (int k = 0; k < kReels; ++k)
                 for (int r = 0; r < kVisibleRows; ++r)
                     if (w.sticky[k][r]) p.sticky |= 1u << (k * kVisibleRows + r);
         }
         if (!more) {
-            if (m.machineNo() == kHoldMachine && p.holding) {
+            if (holdsReels(m) && p.holding) {
                 ++p.free_num;  // a reel still holds: one more game
             } else {
                 p.next = SeriesPoint::Next::Pay;
@@ -133,11 +135,11 @@ void playOnSavedSeries(MachineFrame& m) {
     free_game_stock = p.free_stock;
     hight_game_stock = p.zone_stock;
     m.free_total = p.free_total;
-    if (m.machineNo() == kHoldMachine) {
+    if (holdsReels(m)) {
         std::copy(std::begin(p.hold), std::end(p.hold), numeric.free1_hold_count);
         numeric.free1_flag = p.holding ? 1 : 0;
     }
-    if (m.machineNo() == kStickyMachine) {
+    if (keepsWilds(m)) {
         numeric.free3_flag = 0;
         for (int k = 0; k < kReels; ++k) {
             for (int r = 0; r < kVisibleRows; ++r) {

@@ -6,6 +6,7 @@
 #include "rules/amounts.h"
 #include "rules/bonus_play_field.h"
 #include "rules/game_tables.h"
+#include "settle/machine_table.h"
 
 namespace {
 
@@ -75,12 +76,14 @@ std::string checkSeries(const GameInPlay& g) {
     }
     if (p.mode == SeriesPoint::Mode::Free && p.free_count > p.free_num) return "more free games played than the series has";
     if (p.mode == SeriesPoint::Mode::Zone && p.zone_count > p.zone_num) return "more zone games played than the zone has";
+    const FreeWild wild = freeWildOf(g.record.machine);
     for (int32_t h : p.hold) {
-        if (!within(h, 0, kVisibleRows) || (h != 0 && g.record.machine != 1)) return "a held reel its machine cannot hold";
+        if (!within(h, 0, kVisibleRows) || (h != 0 && wild != FreeWild::HeldReels))
+            return "a held reel its machine cannot hold";
     }
-    if (p.sticky >= (1u << (kReels * kVisibleRows)) || (p.sticky != 0 && g.record.machine != 3))
+    if (p.sticky >= (1u << (kReels * kVisibleRows)) || (p.sticky != 0 && wild != FreeWild::StandingWilds))
         return "standing wilds its machine cannot have";
-    if (p.holding && g.record.machine != 1) return "a held reel its machine cannot hold";
+    if (p.holding && wild != FreeWild::HeldReels) return "a held reel its machine cannot hold";
     if (p.from.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
     const int64_t games = 1 + int64_t{g.record.free_games} + g.record.zone_games;
     if (!within(p.free_total, 0, satMul(maxSpinPay(g.record.machine, g.record.bet_step), games)))

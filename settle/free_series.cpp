@@ -143,14 +143,16 @@ int endZone(int machine, SeriesCounters& c) {
 }
 
 void endFreeGameFeature(int machine, const StopWindow& stop, bool more_games, FreeWilds& wilds) {
-    if (machine == 1 || (machine == 3 && more_games))
+    const FreeWild wild = freeWildOf(machine);
+    if (wild == FreeWild::HeldReels || (wild == FreeWild::StandingWilds && more_games))
         endFreeGameFeatureOnRows(machine, visibleWildRows(stop), more_games, wilds);
 }
 
 void endFreeGameFeatureOnRows(int machine, uint32_t wild_rows, bool more_games, FreeWilds& wilds) {
-    if (machine == 1) {
+    const FreeWild wild = freeWildOf(machine);
+    if (wild == FreeWild::HeldReels) {
         wilds.holding = updateFree1HoldsOnRows(wild_rows, wilds.hold_count);
-    } else if (machine == 3 && more_games) {
+    } else if (wild == FreeWild::StandingWilds && more_games) {
         wilds.sticky_any = collectWildRows(wild_rows, wilds.sticky);
     }
 }

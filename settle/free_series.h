@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "settle/line_masks.h"
+#include "settle/machine_table.h"
 #include "settle/pay_out.h"
 #include "settle/production.h"
 #include "settle/spin_defs.h"
@@ -169,11 +170,11 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
         show->marked = false;
         std::memset(show->marks, 0, sizeof(show->marks));
     }
-    switch (machine) {
-        case 1:
+    switch (freeWildOf(machine)) {
+        case FreeWild::HeldReels:
             if (wilds.holding) g.wild_cells = kVisibleRows * holdWildReels(wilds.hold_count, window, stop);
             break;
-        case 2: {
+        case FreeWild::DroppedCells: {
             uint8_t marks[kReels][kVisibleRows];
             const bool marked = drawFree2Marks(rng, marks);
             if constexpr (kShow) {
@@ -183,7 +184,7 @@ FreeGameOutcome settleFreeGame(R& rng, int machine, const StripSet& strips, PayO
             if (marked) g.wild_cells = markWildCells(marks, window, stop);
             break;
         }
-        case 3:
+        case FreeWild::StandingWilds:
             if (wilds.sticky_any) g.wild_cells = stickWildCells(wilds.sticky, window, stop);
             break;
         default:
@@ -234,20 +235,20 @@ FreeGameOutcome settleFreeGameByMasks(R& rng, int machine, const LineMasks& mask
     int draw[kReels], saved[kReels];
     drawStops(rng, false, draw, saved);
     uint32_t turned = 0;
-    switch (machine) {
-        case 1:
+    switch (freeWildOf(machine)) {
+        case FreeWild::HeldReels:
             if (wilds.holding)
                 for (int k = 0; k < kReels; ++k)
                     if (wilds.hold_count[k] > 0) turned |= 0xFu << (4 * k);
             break;
-        case 2: {
+        case FreeWild::DroppedCells: {
             uint8_t marks[kReels][kVisibleRows];
             // As markWildCells: no cell turns in a game with a special start.
             if (drawFree2Marks(rng, marks) && hitPicKind(specialReelsAt(masks, draw)) == kHitNone)
                 turned = cellRowsOf(marks);
             break;
         }
-        case 3:
+        case FreeWild::StandingWilds:
             if (wilds.sticky_any) turned = cellRowsOf(wilds.sticky);
             break;
         default:
