@@ -21,6 +21,7 @@ constexpr int kSeriesNumbers = 30;
 // A saved position past this many words is damage: a run draws some ten
 // words a spin, and replaying one is linear in its words.
 constexpr uint64_t kMostRandomWords = 100000000;
+const std::string kTooFarIn = "a random position past " + std::to_string(kMostRandomWords) + " words";
 
 void writeSeries(std::ostream& o, const SeriesPoint& p) {
     if (!p.active()) {
@@ -84,7 +85,7 @@ std::string checkSeries(const GameInPlay& g) {
     if (p.sticky >= (1u << (kReels * kVisibleRows)) || (p.sticky != 0 && wild != FreeWild::StandingWilds))
         return "standing wilds its machine cannot have";
     if (p.holding && wild != FreeWild::HeldReels) return "a held reel its machine cannot hold";
-    if (p.from.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
+    if (p.from.words > kMostRandomWords) return kTooFarIn;
     const int64_t games = 1 + int64_t{g.record.free_games} + g.record.zone_games;
     if (!within(p.free_total, 0, satMul(maxSpinPay(g.record.machine, g.record.bet_step), games)))
         return "a series total of " + std::to_string(p.free_total) + " is more than its games pay";
@@ -223,8 +224,7 @@ std::string checkGameInPlay(const GameInPlay& g) {
         return std::to_string(g.due) + " coins due, more than its " + std::to_string(spins) + " spins can pay (" +
                std::to_string(most) + ")";
     }
-    if (g.settled_at.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
-    if (g.bonus_from.words > kMostRandomWords) return "a random position past " + std::to_string(kMostRandomWords) + " words";
+    if (g.settled_at.words > kMostRandomWords || g.bonus_from.words > kMostRandomWords) return kTooFarIn;
     return checkSeries(g);
 }
 
